@@ -1,0 +1,93 @@
+"""Decoding media to the 16 kHz mono PCM that recognisers read, and finding its pauses."""
+
+from __future__ import annotations
+
+import re
+from dataclasses import dataclass
+from pathlib import Path
+
+from ..errors import ProcessingError
+from ..media_info import probe_streams, require_file
+from ..tools import ffmpeg_argv, local_url, run_tool
+
+SAMPLE_RATE = 16_000
+BYTES_PER_SAMPLE = 2
+# Speech pauses: quieter than -35 dBFS for at least 0.3 s. Quiet enough to skip breaths
+# and room tone in ordinary recordings, short enough to catch the gap between sentences.
+PAUSE_NOISE_DB = -35
+PAUSE_MIN_SECONDS = 0.3
+
+_SILENCE_START = re.compile(r"silence_start:\s*(-?[0-9.]+)")
+_SILENCE_END = re.compile(r"silence_end:\s*(-?[0-9.]+)")
+
+
+@dataclass(frozen=True)
+class Pause:
+    start: float
+    end: float
+
+
+@dataclass(frozen=True)
+class DecodedAudio:
+    pcm_path: Path
+    duration: float
+    pauses: list[Pause]
+
+    def read(self, start: float, end: float) -> bytes:
+        """The samples between two times of the decoded stretch."""
+        first = max(0, int(start * SAMPLE_RATE)) * BYTES_PER_SAMPLE
+        last = max(0, int(end * SAMPLE_RATE)) * BYTES_PER_SAMPLE
+        with open(self.pcm_path, "rb") as pcm:
+            pcm.seek(first)
+            return pcm.read(max(0, last - first))
+
+
+def parse_silencedetect(log: str, duration: float) -> list[Pause]:
+    """Pauses from the silencedetect lines of an ffmpeg log; a pause still open at the end
+    of the stream runs to `duration`."""
+    pauses: list[Pause] = []
+    open_start: float | None = None
+    for line in log.splitlines():
+        if (found := _SILENCE_START.search(line)) is not None:
+            open_start = max(0.0, float(found.group(1)))
+        elif (found := _SILENCE_END.search(line)) is not None and open_start is not None:
+            pauses.append(Pause(open_start, float(found.group(1))))
+            open_start = None
+    if open_start is not None and open_start < duration:
+        pauses.append(Pause(open_start, duration))
+    return pauses
+
+
+def decode_for_recognition(
+    path: str | Path,
+    work_dir: Path,
+    start: float | None = None,
+    end: float | None = None,
+) -> DecodedAudio:
+    """Decode the first audio stream (or the stretch start–end of it) to 16 kHz mono s16.
+
+    The samples go to a file in `work_dir`, so long recordings are read chunk by chunk
+    rather than held in memory; the pauses are found in the same ffmpeg pass. Times in the
+    result are relative to `start`.
+    """
+    file = require_file(path)
+    if not probe_streams(file).has_audio:
+        raise ProcessingError(f"{file} has no audio stream to transcribe")
+    pcm_path = work_dir / "speech.s16le"
+    window: list[str] = []
+    if start is not None:
+        window += ["-ss", f"{start:.6f}"]
+    if end is not None:
+        window += ["-to", f"{end:.6f}"]
+    argv = ffmpeg_argv(
+        *window,
+        "-i", local_url(file),
+        "-map", "0:a:0", "-vn", "-ac", "1", "-ar", str(SAMPLE_RATE),
+        "-af", f"silencedetect=noise={PAUSE_NOISE_DB}dB:d={PAUSE_MIN_SECONDS}",
+        "-f", "s16le", "-y", local_url(pcm_path),
+        loglevel="info",  # silencedetect reports at the info level
+    )  # fmt: skip
+    done = run_tool(argv, what=f"Decoding the audio of {file}")
+    duration = pcm_path.stat().st_size / (SAMPLE_RATE * BYTES_PER_SAMPLE)
+    log = done.stderr.decode("utf-8", errors="replace")
+    return DecodedAudio(pcm_path, duration, parse_silencedetect(log, duration))

@@ -1,0 +1,33 @@
+#pragma once
+// The application's fixed configuration, set when the program is built.
+
+namespace quillora::config {
+
+inline constexpr const char* kProductName = "Quillora";
+inline constexpr const char* kVersion = QUILLORA_VERSION;
+inline constexpr const char* kIdentifier = "com.quillora.app";
+inline constexpr const char* kDescription = "Quillora - AI-powered video editor";
+inline constexpr const char* kWindowLabel = "main";
+inline constexpr const char* kWindowTitle = "Quillora";
+inline constexpr int kInitialWidth = 1400;
+inline constexpr int kInitialHeight = 900;
+inline constexpr int kMinimumWidth = 1024;
+inline constexpr int kMinimumHeight = 700;
+inline constexpr const char* kEntryAsset = "index.html";
+
+// The user interface is served from this scheme; its origin is "quillora://app".
+inline constexpr const char* kAssetScheme = "quillora";
+inline constexpr const char* kEntryUri = "quillora://app/index.html";
+inline constexpr const char* kAssetResourcePrefix = "/com/quillora/app/ui";
+
+inline constexpr const char* kContentSecurityPolicy =
+    "default-src 'self'; connect-src 'self' http://127.0.0.1:8000; media-src 'self' http://127.0.0.1:8000; "
+    "script-src 'self' 'unsafe-inline' 'unsafe-eval'; style-src 'self' 'unsafe-inline'; "
+    "img-src 'self' data: blob:";
+
+inline constexpr const char* kBackendUrl = "http://127.0.0.1:8000";
+
+// Set to "1" by the end-to-end tests: lets WebKit's WebDriver drive the window.
+inline constexpr const char* kAutomationVariable = "QUILLORA_AUTOMATION";
+
+}  // namespace quillora::config

@@ -1,0 +1,11 @@
+#include "lib/commands.hpp"
+
+namespace quillora {
+
+std::shared_ptr<CommandRegistry> build_command_registry() {
+  auto registry = std::make_shared<CommandRegistry>();
+  register_shell_commands(*registry);
+  return registry;
+}
+
+}  // namespace quillora

@@ -1,0 +1,20 @@
+import { defineConfig } from "vitest/config";
+
+// The host embeds every file of dist/ and serves it from quillora://app/, so asset
+// paths are relative and nothing is inlined as a data: URL (the window's content
+// security policy allows fonts only from the app itself).
+export default defineConfig({
+  base: "./",
+  esbuild: { jsx: "automatic" },
+  build: {
+    outDir: "dist",
+    emptyOutDir: true,
+    assetsInlineLimit: 0,
+    target: "es2022",
+  },
+  test: {
+    environment: "jsdom",
+    setupFiles: ["./src/test/setup.ts"],
+    include: ["src/**/*.test.{ts,tsx}"],
+  },
+});
