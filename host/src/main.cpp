@@ -1,3 +1,7 @@
 #include "lib/run.hpp"
+#include "lib/startup_probe.hpp"
 
-int main() { return quillora::run(); }
+int main() {
+  quillora::startup_probe::mark_process_start();
+  return quillora::run();
+}

@@ -49,11 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DecodeCase{"all_given", R"({"filePath":"/a","language":"en","numSpeakers":2,"keepSegments":[[0,1]]})", nullptr},
         DecodeCase{"optional_absent", R"({"filePath":"/a","keepSegments":null})", nullptr},
-        DecodeCase{"optional_null", R"({"filePath":"/a","language":null,"numSpeakers":null,"keepSegments":1})", nullptr},
+        DecodeCase{"optional_null", R"({"filePath":"/a","language":null,"numSpeakers":null,"keepSegments":1})",
+                   nullptr},
         DecodeCase{"undeclared_key_ignored", R"({"filePath":"/a","keepSegments":{},"extra":[1,2]})", nullptr},
         DecodeCase{"u32_max", R"({"filePath":"/a","numSpeakers":4294967295,"keepSegments":0})", nullptr},
-        DecodeCase{"missing_required",
-                   R"({"keepSegments":0})",
+        DecodeCase{"missing_required", R"({"keepSegments":0})",
                    "invalid args `filePath` for command `sample`: command sample missing required key filePath"},
         DecodeCase{"first_failure_wins", R"({"language":5})",
                    "invalid args `filePath` for command `sample`: command sample missing required key filePath"},
@@ -65,14 +65,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "invalid args `numSpeakers` for command `sample`: invalid type: floating point `2.5`, expected u32"},
         DecodeCase{"negative_unsigned", R"({"filePath":"/a","numSpeakers":-1,"keepSegments":0})",
                    "invalid args `numSpeakers` for command `sample`: invalid value: integer `-1`, expected u32"},
-        DecodeCase{"too_wide_u32", R"({"filePath":"/a","numSpeakers":4294967296,"keepSegments":0})",
-                   "invalid args `numSpeakers` for command `sample`: invalid value: integer `4294967296`, expected u32"},
+        DecodeCase{
+            "too_wide_u32", R"({"filePath":"/a","numSpeakers":4294967296,"keepSegments":0})",
+            "invalid args `numSpeakers` for command `sample`: invalid value: integer `4294967296`, expected u32"},
         DecodeCase{"string_for_bool", R"({"filePath":"/a","useGpu":"yes","keepSegments":0})",
                    "invalid args `useGpu` for command `sample`: invalid type: string \"yes\", expected a boolean"},
         DecodeCase{"string_for_number", R"({"filePath":"/a","temperature":"hot","keepSegments":0})",
                    "invalid args `temperature` for command `sample`: invalid type: string \"hot\", expected a number"},
-        DecodeCase{"any_json_still_required", R"({"filePath":"/a"})",
-                   "invalid args `keepSegments` for command `sample`: command sample missing required key keepSegments"}),
+        DecodeCase{
+            "any_json_still_required", R"({"filePath":"/a"})",
+            "invalid args `keepSegments` for command `sample`: command sample missing required key keepSegments"}),
     [](const testing::TestParamInfo<DecodeCase>& info) { return info.param.name; });
 
 // Runs the main loop until `done` is set by a reply.
@@ -104,8 +106,9 @@ TEST(Dispatcher, RunsPoolCommandsOffTheMainThreadAndAnswersOnIt) {
                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
                    return Outcome::success(args["value"]);
                  }});
-  registry->add({"fails", {}, RunMode::Pool,
-                 [](const Json&, const CommandContext&) { return Outcome::failure("Python script failed: boom"); }});
+  registry->add({"fails", {}, RunMode::Pool, [](const Json&, const CommandContext&) {
+                   return Outcome::failure("Python script failed: boom");
+                 }});
   registry->add({"throws", {}, RunMode::Pool, [](const Json&, const CommandContext&) -> Outcome {
                    throw std::runtime_error("worker crashed");
                  }});

@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import re
+import wave
 from dataclasses import dataclass
 from pathlib import Path
 
@@ -11,7 +12,6 @@ from ..media_info import probe_streams, require_file
 from ..tools import ffmpeg_argv, local_url, run_tool
 
 SAMPLE_RATE = 16_000
-BYTES_PER_SAMPLE = 2
 # Speech pauses: quieter than -35 dBFS for at least 0.3 s. Quiet enough to skip breaths
 # and room tone in ordinary recordings, short enough to catch the gap between sentences.
 PAUSE_NOISE_DB = -35
@@ -29,17 +29,18 @@ class Pause:
 
 @dataclass(frozen=True)
 class DecodedAudio:
-    pcm_path: Path
+    wav_path: Path
     duration: float
     pauses: list[Pause]
 
     def read(self, start: float, end: float) -> bytes:
-        """The samples between two times of the decoded stretch."""
-        first = max(0, int(start * SAMPLE_RATE)) * BYTES_PER_SAMPLE
-        last = max(0, int(end * SAMPLE_RATE)) * BYTES_PER_SAMPLE
-        with open(self.pcm_path, "rb") as pcm:
-            pcm.seek(first)
-            return pcm.read(max(0, last - first))
+        """The raw samples between two times of the decoded stretch."""
+        with wave.open(str(self.wav_path), "rb") as wav:
+            total = wav.getnframes()
+            first = min(total, max(0, int(start * SAMPLE_RATE)))
+            last = min(total, max(first, int(end * SAMPLE_RATE)))
+            wav.setpos(first)
+            return wav.readframes(last - first)
 
 
 def parse_silencedetect(log: str, duration: float) -> list[Pause]:
@@ -66,14 +67,14 @@ def decode_for_recognition(
 ) -> DecodedAudio:
     """Decode the first audio stream (or the stretch start–end of it) to 16 kHz mono s16.
 
-    The samples go to a file in `work_dir`, so long recordings are read chunk by chunk
-    rather than held in memory; the pauses are found in the same ffmpeg pass. Times in the
+    The samples go to a WAV file in `work_dir`, so long recordings are read chunk by chunk
+    rather than held in memory, and a recogniser that reads files can take it as it is; the pauses are found in the same ffmpeg pass. Times in the
     result are relative to `start`.
     """
     file = require_file(path)
     if not probe_streams(file).has_audio:
         raise ProcessingError(f"{file} has no audio stream to transcribe")
-    pcm_path = work_dir / "speech.s16le"
+    wav_path = work_dir / "speech.wav"
     window: list[str] = []
     if start is not None:
         window += ["-ss", f"{start:.6f}"]
@@ -84,10 +85,14 @@ def decode_for_recognition(
         "-i", local_url(file),
         "-map", "0:a:0", "-vn", "-ac", "1", "-ar", str(SAMPLE_RATE),
         "-af", f"silencedetect=noise={PAUSE_NOISE_DB}dB:d={PAUSE_MIN_SECONDS}",
-        "-f", "s16le", "-y", local_url(pcm_path),
+        "-c:a", "pcm_s16le", "-f", "wav", "-y", local_url(wav_path),
         loglevel="info",  # silencedetect reports at the info level
     )  # fmt: skip
     done = run_tool(argv, what=f"Decoding the audio of {file}")
-    duration = pcm_path.stat().st_size / (SAMPLE_RATE * BYTES_PER_SAMPLE)
+    try:
+        with wave.open(str(wav_path), "rb") as wav:
+            duration = wav.getnframes() / SAMPLE_RATE
+    except (wave.Error, EOFError) as exc:
+        raise ProcessingError(f"The decoded audio of {file} could not be read: {exc}") from exc
     log = done.stderr.decode("utf-8", errors="replace")
-    return DecodedAudio(pcm_path, duration, parse_silencedetect(log, duration))
+    return DecodedAudio(wav_path, duration, parse_silencedetect(log, duration))

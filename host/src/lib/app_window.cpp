@@ -1,9 +1,10 @@
 #include "lib/app_window.hpp"
 
 #include "lib/app_config.hpp"
+#include "lib/script_reply.hpp"
+#include "lib/startup_probe.hpp"
 #include "lib/user_dirs.hpp"
 #include "lib/user_script.hpp"
-#include "lib/script_reply.hpp"
 
 #include <glib/gstdio.h>
 
@@ -19,10 +20,11 @@ const char* mime_type_for(std::string_view path) {
     const char* mime;
   };
   static constexpr Entry kTypes[] = {
-      {".html", "text/html"},  {".js", "text/javascript"}, {".mjs", "text/javascript"}, {".css", "text/css"},
-      {".json", "application/json"}, {".svg", "image/svg+xml"}, {".png", "image/png"},
-      {".ico", "image/x-icon"}, {".woff2", "font/woff2"}, {".woff", "font/woff"}, {".ttf", "font/ttf"},
-      {".wasm", "application/wasm"}, {".txt", "text/plain"}, {".map", "application/json"},
+      {".html", "text/html"}, {".js", "text/javascript"},    {".mjs", "text/javascript"},
+      {".css", "text/css"},   {".json", "application/json"}, {".svg", "image/svg+xml"},
+      {".png", "image/png"},  {".ico", "image/x-icon"},      {".woff2", "font/woff2"},
+      {".woff", "font/woff"}, {".ttf", "font/ttf"},          {".wasm", "application/wasm"},
+      {".txt", "text/plain"}, {".map", "application/json"},
   };
   for (const Entry& entry : kTypes) {
     if (path.size() >= entry.extension.size() && path.substr(path.size() - entry.extension.size()) == entry.extension) {
@@ -83,21 +85,20 @@ void AppWindow::create_web_view() {
 
   content_manager_ = webkit_user_content_manager_new();
   const std::string script = bridge::user_script_source(context_.automation);
-  WebKitUserScript* user_script =
-      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content_manager_, user_script);
   webkit_user_script_unref(user_script);
   message_handler_id_ = g_signal_connect(content_manager_, "script-message-with-reply-received::quillora",
                                          G_CALLBACK(on_script_message), this);
-  webkit_user_content_manager_register_script_message_handler_with_reply(content_manager_,
-                                                                         bridge::kMessageHandlerName, nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_manager_, bridge::kMessageHandlerName,
+                                                                         nullptr);
 
   WebKitWebsitePolicies* policies =
       webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
-                                       content_manager_, "website-policies", policies,
-                                       "is-controlled-by-automation", context_.automation ? TRUE : FALSE, nullptr));
+                                       content_manager_, "website-policies", policies, "is-controlled-by-automation",
+                                       context_.automation ? TRUE : FALSE, nullptr));
   g_object_unref(policies);
 
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
@@ -107,6 +108,7 @@ void AppWindow::create_web_view() {
 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+  startup_probe::watch(view_);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window_), config::kWindowTitle);

@@ -37,10 +37,10 @@ class AppWindow {
   AppContext context_;
   Dispatcher dispatcher_;
   DialogService dialogs_;
-  GtkWidget* window_ = nullptr;              // owned by GTK's toplevel list until destroyed
-  WebKitWebContext* web_context_ = nullptr;  // owned reference
+  GtkWidget* window_ = nullptr;                          // owned by GTK's toplevel list until destroyed
+  WebKitWebContext* web_context_ = nullptr;              // owned reference
   WebKitUserContentManager* content_manager_ = nullptr;  // owned reference
-  WebKitWebView* view_ = nullptr;            // owned by window_ once packed
+  WebKitWebView* view_ = nullptr;                        // owned by window_ once packed
   gulong message_handler_id_ = 0;
 };
 

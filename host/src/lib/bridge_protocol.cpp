@@ -93,8 +93,7 @@ Json dialog_options_to_json(const DialogOptions& options) {
   for (const DialogFilter& filter : options.filters) {
     filters.push_back({{"name", filter.name}, {"extensions", filter.extensions}});
   }
-  return {{"filters", filters},
-          {"defaultPath", options.default_path ? Json(*options.default_path) : Json(nullptr)}};
+  return {{"filters", filters}, {"defaultPath", options.default_path ? Json(*options.default_path) : Json(nullptr)}};
 }
 
 }  // namespace quillora::bridge

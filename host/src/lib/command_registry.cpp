@@ -10,14 +10,22 @@ namespace {
 
 std::string expected_name(ArgType type) {
   switch (type) {
-    case ArgType::String: return "a string";
-    case ArgType::Number: return "a number";
-    case ArgType::Boolean: return "a boolean";
-    case ArgType::UInt32: return "u32";
-    case ArgType::UInt64: return "u64";
-    case ArgType::AnyJson: return "any JSON value";
-    case ArgType::Array: return "a sequence";
-    case ArgType::Object: return "a map";
+    case ArgType::String:
+      return "a string";
+    case ArgType::Number:
+      return "a number";
+    case ArgType::Boolean:
+      return "a boolean";
+    case ArgType::UInt32:
+      return "u32";
+    case ArgType::UInt64:
+      return "u64";
+    case ArgType::AnyJson:
+      return "any JSON value";
+    case ArgType::Array:
+      return "a sequence";
+    case ArgType::Object:
+      return "a map";
   }
   return "a value";
 }
@@ -27,8 +35,8 @@ std::string invalid_type(const Json& value, ArgType type) {
 }
 
 std::optional<std::string> check_unsigned(const Json& value, ArgType type) {
-  const std::uint64_t max = type == ArgType::UInt32 ? std::numeric_limits<std::uint32_t>::max()
-                                                    : std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t max =
+      type == ArgType::UInt32 ? std::numeric_limits<std::uint32_t>::max() : std::numeric_limits<std::uint64_t>::max();
   if (value.is_number_unsigned()) {
     if (value.get<std::uint64_t>() > max) {
       return "invalid value: " + describe_json_value(value) + ", expected " + expected_name(type);
@@ -83,15 +91,24 @@ std::string format_float(double number) {
 
 std::string describe_json_value(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case Json::value_t::number_integer: return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
-    case Json::value_t::number_unsigned: return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
-    case Json::value_t::number_float: return "floating point `" + format_float(value.get<double>()) + "`";
-    case Json::value_t::string: return "string " + value.dump();
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "value";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+    case Json::value_t::number_integer:
+      return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
+    case Json::value_t::number_unsigned:
+      return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
+    case Json::value_t::number_float:
+      return "floating point `" + format_float(value.get<double>()) + "`";
+    case Json::value_t::string:
+      return "string " + value.dump();
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    default:
+      return "value";
   }
 }
 

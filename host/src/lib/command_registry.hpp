@@ -14,13 +14,13 @@ namespace quillora {
 
 enum class ArgType {
   String,
-  Number,    // any JSON number, read as a 64-bit float
+  Number,  // any JSON number, read as a 64-bit float
   Boolean,
-  UInt32,    // non-negative whole number that fits in 32 bits
-  UInt64,    // non-negative whole number that fits in 64 bits
-  AnyJson,   // passed on unchanged
-  Array,     // a JSON array; its items are checked by the spec's `check`, when given
-  Object,    // a JSON object; checked by `check`, when given
+  UInt32,   // non-negative whole number that fits in 32 bits
+  UInt64,   // non-negative whole number that fits in 64 bits
+  AnyJson,  // passed on unchanged
+  Array,    // a JSON array; its items are checked by the spec's `check`, when given
+  Object,   // a JSON object; checked by `check`, when given
 };
 
 // Returns a description of what is wrong with a present, non-null value, or nothing when it is fine.

@@ -11,5 +11,9 @@ namespace quillora {
 
 // Families; each lives beside its handlers.
 void register_shell_commands(CommandRegistry& registry);
+void register_storage_commands(CommandRegistry& registry);
+void register_secret_commands(CommandRegistry& registry);
+void register_model_commands(CommandRegistry& registry);
+void register_transcription_commands(CommandRegistry& registry);
 
 }  // namespace quillora

@@ -104,10 +104,9 @@ void DialogService::push_answer(std::optional<std::string> answer) {
 void DialogService::show_native(GtkWindow* parent, DialogKind kind, const bridge::DialogOptions& options,
                                 DialogAnswerFn answer) {
   const bool open = kind == DialogKind::Open;
-  GtkFileChooserNative* dialog =
-      gtk_file_chooser_native_new(open ? "Open File" : "Save File", parent,
-                                  open ? GTK_FILE_CHOOSER_ACTION_OPEN : GTK_FILE_CHOOSER_ACTION_SAVE,
-                                  open ? "_Open" : "_Save", "_Cancel");
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      open ? "Open File" : "Save File", parent, open ? GTK_FILE_CHOOSER_ACTION_OPEN : GTK_FILE_CHOOSER_ACTION_SAVE,
+      open ? "_Open" : "_Save", "_Cancel");
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_select_multiple(chooser, FALSE);
   if (!open) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);

@@ -27,8 +27,7 @@ bool lies_within(const fs::path& path, const fs::path& root) {
 }
 
 Outcome denied(const std::string& path) {
-  return Outcome::failure("File access denied: " + path +
-                          " is outside the home folder and the application's folders");
+  return Outcome::failure("File access denied: " + path + " is outside the home folder and the application's folders");
 }
 
 }  // namespace
@@ -53,7 +52,8 @@ Outcome read_text_file(const AccessPolicy& policy, const std::string& path) {
   const fs::path real = fs::canonical(path, error);
   if (error) return Outcome::failure("Failed to read file " + path + ": " + error.message());
   if (!is_allowed(policy, real)) return denied(path);
-  if (!fs::is_regular_file(real, error)) return Outcome::failure("Failed to read file " + path + ": not a regular file");
+  if (!fs::is_regular_file(real, error))
+    return Outcome::failure("Failed to read file " + path + ": not a regular file");
   std::string detail;
   auto contents = read_whole_file(real, detail);
   if (!contents) return Outcome::failure("Failed to read file " + path + ": " + detail);

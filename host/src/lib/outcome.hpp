@@ -8,7 +8,9 @@
 
 namespace quillora {
 
-using Json = nlohmann::json;
+// Objects keep their keys in insertion order, so records are written with the field order of their
+// definitions and values passed through to scripts keep the order the caller gave.
+using Json = nlohmann::ordered_json;
 
 class [[nodiscard]] Outcome {
  public:
@@ -20,8 +22,7 @@ class [[nodiscard]] Outcome {
   const std::string& error() const { return error_; }
 
  private:
-  Outcome(bool ok, Json value, std::string error)
-      : ok_(ok), value_(std::move(value)), error_(std::move(error)) {}
+  Outcome(bool ok, Json value, std::string error) : ok_(ok), value_(std::move(value)), error_(std::move(error)) {}
 
   bool ok_;
   Json value_;

@@ -23,7 +23,8 @@ std::string user_script_source(bool automation) {
   });
 )JS";
   }
-  source += R"JS(  Object.defineProperty(window, "quillora", { value: Object.freeze(shell), writable: false, configurable: false });
+  source +=
+      R"JS(  Object.defineProperty(window, "quillora", { value: Object.freeze(shell), writable: false, configurable: false });
 })();
 )JS";
   return source;

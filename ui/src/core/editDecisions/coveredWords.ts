@@ -14,8 +14,9 @@ function isUsableRange(zone: TimeRange): boolean {
 
 /**
  * For every word, whether any of the zones covers it. Zones are sorted by start with a
- * running maximum of their ends; a word is covered exactly when the latest-reaching
- * zone among those starting at or before it reaches its end. O((n + m) log m).
+ * running maximum of their ends; a word is covered exactly when the furthest-reaching
+ * zone among those starting at or before it reaches its end. Words in time order are
+ * swept with a pointer, others found by binary search: O(n + m log m) or O((n + m) log m).
  */
 export function coveredWordFlags(words: readonly Word[], zones: readonly TimeRange[]): Uint8Array {
   const flags = new Uint8Array(words.length);
@@ -29,11 +30,25 @@ export function coveredWordFlags(words: readonly Word[], zones: readonly TimeRan
     furthest = Math.max(furthest, zone.end);
     reach[i] = furthest;
   });
+  if (isSortedByStart(words)) {
+    let next = 0;
+    for (let i = 0; i < words.length; i++) {
+      const word = words[i];
+      while (next < starts.length && starts[next] <= word.start) next++;
+      if (next > 0 && reach[next - 1] >= word.end) flags[i] = 1;
+    }
+    return flags;
+  }
   for (let i = 0; i < words.length; i++) {
     const last = lastIndexAtOrBelow(starts, words[i].start);
     if (last >= 0 && reach[last] >= words[i].end) flags[i] = 1;
   }
   return flags;
+}
+
+export function isSortedByStart(words: readonly TimeRange[]): boolean {
+  for (let i = 1; i < words.length; i++) if (!(words[i - 1].start <= words[i].start)) return false;
+  return true;
 }
 
 /** Index of the last value ≤ limit in an ascending array, or -1. */

@@ -2,7 +2,7 @@
 // first zone in list order that covers it (the covered-word rule).
 
 import type { TimeRange, Word, ZoneKind } from "../documentTypes";
-import { lastIndexAtOrBelow } from "./coveredWords";
+import { isSortedByStart, lastIndexAtOrBelow } from "./coveredWords";
 
 /** Per kind, the list index of each word's zone, or -1 when the word is in no zone of that kind. */
 export type WordZoneMembership = Record<ZoneKind, Int32Array>;
@@ -15,77 +15,120 @@ export interface ZoneLists {
 }
 
 const NONE = -1;
+const NO_INDEX = 0x7fffffff;
 const ZONE_KINDS: readonly ZoneKind[] = ["cut", "mute", "gain", "speed"];
 
-/**
- * Answers "the lowest list index among the zones added so far whose end reaches at
- * least a given time". Zones are added in order of their start while the words are
- * swept in order of theirs, so every zone added starts at or before the current word.
- * A Fenwick tree over the zones ranked by descending end keeps prefix minima of list
- * indices; the zones reaching a word's end form a prefix of that ranking.
- */
-class FirstCoveringZone {
-  private readonly byStart: number[];
-  private readonly negatedEnds: Float64Array;
-  private readonly rankOf: Int32Array;
-  private readonly tree: Int32Array;
-  private added = 0;
+/** List indices of the zones that can cover anything (end not before start), by ascending start. */
+function usableByStart(zones: readonly TimeRange[]): Int32Array {
+  const usable: number[] = [];
+  for (let i = 0; i < zones.length; i++) if (zones[i].end >= zones[i].start) usable.push(i);
+  return Int32Array.from(usable.sort((a, b) => zones[a].start - zones[b].start));
+}
 
-  constructor(private readonly zones: readonly TimeRange[]) {
-    const usable: number[] = [];
-    zones.forEach((zone, i) => {
-      if (zone.end >= zone.start) usable.push(i);
-    });
-    this.byStart = [...usable].sort((a, b) => zones[a].start - zones[b].start);
-    const byEnd = [...usable].sort((a, b) => zones[b].end - zones[a].end);
-    this.negatedEnds = Float64Array.from(byEnd, (i) => -zones[i].end);
-    this.rankOf = new Int32Array(zones.length);
-    byEnd.forEach((zoneIndex, rank) => (this.rankOf[zoneIndex] = rank + 1));
-    this.tree = new Int32Array(byEnd.length + 1).fill(0x7fffffff);
+/** A binary min-heap of list indices. */
+class IndexHeap {
+  private readonly items: Int32Array;
+  size = 0;
+
+  constructor(capacity: number) {
+    this.items = new Int32Array(capacity);
   }
 
-  /** Adds every zone that starts at or before the given time. */
-  addZonesStartingBy(time: number): void {
-    while (this.added < this.byStart.length && this.zones[this.byStart[this.added]].start <= time) {
-      const zoneIndex = this.byStart[this.added++];
-      for (let p = this.rankOf[zoneIndex]; p < this.tree.length; p += p & -p) {
-        if (zoneIndex < this.tree[p]) this.tree[p] = zoneIndex;
+  top(): number {
+    return this.items[0];
+  }
+
+  push(value: number): void {
+    const items = this.items;
+    let i = this.size++;
+    while (i > 0) {
+      const parent = (i - 1) >> 1;
+      if (items[parent] <= value) break;
+      items[i] = items[parent];
+      i = parent;
+    }
+    items[i] = value;
+  }
+
+  pop(): void {
+    const items = this.items;
+    const last = items[--this.size];
+    let i = 0;
+    for (;;) {
+      let child = 2 * i + 1;
+      if (child >= this.size) break;
+      if (child + 1 < this.size && items[child + 1] < items[child]) child++;
+      if (items[child] >= last) break;
+      items[i] = items[child];
+      i = child;
+    }
+    items[i] = last;
+  }
+}
+
+/**
+ * Words whose starts and ends both run forward (a normal transcript): a zone that ends
+ * before one word's end covers no later word, so it leaves the heap for good and the
+ * heap's lowest index is the answer. O(n + m log m).
+ */
+function sweepOrderedWords(words: readonly Word[], zones: readonly TimeRange[], out: Int32Array): void {
+  const byStart = usableByStart(zones);
+  const heap = new IndexHeap(byStart.length);
+  let next = 0;
+  for (let i = 0; i < words.length; i++) {
+    const word = words[i];
+    while (next < byStart.length && zones[byStart[next]].start <= word.start) heap.push(byStart[next++]);
+    while (heap.size > 0 && zones[heap.top()].end < word.end) heap.pop();
+    out[i] = heap.size > 0 ? heap.top() : NONE;
+  }
+}
+
+/**
+ * Words in any order: they are visited by ascending start while zones are added by
+ * theirs, and a Fenwick tree over the zones ranked by descending end keeps prefix minima
+ * of list indices, since the zones reaching a word's end form a prefix of that ranking.
+ * O((n + m) log m) after sorting the words.
+ */
+function sweepUnorderedWords(words: readonly Word[], zones: readonly TimeRange[], out: Int32Array): void {
+  const byStart = usableByStart(zones);
+  const byEnd = Array.from(byStart).sort((a, b) => zones[b].end - zones[a].end);
+  // Negated ends ascend, so "end ≥ t" becomes "−end ≤ −t" for the binary search.
+  const negatedEnds = Float64Array.from(byEnd, (i) => -zones[i].end);
+  const rankOf = new Int32Array(zones.length);
+  byEnd.forEach((zoneIndex, rank) => (rankOf[zoneIndex] = rank + 1));
+  const tree = new Int32Array(byEnd.length + 1).fill(NO_INDEX);
+  const order = Array.from(words.keys()).sort((a, b) => words[a].start - words[b].start);
+  let next = 0;
+  for (const index of order) {
+    const word = words[index];
+    for (; next < byStart.length && zones[byStart[next]].start <= word.start; next++) {
+      const zoneIndex = byStart[next];
+      for (let p = rankOf[zoneIndex]; p < tree.length; p += p & -p) {
+        if (zoneIndex < tree[p]) tree[p] = zoneIndex;
       }
     }
-  }
-
-  /** Lowest list index among added zones that end at or after the given time. */
-  firstReaching(time: number): number {
-    // The ends are stored negated so that an ascending search finds "end ≥ time".
-    let best = 0x7fffffff;
-    for (let p = lastIndexAtOrBelow(this.negatedEnds, -time) + 1; p > 0; p -= p & -p) {
-      if (this.tree[p] < best) best = this.tree[p];
+    let best = NO_INDEX;
+    for (let p = lastIndexAtOrBelow(negatedEnds, -word.end) + 1; p > 0; p -= p & -p) {
+      if (tree[p] < best) best = tree[p];
     }
-    return best === 0x7fffffff ? NONE : best;
+    out[index] = best === NO_INDEX ? NONE : best;
   }
 }
 
-function orderByStart(words: readonly Word[]): ArrayLike<number> {
-  let sorted = true;
-  for (let i = 1; i < words.length && sorted; i++) sorted = words[i - 1].start <= words[i].start;
-  const order = Int32Array.from({ length: words.length }, (_, i) => i);
-  return sorted ? order : order.sort((a, b) => words[a].start - words[b].start);
+function isSortedByEnd(words: readonly Word[]): boolean {
+  for (let i = 1; i < words.length; i++) if (!(words[i - 1].end <= words[i].end)) return false;
+  return true;
 }
 
-/** Each word's zone of each kind, for the whole word list in one sweep. O((n + m) log m). */
+/** Each word's zone of each kind, for the whole word list: one sweep over the words per kind. */
 export function wordZoneMembership(words: readonly Word[], zones: ZoneLists): WordZoneMembership {
-  const finders = ZONE_KINDS.map((kind) => new FirstCoveringZone(zones[kind]));
-  const result = Object.fromEntries(
-    ZONE_KINDS.map((kind) => [kind, new Int32Array(words.length).fill(NONE)]),
-  ) as WordZoneMembership;
-  const order = orderByStart(words);
-  for (let k = 0; k < order.length; k++) {
-    const index = order[k];
-    const word = words[index];
-    for (let z = 0; z < ZONE_KINDS.length; z++) {
-      finders[z].addZonesStartingBy(word.start);
-      result[ZONE_KINDS[z]][index] = finders[z].firstReaching(word.end);
-    }
+  const ordered = isSortedByStart(words) && isSortedByEnd(words);
+  const sweep = ordered ? sweepOrderedWords : sweepUnorderedWords;
+  const result = {} as WordZoneMembership;
+  for (const kind of ZONE_KINDS) {
+    const out = new Int32Array(words.length).fill(NONE);
+    if (zones[kind].length > 0) sweep(words, zones[kind], out);
+    result[kind] = out;
   }
   return result;
 }

@@ -93,7 +93,10 @@ const isRecord = (value: unknown): value is Json =>
 const isFiniteNumber = (value: unknown): value is number =>
   typeof value === "number" && Number.isFinite(value);
 const isWord = (value: unknown): value is Word =>
-  isRecord(value) && typeof value.word === "string" && isFiniteNumber(value.start) && isFiniteNumber(value.end);
+  isRecord(value) &&
+  typeof value.word === "string" &&
+  isFiniteNumber(value.start) &&
+  isFiniteNumber(value.end);
 
 function invalid(detail: string): never {
   throw new Error(`Invalid project file: ${detail}`);
@@ -152,10 +155,11 @@ export function parseProjectDocument(raw: unknown, ids: ParseIds): ParsedProject
     .filter((marker): marker is Json => isRecord(marker) && isFiniteNumber(marker.time))
     .map((marker) => ({
       ...marker,
+      time: marker.time as number,
       label: typeof marker.label === "string" && marker.label !== "" ? marker.label : DEFAULT_MARKER_LABEL,
       color: typeof marker.color === "string" && marker.color !== "" ? marker.color : DEFAULT_MARKER_COLOR,
     }))
-    .sort((a, b) => (a.time as number) - (b.time as number));
+    .sort((a, b) => a.time - b.time);
 
   const silenceTrimGroups = listMember(raw, "silenceTrimGroups").filter(
     (group): group is SilenceTrimGroup => isRecord(group) && typeof group.id === "string",

@@ -1,0 +1,483 @@
+// The editor's single store: the document being edited, the playback, selection and
+// progress state around it, and every operation that changes them. Operations never
+// change a list or record in place, so views detect change by identity and earlier
+// states stay intact for the undo history. Invalid input is refused silently.
+
+import { createStore, type StoreApi } from "zustand/vanilla";
+import type {
+  AdditionalClip,
+  BackgroundMusic,
+  Chapter,
+  KeepSegment,
+  PauseRange,
+  SilenceTrimGroup,
+  SilenceTrimSettings,
+  TimelineMarker,
+  TranscriptionResult,
+  Word,
+  ZoomConfig,
+} from "./documentTypes";
+import {
+  clamp,
+  clampSpeed,
+  computeTrimCuts,
+  getChapters,
+  getKeepSegments,
+  getWordAtTime,
+  isWithinZoneBounds,
+  MAX_GLOBAL_GAIN_DB,
+  MIN_GLOBAL_GAIN_DB,
+} from "./editDecisions";
+import { attachDocumentHistory } from "./store/documentHistory";
+import { initialFields, mediaUrlFor, pickDocument, type EditorFields } from "./store/editorState";
+import { createIdCounters, type ItemIdPrefix } from "./store/idCounters";
+import {
+  buildProjectDocument,
+  DEFAULT_MARKER_COLOR,
+  DEFAULT_MARKER_LABEL,
+  parseProjectDocument,
+  type ProjectDocument,
+} from "./store/projectDocument";
+import {
+  clampPreviewPadding,
+  defaultSettingsStore,
+  readZonePreviewPadding,
+  writeItem,
+  ZONE_PREVIEW_PADDING_KEY,
+  type SettingsStore,
+} from "./store/settingsStore";
+import { replaceWordText, segmentsBySpeaker, withGlobalStartIndices } from "./store/transcriptLists";
+import { warnAssertion } from "./assertions";
+
+export type { EditorDocument, EditorFields, EditorViewState } from "./store/editorState";
+export type { ProjectDocument } from "./store/projectDocument";
+
+export interface ApplySilenceTrimRequest {
+  groupId?: string | null;
+  sourceRanges: PauseRange[];
+  settings: SilenceTrimSettings;
+}
+
+export interface ApplySilenceTrimResult {
+  groupId: string;
+  appliedCount: number;
+}
+
+export interface EditorOperations {
+  setBackendUrl(url: string): void;
+  setProjectFilePath(path: string | null): void;
+  setExportedAudioPath(path: string | null): void;
+  setCurrentTime(seconds: number): void;
+  setDuration(seconds: number): void;
+  setIsPlaying(playing: boolean): void;
+  setSelectedWordIndices(indices: number[]): void;
+  setHoveredWordIndex(index: number | null): void;
+  setTranscriptionModel(name: string | null): void;
+  setMarkInTime(seconds: number | null): void;
+  setMarkOutTime(seconds: number | null): void;
+  clearMarkRange(): void;
+  setTranscribing(transcribing: boolean, progress?: number, status?: string): void;
+  setExporting(exporting: boolean, progress?: number): void;
+  setZonePreviewPaddingSeconds(seconds: number): void;
+  setGlobalGainDb(db: number): void;
+
+  loadVideo(path: string): void;
+  setTranscription(result: TranscriptionResult): void;
+  reset(): void;
+  saveProject(): ProjectDocument;
+  loadProject(document: unknown): number;
+
+  updateWordText(index: number, text: string): void;
+  replaceWordRange(startIndex: number, endIndex: number, newWords: Word[]): void;
+  deleteWordRange(startIndex: number, endIndex: number): void;
+  deleteSelectedWords(): void;
+
+  addCutRange(start: number, end: number, trimGroupId?: string): void;
+  addMuteRange(start: number, end: number): void;
+  addGainRange(start: number, end: number, gainDb: number): void;
+  addSpeedRange(start: number, end: number, speed: number): void;
+  updateCutRange(id: string, start: number, end: number): void;
+  updateMuteRange(id: string, start: number, end: number): void;
+  updateGainRangeBounds(id: string, start: number, end: number): void;
+  updateSpeedRangeBounds(id: string, start: number, end: number): void;
+  updateGainRange(id: string, gainDb: number): void;
+  updateSpeedRange(id: string, speed: number): void;
+  removeCutRange(id: string): void;
+  removeMuteRange(id: string): void;
+  removeGainRange(id: string): void;
+  removeSpeedRange(id: string): void;
+
+  applySilenceTrimGroup(request: ApplySilenceTrimRequest): ApplySilenceTrimResult;
+  removeSilenceTrimGroup(groupId: string): void;
+
+  addTimelineMarker(time: number, label?: string, color?: string): void;
+  updateTimelineMarker(id: string, changes: Partial<TimelineMarker>): void;
+  removeTimelineMarker(id: string): void;
+  getChapters(): Chapter[];
+
+  getKeepSegments(): KeepSegment[];
+  getWordAtTime(seconds: number): number;
+
+  setZoomConfig(changes: Partial<ZoomConfig>): void;
+  addAdditionalClip(path: string, label?: string): void;
+  removeAdditionalClip(id: string): void;
+  reorderAdditionalClip(id: string, delta: number): void;
+  setBackgroundMusic(music: BackgroundMusic | null): void;
+  updateBackgroundMusic(changes: Partial<BackgroundMusic>): void;
+
+  undo(): void;
+  redo(): void;
+  canUndo(): boolean;
+  canRedo(): boolean;
+}
+
+export type EditorState = EditorFields & EditorOperations;
+export type EditorStore = StoreApi<EditorState>;
+
+export interface EditorStoreOptions {
+  settings?: SettingsStore;
+  now?: () => Date;
+}
+
+interface Identified {
+  id: string;
+}
+
+/** The list with the item of that id changed, or the same list when no item has it. */
+function updateById<T extends Identified>(list: T[], id: string, change: (item: T) => T): T[] {
+  const index = list.findIndex((item) => item.id === id);
+  if (index < 0) return list;
+  const next = list.slice();
+  next[index] = change(list[index]);
+  return next;
+}
+
+function withoutId<T extends Identified>(list: T[], id: string): T[] {
+  const next = list.filter((item) => item.id !== id);
+  return next.length === list.length ? list : next;
+}
+
+const byTime = (a: TimelineMarker, b: TimelineMarker) => a.time - b.time;
+
+function lastPathComponent(path: string): string {
+  const parts = path.split(/[/\\]/);
+  return parts[parts.length - 1];
+}
+
+const isFiniteNumber = (value: unknown): value is number =>
+  typeof value === "number" && Number.isFinite(value);
+
+export function createEditorStore(options: EditorStoreOptions = {}): EditorStore {
+  const settings = options.settings ?? defaultSettingsStore();
+  const now = options.now ?? (() => new Date());
+  const ids = createIdCounters();
+  let history: ReturnType<typeof attachDocumentHistory> | null = null;
+
+  const newClipId = (existing: readonly AdditionalClip[] = []): string => {
+    for (;;) {
+      const random = Math.random().toString(36).slice(2, 6);
+      const id = `clip_${now().getTime()}_${random}`;
+      if (!existing.some((clip) => clip.id === id)) return id;
+    }
+  };
+
+  const store = createStore<EditorState>()((set, get) => {
+    const addZone = <K extends "cutRanges" | "muteRanges" | "gainRanges" | "speedRanges">(
+      key: K,
+      prefix: ItemIdPrefix,
+      start: number,
+      end: number,
+      fields: Omit<EditorState[K][number], "id" | "start" | "end">,
+    ) => {
+      const state = get();
+      if (!isWithinZoneBounds(start, end, state.duration)) return;
+      const zone = { id: ids.nextItemId(prefix), start, end, ...fields };
+      set({ [key]: [...state[key], zone] } as Partial<EditorState>);
+    };
+
+    const changeList = <K extends "cutRanges" | "muteRanges" | "gainRanges" | "speedRanges">(
+      key: K,
+      next: (list: EditorState[K]) => EditorState[K],
+    ) => {
+      const list = get()[key];
+      const changed = next(list);
+      if (changed !== list) set({ [key]: changed } as Partial<EditorState>);
+    };
+
+    const updateBounds =
+      (key: "cutRanges" | "muteRanges" | "gainRanges" | "speedRanges") =>
+      (id: string, start: number, end: number) =>
+        changeList(
+          key,
+          (list) => updateById(list as Identified[], id, (z) => ({ ...z, start, end })) as never,
+        );
+
+    const removeZone = (key: "cutRanges" | "muteRanges" | "gainRanges" | "speedRanges") => (id: string) =>
+      changeList(key, (list) => withoutId(list as Identified[], id) as never);
+
+    return {
+      ...initialFields(readZonePreviewPadding(settings)),
+
+      setBackendUrl: (url) => set({ backendUrl: url }),
+      setProjectFilePath: (path) => set({ projectFilePath: path }),
+      setExportedAudioPath: (path) => set({ exportedAudioPath: path }),
+      setCurrentTime: (seconds) => set({ currentTime: seconds }),
+      setDuration: (seconds) => set({ duration: seconds }),
+      setIsPlaying: (playing) => set({ isPlaying: playing }),
+      setSelectedWordIndices: (indices) => set({ selectedWordIndices: indices }),
+      setHoveredWordIndex: (index) => set({ hoveredWordIndex: index }),
+      setTranscriptionModel: (name) => {
+        if (typeof name === "string" && name !== "") set({ transcriptionModel: name });
+      },
+      setMarkInTime: (seconds) => {
+        if (seconds === null || isFiniteNumber(seconds)) set({ markInTime: seconds });
+      },
+      setMarkOutTime: (seconds) => {
+        if (seconds === null || isFiniteNumber(seconds)) set({ markOutTime: seconds });
+      },
+      clearMarkRange: () => set({ markInTime: null, markOutTime: null }),
+      setTranscribing: (transcribing, progress, status) =>
+        set({
+          isTranscribing: transcribing,
+          transcriptionProgress: progress ?? (transcribing ? 0 : 100),
+          transcriptionStatus: status ?? (transcribing ? "Transcribing..." : ""),
+        }),
+      setExporting: (exporting, progress) =>
+        set({ isExporting: exporting, exportProgress: progress ?? (exporting ? 0 : 100) }),
+      setZonePreviewPaddingSeconds: (seconds) => {
+        if (!isFiniteNumber(seconds)) return;
+        const padding = clampPreviewPadding(seconds);
+        writeItem(settings, ZONE_PREVIEW_PADDING_KEY, String(padding));
+        set({ zonePreviewPaddingSeconds: padding });
+      },
+      setGlobalGainDb: (db) =>
+        set({ globalGainDb: isFiniteNumber(db) ? clamp(db, MIN_GLOBAL_GAIN_DB, MAX_GLOBAL_GAIN_DB) : 0 }),
+
+      loadVideo: (path) => {
+        if (typeof path !== "string" || path === "") return;
+        const { backendUrl, zonePreviewPaddingSeconds } = get();
+        set({
+          ...initialFields(zonePreviewPaddingSeconds),
+          backendUrl,
+          videoPath: path,
+          videoUrl: mediaUrlFor(backendUrl, path),
+        });
+      },
+
+      setTranscription: (result) => {
+        if (!Array.isArray(result?.words) || result.words.length === 0) {
+          set({ words: [], segments: [], selectedWordIndices: [] });
+          return;
+        }
+        set({
+          words: result.words,
+          segments: withGlobalStartIndices(Array.isArray(result.segments) ? result.segments : []),
+          language: typeof result.language === "string" ? result.language : "",
+          selectedWordIndices: [],
+        });
+      },
+
+      reset: () => set(initialFields(get().zonePreviewPaddingSeconds)),
+
+      saveProject: () => buildProjectDocument(pickDocument(get()), now()),
+
+      loadProject: (raw) => {
+        const { document, droppedZones } = parseProjectDocument(raw, {
+          ...ids,
+          newClipId: () => newClipId(),
+        });
+        const { backendUrl, zonePreviewPaddingSeconds, projectFilePath } = get();
+        set({
+          ...initialFields(zonePreviewPaddingSeconds),
+          ...document,
+          backendUrl,
+          projectFilePath,
+          videoUrl: mediaUrlFor(backendUrl, document.videoPath as string),
+        });
+        return droppedZones;
+      },
+
+      updateWordText: (index, text) => {
+        const { words, segments } = get();
+        if (!Number.isInteger(index) || index < 0 || index >= words.length) return;
+        if (typeof text !== "string" || text === "") return;
+        set(replaceWordText(words, segments, index, text));
+      },
+
+      replaceWordRange: (startIndex, endIndex, newWords) => {
+        const { words } = get();
+        const isIndex = (i: number) => Number.isInteger(i) && i >= 0 && i < words.length;
+        if (!isIndex(startIndex)) warnAssertion("replaceWordRange: startIndex out of bounds");
+        if (!isIndex(endIndex)) warnAssertion("replaceWordRange: endIndex out of bounds");
+        if (startIndex > endIndex) warnAssertion("replaceWordRange: startIndex > endIndex");
+        if (!isIndex(startIndex) || !isIndex(endIndex) || startIndex > endIndex) return;
+        const spliced = [
+          ...words.slice(0, startIndex),
+          ...(Array.isArray(newWords) ? newWords : []),
+          ...words.slice(endIndex + 1),
+        ];
+        set({ words: spliced, segments: segmentsBySpeaker(spliced), selectedWordIndices: [] });
+      },
+
+      deleteWordRange: (startIndex, endIndex) => {
+        const { words } = get();
+        const first = Number.isInteger(startIndex) ? words[startIndex] : undefined;
+        const last = Number.isInteger(endIndex) ? words[endIndex] : undefined;
+        if (first && last) get().addCutRange(first.start, last.end);
+      },
+
+      deleteSelectedWords: () => {
+        const { selectedWordIndices, words } = get();
+        if (selectedWordIndices.length === 0) return;
+        const valid = selectedWordIndices.filter((i) => Number.isInteger(i) && i >= 0 && i < words.length);
+        if (valid.length > 0) {
+          const sorted = [...valid].sort((a, b) => a - b);
+          get().addCutRange(words[sorted[0]].start, words[sorted[sorted.length - 1]].end);
+        }
+        set({ selectedWordIndices: [] });
+      },
+
+      addCutRange: (start, end, trimGroupId) =>
+        addZone("cutRanges", "cut_", start, end, trimGroupId === undefined ? {} : { trimGroupId }),
+      addMuteRange: (start, end) => addZone("muteRanges", "mute_", start, end, {}),
+      addGainRange: (start, end, gainDb) => {
+        // A gain that is not a finite number would reach the project file as null.
+        if (isFiniteNumber(gainDb)) addZone("gainRanges", "gain_", start, end, { gainDb });
+      },
+      addSpeedRange: (start, end, speed) => {
+        if (typeof speed === "number" && !Number.isNaN(speed)) {
+          addZone("speedRanges", "speed_", start, end, { speed: clampSpeed(speed) });
+        }
+      },
+      updateCutRange: updateBounds("cutRanges"),
+      updateMuteRange: updateBounds("muteRanges"),
+      updateGainRangeBounds: updateBounds("gainRanges"),
+      updateSpeedRangeBounds: updateBounds("speedRanges"),
+      updateGainRange: (id, gainDb) => {
+        if (!isFiniteNumber(gainDb)) return;
+        changeList("gainRanges", (list) => updateById(list, id, (zone) => ({ ...zone, gainDb })));
+      },
+      updateSpeedRange: (id, speed) => {
+        if (typeof speed !== "number" || Number.isNaN(speed)) return;
+        changeList("speedRanges", (list) =>
+          updateById(list, id, (zone) => ({ ...zone, speed: clampSpeed(speed) })),
+        );
+      },
+      removeCutRange: removeZone("cutRanges"),
+      removeMuteRange: removeZone("muteRanges"),
+      removeGainRange: removeZone("gainRanges"),
+      removeSpeedRange: removeZone("speedRanges"),
+
+      applySilenceTrimGroup: ({ groupId, sourceRanges, settings: trimSettings }) => {
+        const state = get();
+        const time = now().toISOString();
+        const found = groupId ? state.silenceTrimGroups.find((group) => group.id === groupId) : undefined;
+        const id = found ? found.id : ids.nextTrimGroupId();
+        const pauses = Array.isArray(sourceRanges) ? sourceRanges : [];
+        const group: SilenceTrimGroup = {
+          id,
+          sourceRanges: pauses,
+          settings: trimSettings,
+          createdAt: found ? found.createdAt : time,
+          updatedAt: time,
+        };
+        const newCuts = computeTrimCuts(pauses, trimSettings, state.duration).map(({ start, end }) => ({
+          id: ids.nextItemId("cut_"),
+          start,
+          end,
+          trimGroupId: id,
+        }));
+        set({
+          cutRanges: [...state.cutRanges.filter((cut) => cut.trimGroupId !== id), ...newCuts],
+          silenceTrimGroups: found
+            ? state.silenceTrimGroups.map((existing) => (existing === found ? group : existing))
+            : [...state.silenceTrimGroups, group],
+        });
+        return { groupId: id, appliedCount: newCuts.length };
+      },
+
+      removeSilenceTrimGroup: (groupId) => {
+        const state = get();
+        const cutRanges = state.cutRanges.filter((cut) => cut.trimGroupId !== groupId);
+        const silenceTrimGroups = withoutId(state.silenceTrimGroups, groupId);
+        if (cutRanges.length === state.cutRanges.length && silenceTrimGroups === state.silenceTrimGroups)
+          return;
+        set({ cutRanges, silenceTrimGroups });
+      },
+
+      addTimelineMarker: (time, label, color) => {
+        const state = get();
+        if (!isFiniteNumber(time) || time < 0 || time > state.duration) return;
+        const marker: TimelineMarker = {
+          id: ids.nextItemId("marker_"),
+          time,
+          label: label || DEFAULT_MARKER_LABEL,
+          color: color || DEFAULT_MARKER_COLOR,
+        };
+        set({ timelineMarkers: [...state.timelineMarkers, marker].sort(byTime) });
+      },
+      updateTimelineMarker: (id, changes) => {
+        const markers = get().timelineMarkers;
+        // The id is what names the marker; changing it could make two markers share one.
+        const { id: _ignored, ...fields } = changes ?? {};
+        const updated = updateById(markers, id, (marker) => ({ ...marker, ...fields }));
+        if (updated !== markers) set({ timelineMarkers: updated.sort(byTime) });
+      },
+      removeTimelineMarker: (id) => {
+        const markers = get().timelineMarkers;
+        const remaining = withoutId(markers, id);
+        if (remaining !== markers) set({ timelineMarkers: remaining });
+      },
+      getChapters: () => getChapters(get().timelineMarkers),
+
+      getKeepSegments: () => {
+        const { words, cutRanges, duration } = get();
+        return getKeepSegments(words, cutRanges, duration);
+      },
+      getWordAtTime: (seconds) => getWordAtTime(get().words, seconds),
+
+      setZoomConfig: (changes) => set({ zoomConfig: { ...get().zoomConfig, ...changes } }),
+      addAdditionalClip: (path, label) => {
+        if (typeof path !== "string" || path === "") return;
+        const clips = get().additionalClips;
+        const clip: AdditionalClip = {
+          id: newClipId(clips),
+          path,
+          label: label || lastPathComponent(path) || "Clip",
+        };
+        set({ additionalClips: [...clips, clip] });
+      },
+      removeAdditionalClip: (id) => {
+        const clips = get().additionalClips;
+        const remaining = withoutId(clips, id);
+        if (remaining !== clips) set({ additionalClips: remaining });
+      },
+      reorderAdditionalClip: (id, delta) => {
+        const clips = get().additionalClips;
+        const from = clips.findIndex((clip) => clip.id === id);
+        const to = from + delta;
+        if (from < 0 || !Number.isInteger(to) || to < 0 || to >= clips.length || to === from) return;
+        const reordered = clips.slice();
+        [reordered[from], reordered[to]] = [clips[to], clips[from]];
+        set({ additionalClips: reordered });
+      },
+      setBackgroundMusic: (music) =>
+        set({ backgroundMusic: music && typeof music.path === "string" && music.path !== "" ? music : null }),
+      updateBackgroundMusic: (changes) => {
+        const music = get().backgroundMusic;
+        if (music) set({ backgroundMusic: { ...music, ...changes } });
+      },
+
+      undo: () => history?.undo(),
+      redo: () => history?.redo(),
+      canUndo: () => history?.canUndo() ?? false,
+      canRedo: () => history?.canRedo() ?? false,
+    };
+  });
+
+  history = attachDocumentHistory(store);
+  return store;
+}
+
+/** The application's store, for the life of the window. */
+export const editorStore: EditorStore = createEditorStore();
