@@ -31,7 +31,7 @@ COMPLETION_TIMEOUT_SECONDS = 600
 LIST_TIMEOUT_SECONDS = 10
 MESSAGE_LIMIT = 500
 # Key-like tokens that a provider may echo back in part ("Incorrect API key provided: sk-ab***yz").
-_KEY_LIKE = re.compile(r"\b(sk|pk|rk)-[A-Za-z0-9_\-*.]{4,}")
+_KEY_LIKE = re.compile(r"\b(sk|pk|rk)-[A-Za-z0-9_\-*]{4,}")
 
 
 class AICompleteResult(TypedDict):

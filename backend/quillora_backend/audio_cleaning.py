@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import importlib
 import os
 from pathlib import Path
 from typing import TypedDict
@@ -42,7 +43,7 @@ class DeepFilterStatus(TypedDict):
 
 def is_deepfilter_available() -> DeepFilterStatus:
     try:
-        from df.enhance import enhance, init_df  # noqa: F401
+        importlib.import_module("df.enhance")
     except Exception:  # noqa: BLE001 - a broken install is as unavailable as a missing one
         return DeepFilterStatus(available=False)
     return DeepFilterStatus(available=True)

@@ -6,6 +6,7 @@ also copies the sound of the source.
 
 from __future__ import annotations
 
+import importlib
 import os
 import re
 import subprocess
@@ -32,8 +33,8 @@ class BackgroundRemovalResult(TypedDict):
 
 def is_available() -> BackgroundRemovalStatus:
     try:
-        import mediapipe  # noqa: F401
-        import numpy  # noqa: F401
+        importlib.import_module("mediapipe")
+        importlib.import_module("numpy")
     except Exception:  # noqa: BLE001 - a broken install is as unavailable as a missing one
         return BackgroundRemovalStatus(available=False)
     return BackgroundRemovalStatus(available=True)

@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import importlib
 import math
 from collections import defaultdict
 from dataclasses import dataclass
@@ -23,7 +24,7 @@ class SpeakerTurn:
 
 def is_available() -> bool:
     try:
-        import pyannote.audio  # noqa: F401
+        importlib.import_module("pyannote.audio")
     except ImportError:
         return False
     return True

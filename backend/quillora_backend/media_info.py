@@ -8,7 +8,7 @@ from dataclasses import dataclass
 from pathlib import Path
 from typing import Any, TypedDict
 
-from .errors import ProcessingError
+from .errors import NotFound, ProcessingError
 from .tools import ffprobe_json
 
 
@@ -117,7 +117,7 @@ def require_file(path: str | Path, what: str = "Media file") -> Path:
     if not str(path):
         raise ProcessingError(f"{what}: no path was given")
     if not file.exists():
-        raise ProcessingError(f"{what} not found: {path}")
+        raise NotFound(f"{what} not found: {path}")
     if not file.is_file():
         raise ProcessingError(f"{what} is not a regular file: {path}")
     if not os.access(file, os.R_OK):

@@ -128,6 +128,7 @@ const rows: Row[] = [
       });
     }),
   },
+  { name: "saveProject (document object only)", operation: time(() => state().saveProject()) },
   { name: "saveProject + JSON text", operation: time(() => JSON.stringify(state().saveProject(), null, 2)) },
   { name: "JSON.parse of the project text", operation: time(() => JSON.parse(projectText)) },
   {
@@ -157,12 +158,12 @@ console.log(`Editor core benchmark: ${documentSize}, median of ${RUNS} runs`);
 console.log(`baseline (copy the word array once): ${baseline.toFixed(3)} ms\n`);
 const pad = (text: string, width: number) => text.padEnd(width);
 console.log(
-  `${pad("operation", 46)}${pad("ms", 10)}${pad("x baseline", 12)}${pad("+ view ms", 12)}${pad("x baseline", 12)}frame`,
+  `${pad("operation", 52)}${pad("ms", 10)}${pad("x baseline", 12)}${pad("+ view ms", 12)}${pad("x baseline", 12)}frame`,
 );
 for (const row of rows) {
   const total = row.withView ?? row.operation;
   console.log(
-    pad(row.name, 46) +
+    pad(row.name, 52) +
       pad(row.operation.toFixed(3), 10) +
       pad((row.operation / baseline).toFixed(1), 12) +
       pad(row.withView === undefined ? "-" : row.withView.toFixed(3), 12) +

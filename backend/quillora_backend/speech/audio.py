@@ -68,8 +68,9 @@ def decode_for_recognition(
     """Decode the first audio stream (or the stretch start–end of it) to 16 kHz mono s16.
 
     The samples go to a WAV file in `work_dir`, so long recordings are read chunk by chunk
-    rather than held in memory, and a recogniser that reads files can take it as it is; the pauses are found in the same ffmpeg pass. Times in the
-    result are relative to `start`.
+    rather than held in memory, and a recogniser that reads files can take it as it is.
+    The pauses are found in the same ffmpeg pass. Times in the result are relative to
+    `start`.
     """
     file = require_file(path)
     if not probe_streams(file).has_audio:

@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import importlib
 from typing import Any
 
 from ..errors import ProcessingError
@@ -9,7 +10,7 @@ from .records import TranscriptionResult, Word, build_result, make_word
 
 def is_available() -> bool:
     try:
-        import faster_whisper  # noqa: F401
+        importlib.import_module("faster_whisper")
     except ImportError:
         return False
     return True

@@ -14,7 +14,8 @@ Outcome transcribe_audio(const Json& args, const CommandContext&) {
   paths::PathResult script = paths::project_root();
   if (script.ok()) script.path = *script.path / "transcribe.py";
 
-  std::vector<std::string> arguments = {args.at("filePath").get<std::string>(), args.at("modelName").get<std::string>()};
+  std::vector<std::string> arguments = {args.at("filePath").get<std::string>(),
+                                        args.at("modelName").get<std::string>()};
   if (auto language = optional_string(args, "language")) arguments.push_back(std::move(*language));
 
   return scripts::run_for_record(

@@ -416,3 +416,17 @@ describe("edit decisions on the store", () => {
     expect(store.getState().getWordAtTime(1.1)).toBe(1);
   });
 });
+
+describe("stale selections", () => {
+  it("cuts only over selected indices that name words, and warns about the others", () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const store = storeWithMedia();
+    store.getState().setSelectedWordIndices([1, 7]);
+    store.getState().deleteSelectedWords();
+    expect(store.getState().cutRanges).toEqual([{ id: expect.any(String), start: 1.2, end: 1.6 }]);
+    expect(store.getState().selectedWordIndices).toEqual([]);
+    expect(warn).toHaveBeenCalledWith(
+      "[Assertion] (prod silenced): deleteSelectedWords: selection holds indices outside the words",
+    );
+  });
+});

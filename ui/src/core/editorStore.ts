@@ -330,6 +330,9 @@ export function createEditorStore(options: EditorStoreOptions = {}): EditorStore
         const { selectedWordIndices, words } = get();
         if (selectedWordIndices.length === 0) return;
         const valid = selectedWordIndices.filter((i) => Number.isInteger(i) && i >= 0 && i < words.length);
+        if (valid.length < selectedWordIndices.length) {
+          warnAssertion("deleteSelectedWords: selection holds indices outside the words");
+        }
         if (valid.length > 0) {
           const sorted = [...valid].sort((a, b) => a - b);
           get().addCutRange(words[sorted[0]].start, words[sorted[sorted.length - 1]].end);

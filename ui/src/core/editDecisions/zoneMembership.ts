@@ -2,7 +2,7 @@
 // first zone in list order that covers it (the covered-word rule).
 
 import type { TimeRange, Word, ZoneKind } from "../documentTypes";
-import { isSortedByStart, lastIndexAtOrBelow } from "./coveredWords";
+import { lastIndexAtOrBelow } from "./coveredWords";
 
 /** Per kind, the list index of each word's zone, or -1 when the word is in no zone of that kind. */
 export type WordZoneMembership = Record<ZoneKind, Int32Array>;
@@ -18,11 +18,31 @@ const NONE = -1;
 const NO_INDEX = 0x7fffffff;
 const ZONE_KINDS: readonly ZoneKind[] = ["cut", "mute", "gain", "speed"];
 
+/**
+ * Times copied into typed arrays once, so the sweeps read plain numbers: zone records of
+ * four kinds (and cuts with or without a trim group) would otherwise make every
+ * property read in the hot loops polymorphic.
+ */
+interface Bounds {
+  starts: Float64Array;
+  ends: Float64Array;
+}
+
+function boundsOf(ranges: readonly TimeRange[]): Bounds {
+  const starts = new Float64Array(ranges.length);
+  const ends = new Float64Array(ranges.length);
+  for (let i = 0; i < ranges.length; i++) {
+    starts[i] = ranges[i].start;
+    ends[i] = ranges[i].end;
+  }
+  return { starts, ends };
+}
+
 /** List indices of the zones that can cover anything (end not before start), by ascending start. */
-function usableByStart(zones: readonly TimeRange[]): Int32Array {
+function usableByStart(zones: Bounds): Int32Array {
   const usable: number[] = [];
-  for (let i = 0; i < zones.length; i++) if (zones[i].end >= zones[i].start) usable.push(i);
-  return Int32Array.from(usable.sort((a, b) => zones[a].start - zones[b].start));
+  for (let i = 0; i < zones.starts.length; i++) if (zones.ends[i] >= zones.starts[i]) usable.push(i);
+  return Int32Array.from(usable.sort((a, b) => zones.starts[a] - zones.starts[b]));
 }
 
 /** A binary min-heap of list indices. */
@@ -71,14 +91,15 @@ class IndexHeap {
  * before one word's end covers no later word, so it leaves the heap for good and the
  * heap's lowest index is the answer. O(n + m log m).
  */
-function sweepOrderedWords(words: readonly Word[], zones: readonly TimeRange[], out: Int32Array): void {
+function sweepOrderedWords(words: Bounds, zones: Bounds, out: Int32Array): void {
   const byStart = usableByStart(zones);
   const heap = new IndexHeap(byStart.length);
   let next = 0;
-  for (let i = 0; i < words.length; i++) {
-    const word = words[i];
-    while (next < byStart.length && zones[byStart[next]].start <= word.start) heap.push(byStart[next++]);
-    while (heap.size > 0 && zones[heap.top()].end < word.end) heap.pop();
+  for (let i = 0; i < out.length; i++) {
+    const wordStart = words.starts[i];
+    const wordEnd = words.ends[i];
+    while (next < byStart.length && zones.starts[byStart[next]] <= wordStart) heap.push(byStart[next++]);
+    while (heap.size > 0 && zones.ends[heap.top()] < wordEnd) heap.pop();
     out[i] = heap.size > 0 ? heap.top() : NONE;
   }
 }
@@ -89,45 +110,45 @@ function sweepOrderedWords(words: readonly Word[], zones: readonly TimeRange[], 
  * of list indices, since the zones reaching a word's end form a prefix of that ranking.
  * O((n + m) log m) after sorting the words.
  */
-function sweepUnorderedWords(words: readonly Word[], zones: readonly TimeRange[], out: Int32Array): void {
+function sweepUnorderedWords(words: Bounds, zones: Bounds, out: Int32Array): void {
   const byStart = usableByStart(zones);
-  const byEnd = Array.from(byStart).sort((a, b) => zones[b].end - zones[a].end);
+  const byEnd = Array.from(byStart).sort((a, b) => zones.ends[b] - zones.ends[a]);
   // Negated ends ascend, so "end ≥ t" becomes "−end ≤ −t" for the binary search.
-  const negatedEnds = Float64Array.from(byEnd, (i) => -zones[i].end);
-  const rankOf = new Int32Array(zones.length);
+  const negatedEnds = Float64Array.from(byEnd, (i) => -zones.ends[i]);
+  const rankOf = new Int32Array(zones.starts.length);
   byEnd.forEach((zoneIndex, rank) => (rankOf[zoneIndex] = rank + 1));
   const tree = new Int32Array(byEnd.length + 1).fill(NO_INDEX);
-  const order = Array.from(words.keys()).sort((a, b) => words[a].start - words[b].start);
+  const order = Array.from(out.keys()).sort((a, b) => words.starts[a] - words.starts[b]);
   let next = 0;
   for (const index of order) {
-    const word = words[index];
-    for (; next < byStart.length && zones[byStart[next]].start <= word.start; next++) {
+    for (; next < byStart.length && zones.starts[byStart[next]] <= words.starts[index]; next++) {
       const zoneIndex = byStart[next];
       for (let p = rankOf[zoneIndex]; p < tree.length; p += p & -p) {
         if (zoneIndex < tree[p]) tree[p] = zoneIndex;
       }
     }
     let best = NO_INDEX;
-    for (let p = lastIndexAtOrBelow(negatedEnds, -word.end) + 1; p > 0; p -= p & -p) {
+    for (let p = lastIndexAtOrBelow(negatedEnds, -words.ends[index]) + 1; p > 0; p -= p & -p) {
       if (tree[p] < best) best = tree[p];
     }
     out[index] = best === NO_INDEX ? NONE : best;
   }
 }
 
-function isSortedByEnd(words: readonly Word[]): boolean {
-  for (let i = 1; i < words.length; i++) if (!(words[i - 1].end <= words[i].end)) return false;
+function ascends(values: Float64Array): boolean {
+  for (let i = 1; i < values.length; i++) if (!(values[i - 1] <= values[i])) return false;
   return true;
 }
 
 /** Each word's zone of each kind, for the whole word list: one sweep over the words per kind. */
 export function wordZoneMembership(words: readonly Word[], zones: ZoneLists): WordZoneMembership {
-  const ordered = isSortedByStart(words) && isSortedByEnd(words);
+  const wordBounds = boundsOf(words);
+  const ordered = ascends(wordBounds.starts) && ascends(wordBounds.ends);
   const sweep = ordered ? sweepOrderedWords : sweepUnorderedWords;
   const result = {} as WordZoneMembership;
   for (const kind of ZONE_KINDS) {
     const out = new Int32Array(words.length).fill(NONE);
-    if (zones[kind].length > 0) sweep(words, zones[kind], out);
+    if (zones[kind].length > 0) sweep(wordBounds, boundsOf(zones[kind]), out);
     result[kind] = out;
   }
   return result;

@@ -1,0 +1,92 @@
+"""Language-model endpoints: filler words, clip suggestions and the Ollama model list."""
+
+from __future__ import annotations
+
+from typing import Any
+
+from aiohttp import web
+
+from .. import ai_providers, ai_tasks
+from . import fields
+from .config import ServiceConfig
+from .media_routes import CONFIG_KEY, run_blocking
+
+# Filler decisions should be stable; clip choices may vary a little.
+FILLER_TEMPERATURE = 0.1
+CLIP_TEMPERATURE = 0.4
+DEFAULT_CLIP_SECONDS = 60.0
+
+
+def _provider(body: dict[str, Any], temperature: float) -> ai_tasks.Complete:
+    provider = fields.text(body, "provider")
+    model = fields.text(body, "model", required=False)
+    key = fields.text(body, "api_key", required=False)
+    url = fields.text(body, "base_url", required=False)
+
+    def complete(system_prompt: str, prompt: str) -> str:
+        return ai_providers.complete(prompt, provider, model, key, url, system_prompt, temperature)["response"]
+
+    return complete
+
+
+def _words(body: dict[str, Any], timed: bool) -> list[ai_tasks.IndexedWord]:
+    value = body.get("words")
+    if not isinstance(value, list):
+        raise fields.FieldError("words", "is required as a list")
+    words = []
+    for position, item in enumerate(value):
+        where = f"words[{position}]"
+        if not isinstance(item, dict):
+            raise fields.FieldError(where, "must be an object")
+        index = item.get("index")
+        if isinstance(index, bool) or not isinstance(index, int) or index < 0:
+            raise fields.FieldError(f"{where}.index", "must be a whole number")
+        word = fields.text(item, "word") if isinstance(item.get("word"), str) else None
+        if word is None:
+            raise fields.FieldError(f"{where}.word", "must be text")
+        if timed:
+            start = _time(item, "start", where)
+            end = _time(item, "end", where)
+            words.append(ai_tasks.IndexedWord(index, word, start, end))
+        else:
+            words.append(ai_tasks.IndexedWord(index, word))
+    return words
+
+
+def _time(item: dict[str, Any], key: str, where: str) -> float:
+    try:
+        return fields.number(item, key)
+    except fields.FieldError:
+        raise fields.FieldError(f"{where}.{key}", "must be a number") from None
+
+
+async def filler_removal(request: web.Request) -> web.Response:
+    body = await fields.json_body(request)
+    fields.text(body, "transcript", required=False)
+    words = _words(body, timed=False)
+    custom = fields.text(body, "custom_filler_words", required=False)
+    complete = _provider(body, FILLER_TEMPERATURE)
+    found = await run_blocking(ai_tasks.detect_fillers, words, custom, complete)
+    return web.json_response({"fillerWords": found})
+
+
+async def create_clip(request: web.Request) -> web.Response:
+    body = await fields.json_body(request)
+    fields.text(body, "transcript", required=False)
+    words = _words(body, timed=True)
+    target = fields.number(body, "target_duration", required=False, default=DEFAULT_CLIP_SECONDS)
+    complete = _provider(body, CLIP_TEMPERATURE)
+    clips = await run_blocking(ai_tasks.suggest_clips, words, target, complete)
+    return web.json_response({"clips": clips})
+
+
+async def ollama_models(request: web.Request) -> web.Response:
+    config: ServiceConfig = request.app[CONFIG_KEY]
+    listed = await run_blocking(ai_providers.list_ollama_models, config.ollama_url)
+    return web.json_response(listed)
+
+
+def add_routes(app: web.Application) -> None:
+    app.router.add_post("/ai/filler-removal", filler_removal)
+    app.router.add_post("/ai/create-clip", create_clip)
+    app.router.add_get("/ai/ollama-models", ollama_models)

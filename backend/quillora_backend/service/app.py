@@ -1,0 +1,82 @@
+"""Building and running the processing service."""
+
+from __future__ import annotations
+
+import asyncio
+import errno
+import logging
+import signal
+import sys
+
+from aiohttp import web
+
+from ..errors import NotFound, ProcessingError
+from . import ai_routes, media_routes
+from .config import MAX_BODY_BYTES, ServiceConfig, from_environment
+from .fields import FieldError, error_response
+from .media_routes import CONFIG_KEY
+from .security import add_cors_headers, guard
+
+log = logging.getLogger("quillora.service")
+
+
+@web.middleware
+async def errors_as_json(request: web.Request, handler) -> web.StreamResponse:  # noqa: ANN001
+    """Every failure becomes a JSON answer with a status that says whose fault it was."""
+    try:
+        return await handler(request)
+    except FieldError as exc:
+        return error_response(request, 422, str(exc))
+    except NotFound as exc:
+        return error_response(request, 404, str(exc))
+    except ProcessingError as exc:
+        status = 502 if request.path.startswith("/ai/") else 400
+        return error_response(request, status, str(exc))
+    except web.HTTPRequestEntityTooLarge:
+        return error_response(request, 413, f"The request body is larger than {MAX_BODY_BYTES} bytes")
+    except web.HTTPException as exc:
+        if exc.status < 400:
+            raise
+        return error_response(request, exc.status, exc.reason)
+    except Exception as exc:  # noqa: BLE001 - answer instead of dropping the connection
+        log.exception("Unexpected error on %s", request.path)
+        return error_response(request, 500, f"Unexpected error: {type(exc).__name__}: {exc}")
+
+
+def create_app(config: ServiceConfig) -> web.Application:
+    app = web.Application(middlewares=[guard(config), errors_as_json], client_max_size=MAX_BODY_BYTES)
+    app[CONFIG_KEY] = config
+    app.on_response_prepare.append(add_cors_headers)
+    media_routes.add_routes(app)
+    ai_routes.add_routes(app)
+    return app
+
+
+async def serve(config: ServiceConfig) -> None:
+    runner = web.AppRunner(create_app(config), access_log=None)
+    await runner.setup()
+    site = web.TCPSite(runner, "127.0.0.1", config.port, reuse_address=False)
+    try:
+        await site.start()
+    except OSError as exc:
+        await runner.cleanup()
+        if exc.errno == errno.EADDRINUSE:
+            raise SystemExit(
+                f"Port {config.port} on 127.0.0.1 is already in use: is another processing service"
+                " running? Stop it, or choose another port with QUILLORA_SERVICE_PORT."
+            ) from None
+        raise SystemExit(f"Cannot listen on 127.0.0.1:{config.port}: {exc}") from None
+    print(f"Quillora processing service listening on http://127.0.0.1:{config.port}", file=sys.stderr, flush=True)
+    stop = asyncio.Event()
+    loop = asyncio.get_running_loop()
+    for sig in (signal.SIGINT, signal.SIGTERM):
+        loop.add_signal_handler(sig, stop.set)
+    try:
+        await stop.wait()
+    finally:
+        await runner.cleanup()
+
+
+def main() -> None:
+    logging.basicConfig(level=logging.INFO, format="%(asctime)s %(name)s %(levelname)s %(message)s")
+    asyncio.run(serve(from_environment()))

@@ -1,0 +1,90 @@
+"""Media endpoints: health, file streaming, waveforms, silence detection, re-transcription."""
+
+from __future__ import annotations
+
+import asyncio
+import mimetypes
+import os
+from functools import partial
+from pathlib import Path
+from typing import Any
+
+from aiohttp import web
+
+from ..silence import detect_silence
+from ..speech import transcribe_file
+from ..waveform import waveform_file
+from . import fields
+from .config import ServiceConfig
+
+# Types the standard table lacks or gets wrong for media players.
+EXTRA_TYPES = {
+    ".mkv": "video/x-matroska", ".webm": "video/webm", ".m4a": "audio/mp4", ".m4v": "video/mp4",
+    ".mov": "video/quicktime", ".flac": "audio/flac", ".opus": "audio/ogg", ".ogg": "audio/ogg",
+    ".wav": "audio/wav", ".mp3": "audio/mpeg", ".aac": "audio/aac", ".wma": "audio/x-ms-wma",
+}  # fmt: skip
+CONFIG_KEY = web.AppKey("config", ServiceConfig) if hasattr(web, "AppKey") else "config"
+
+
+async def run_blocking(function: Any, *args: Any, **kwargs: Any) -> Any:
+    """Run a library call (ffmpeg, a recogniser) on a worker thread, off the event loop."""
+    return await asyncio.get_running_loop().run_in_executor(None, partial(function, *args, **kwargs))
+
+
+def content_type(path: str) -> str:
+    suffix = Path(path).suffix.lower()
+    return EXTRA_TYPES.get(suffix) or mimetypes.guess_type(path)[0] or "application/octet-stream"
+
+
+def query_path(request: web.Request) -> str:
+    return fields.absolute_path(request.query.get("path"), "path")
+
+
+async def health(request: web.Request) -> web.Response:
+    return web.json_response({"status": "ok"})
+
+
+async def serve_file(request: web.Request) -> web.StreamResponse:
+    path = query_path(request)
+    if not os.path.exists(path):
+        return fields.error_response(request, 404, f"File not found: {path}")
+    if not os.path.isfile(path):
+        return fields.error_response(request, 400, f"Not a regular file: {path}")
+    # FileResponse answers Range requests with 206 and announces Accept-Ranges.
+    return web.FileResponse(path, headers={"Content-Type": content_type(path)})
+
+
+async def waveform(request: web.Request) -> web.StreamResponse:
+    path = query_path(request)
+    rendered = await run_blocking(waveform_file, path)
+    return web.FileResponse(rendered, headers={"Content-Type": "audio/wav", "Cache-Control": "no-cache"})
+
+
+async def silence(request: web.Request) -> web.Response:
+    body = await fields.json_body(request)
+    path = fields.absolute_path(fields.text(body, "input_path"), "input_path")
+    min_ms = fields.number(body, "min_silence_ms")
+    db = fields.number(body, "silence_db")
+    ranges = await run_blocking(detect_silence, path, min_ms, db)
+    return web.json_response({"ranges": ranges})
+
+
+async def transcribe_segment(request: web.Request) -> web.Response:
+    body = await fields.json_body(request)
+    path = fields.absolute_path(fields.text(body, "file_path"), "file_path")
+    start, end = fields.number(body, "start"), fields.number(body, "end")
+    if start < 0:
+        raise fields.FieldError("start", "must not be negative")
+    if end <= start:
+        raise fields.FieldError("end", "must be after start")
+    config: ServiceConfig = request.app[CONFIG_KEY]
+    result = await run_blocking(transcribe_file, path, config.speech_model, None, start, end)
+    return web.json_response({"words": result["words"], "language": result["language"]})
+
+
+def add_routes(app: web.Application) -> None:
+    app.router.add_get("/health", health)
+    app.router.add_get("/file", serve_file)
+    app.router.add_get("/audio/waveform", waveform)
+    app.router.add_post("/audio/detect-silence", silence)
+    app.router.add_post("/transcribe/segment", transcribe_segment)

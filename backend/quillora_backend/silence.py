@@ -1,0 +1,42 @@
+"""Finding the pauses of a recording with ffmpeg's silencedetect."""
+
+from __future__ import annotations
+
+from pathlib import Path
+from typing import TypedDict
+
+from .errors import ProcessingError
+from .media_info import probe_streams, require_file
+from .speech.audio import parse_silencedetect
+from .tools import ffmpeg_argv, local_url, run_tool
+
+
+class PauseRange(TypedDict):
+    start: float
+    end: float
+    duration: float
+
+
+def detect_silence(path: str | Path, min_silence_ms: float, silence_db: float) -> list[PauseRange]:
+    """Stretches quieter than `silence_db` dBFS for at least `min_silence_ms`, in time order."""
+    if min_silence_ms <= 0:
+        raise ProcessingError("The minimum pause length must be above 0 ms")
+    if silence_db > 0:
+        raise ProcessingError("The silence threshold must be 0 dB or below")
+    file = require_file(path)
+    media = probe_streams(file)
+    if not media.has_audio:
+        raise ProcessingError(f"{file} has no audio in which to look for pauses")
+    argv = ffmpeg_argv(
+        "-i", local_url(file), "-map", "0:a:0", "-vn",
+        # one channel, so a pause is silence on the mix rather than on every channel
+        "-af", f"aformat=channel_layouts=mono,silencedetect=noise={silence_db:g}dB:d={min_silence_ms / 1000:g}",
+        "-f", "null", "-",
+        loglevel="info",
+    )  # fmt: skip
+    log = run_tool(argv, what=f"Silence detection in {file}").stderr.decode("utf-8", errors="replace")
+    return [
+        PauseRange(start=round(p.start, 3), end=round(p.end, 3), duration=round(p.end - p.start, 3))
+        for p in parse_silencedetect(log, media.duration)
+        if p.end > p.start
+    ]

@@ -1,0 +1,30 @@
+// Path rules of project files: the extension, the proposed name and the project name.
+
+export const PROJECT_EXTENSION = ".qprj";
+
+function lastComponent(path: string): string {
+  const parts = path.split(/[/\\]/);
+  return parts[parts.length - 1];
+}
+
+/** The path a project is written to: ".qprj" is appended unless the path already ends with it. */
+export function withProjectExtension(path: string): string {
+  return path.endsWith(PROJECT_EXTENSION) ? path : `${path}${PROJECT_EXTENSION}`;
+}
+
+/** The project's name: its file name without a final ".qprj", in any letter case. */
+export function projectNameFromPath(path: string): string {
+  const name = lastComponent(path);
+  return name.toLowerCase().endsWith(PROJECT_EXTENSION) ? name.slice(0, -PROJECT_EXTENSION.length) : name;
+}
+
+/**
+ * The project file proposed for a media file: its extension replaced by ".qprj". Only a
+ * dot in the file name counts, so "/home/my.videos/talk" is not cut at the folder's dot.
+ */
+export function proposedProjectPath(mediaPath: string): string {
+  const nameStart = Math.max(mediaPath.lastIndexOf("/"), mediaPath.lastIndexOf("\\")) + 1;
+  const dot = mediaPath.lastIndexOf(".");
+  if (dot < nameStart) return mediaPath;
+  return `${mediaPath.slice(0, dot)}${PROJECT_EXTENSION}`;
+}
