@@ -50,7 +50,10 @@ class Service:
     def request(self, method, path, body=None, headers=None, host=None) -> Reply:
         connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=120)
         try:
-            sent = {"Host": host or f"127.0.0.1:{self.port}", **(headers or {})}
+            # host "" sends no Host header at all
+            sent = {"Host": f"127.0.0.1:{self.port}" if host is None else host, **(headers or {})}
+            if sent["Host"] == "":
+                del sent["Host"]
             data = body
             if isinstance(body, (dict, list)):
                 data = json.dumps(body).encode()

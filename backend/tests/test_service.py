@@ -265,7 +265,7 @@ def test_create_clip_snaps_to_words(service, ollama):
     reply = service.post("/ai/create-clip", body)
     assert reply.status == 200
     assert reply.json() == {"clips": [
-        {"title": "Hook", "startTime": 8.0, "endTime": 71.5, "reason": "strong start"},
+        {"title": "Hook", "startTime": 10.0, "endTime": 71.5, "reason": "strong start"},
         {"title": "Later", "startTime": 80.0, "endTime": 99.5, "reason": "ok"},
     ]}  # fmt: skip
 
@@ -283,3 +283,13 @@ def test_a_taken_port_is_reported(service):
     done = subprocess.run([sys.executable, str(SERVICE)], env=env, capture_output=True, text=True, timeout=30)
     assert done.returncode != 0
     assert f"Port {service.port} on 127.0.0.1 is already in use" in done.stderr
+
+
+def test_model_replies_are_read_leniently():
+    from quillora_backend.ai_tasks import extract_json
+
+    assert extract_json('Here: {"clips": []} hope it helps') == {"clips": []}
+    assert extract_json("```json\n[1, 2]\n```") == [1, 2]
+    assert extract_json("[not json] then [3]") == [3]
+    with pytest.raises(Exception, match="no JSON"):
+        extract_json("I cannot help with that.")

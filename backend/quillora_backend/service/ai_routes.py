@@ -41,8 +41,8 @@ def _words(body: dict[str, Any], timed: bool) -> list[ai_tasks.IndexedWord]:
         index = item.get("index")
         if isinstance(index, bool) or not isinstance(index, int) or index < 0:
             raise fields.FieldError(f"{where}.index", "must be a whole number")
-        word = fields.text(item, "word") if isinstance(item.get("word"), str) else None
-        if word is None:
+        word = item.get("word")
+        if not isinstance(word, str):
             raise fields.FieldError(f"{where}.word", "must be text")
         if timed:
             start = _time(item, "start", where)

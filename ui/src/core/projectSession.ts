@@ -22,6 +22,8 @@ export interface ProjectSessionDeps {
   bridge: HostBridge;
   /** Shows a modal message box. */
   showMessage(text: string): void;
+  /** Called once a loaded project has replaced the document. */
+  onDocumentReplaced?(): void;
 }
 
 export interface ProjectSession {
@@ -39,7 +41,10 @@ export interface ProjectSession {
   guardCancel(): void;
   guardDontSave(): void;
   guardSave(): Promise<void>;
-  /** The document no longer belongs to a project file (Open File, New Project). */
+  /**
+   * The document no longer belongs to a project file (Open File, New Project): forgets
+   * the baseline and the name. The store's loadVideo and reset clear the project path.
+   */
   forgetProject(): void;
 }
 
@@ -50,7 +55,12 @@ const errorText = (error: unknown) => (error instanceof Error ? error.message : 
 
 const projectJson = (document: unknown) => JSON.stringify(document, null, 2);
 
-export function createProjectSession({ editor, bridge, showMessage }: ProjectSessionDeps): ProjectSession {
+export function createProjectSession({
+  editor,
+  bridge,
+  showMessage,
+  onDocumentReplaced,
+}: ProjectSessionDeps): ProjectSession {
   const state = createStore<ProjectSessionState>()(() => ({
     projectName: null,
     savedBaseline: null,
@@ -66,15 +76,9 @@ export function createProjectSession({ editor, bridge, showMessage }: ProjectSes
     return text !== null && text !== state.getState().savedBaseline;
   };
 
-  const runAction = (action: () => void | Promise<void>) => {
-    const report = (error: unknown) => console.error("Action after the unsaved-changes check failed:", error);
-    try {
-      const result = action();
-      if (result instanceof Promise) result.catch(report);
-    } catch (error) {
-      report(error);
-    }
-  };
+  // The actions report their own failures; anything they miss reaches the window's
+  // capture of unhandled errors, which logs it to the host.
+  const runAction = (action: () => void | Promise<void>) => void action();
 
   /** Writes the project to the path; on failure the path, name and baseline stay as they were. */
   const writeTo = async (path: string): Promise<boolean> => {
@@ -120,6 +124,7 @@ export function createProjectSession({ editor, bridge, showMessage }: ProjectSes
       pathChanged = true;
       const dropped = editor.getState().loadProject(parsed);
       pathChanged = false;
+      onDocumentReplaced?.();
       if (dropped > 0) showMessage(LOAD_DROPPED_ZONES_MESSAGE(dropped));
       state.setState({ savedBaseline: documentTextOfFile(parsed), projectName: projectNameFromPath(path) });
     } catch (error) {
@@ -207,9 +212,6 @@ export function createProjectSession({ editor, bridge, showMessage }: ProjectSes
       const action = closeGuard();
       if (action) runAction(action);
     },
-    forgetProject: () => {
-      editor.getState().setProjectFilePath(null);
-      state.setState({ projectName: null, savedBaseline: null });
-    },
+    forgetProject: () => state.setState({ projectName: null, savedBaseline: null }),
   };
 }

@@ -1,0 +1,142 @@
+"""The facts about an input file that an export needs, read from ffprobe's report."""
+
+from __future__ import annotations
+
+import math
+from dataclasses import dataclass
+from fractions import Fraction
+from typing import Any
+
+from ..tools import ffprobe_json
+
+# Common frame rates; a measured average within this relative distance of one of them is
+# taken as that rate, so a phone's variable-rate 29.97-ish recording renders at 30000/1001.
+STANDARD_RATES = tuple(
+    Fraction(r) for r in ("24000/1001", "24", "25", "30000/1001", "30", "48", "50", "60000/1001", "60")
+)
+RATE_SNAP_TOLERANCE = 0.005
+# A rate outside this range is a container's time base rather than a frame rate
+# (variable-rate files often report 90000 or 1000 as r_frame_rate).
+MIN_RATE, MAX_RATE = Fraction(1), Fraction(120)
+FALLBACK_RATE = Fraction(30)
+
+
+@dataclass(frozen=True)
+class VideoFacts:
+    index: int  # absolute stream index, as in "0:3"
+    width: int  # as displayed: rotation applied, non-square pixels widened
+    height: int
+    rate: Fraction  # the constant rate the export renders at
+    codec: str
+    square_pixels: bool
+
+
+@dataclass(frozen=True)
+class AudioFacts:
+    index: int
+    sample_rate: int
+    channels: int
+    codec: str
+
+
+@dataclass(frozen=True)
+class MediaFacts:
+    path: str
+    duration: float
+    video: VideoFacts | None
+    audio: AudioFacts | None
+
+
+def _number(value: Any) -> float | None:
+    try:
+        number = float(value)
+    except (TypeError, ValueError):
+        return None
+    return number if math.isfinite(number) else None
+
+
+def _fraction(text: Any) -> Fraction | None:
+    if not isinstance(text, str) or not text:
+        return None
+    try:
+        value = Fraction(text.replace(":", "/"))
+    except (ValueError, ZeroDivisionError):
+        return None
+    return value if value > 0 else None
+
+
+def render_rate(stream: dict[str, Any]) -> Fraction:
+    """The constant frame rate to render a picture stream at.
+
+    The average rate describes a variable-rate recording best; r_frame_rate is the fallback.
+    """
+    for key in ("avg_frame_rate", "r_frame_rate"):
+        rate = _fraction(stream.get(key))
+        if rate is not None and MIN_RATE <= rate <= MAX_RATE:
+            for standard in STANDARD_RATES:
+                if abs(rate - standard) <= standard * Fraction(RATE_SNAP_TOLERANCE):
+                    return standard
+            return rate.limit_denominator(1001)
+    return FALLBACK_RATE
+
+
+def _rotation(stream: dict[str, Any]) -> int:
+    for side in stream.get("side_data_list", []) or []:
+        if "rotation" in side:
+            return int(_number(side["rotation"]) or 0)
+    return int(_number(stream.get("tags", {}).get("rotate")) or 0)
+
+
+def _video(stream: dict[str, Any]) -> VideoFacts:
+    width, height = int(stream.get("width") or 0), int(stream.get("height") or 0)
+    aspect = _fraction(stream.get("sample_aspect_ratio")) or Fraction(1)
+    if aspect != 1:
+        width = round(width * aspect)
+    if abs(_rotation(stream)) % 180 == 90:
+        width, height = height, width
+    return VideoFacts(
+        index=int(stream.get("index", 0)),
+        width=width,
+        height=height,
+        rate=render_rate(stream),
+        codec=str(stream.get("codec_name", "")),
+        square_pixels=aspect == 1,
+    )
+
+
+def _audio(stream: dict[str, Any]) -> AudioFacts:
+    return AudioFacts(
+        index=int(stream.get("index", 0)),
+        sample_rate=int(_number(stream.get("sample_rate")) or 0),
+        channels=int(stream.get("channels") or 0),
+        codec=str(stream.get("codec_name", "")),
+    )
+
+
+def _duration(probe: dict[str, Any]) -> float:
+    found = _number(probe.get("format", {}).get("duration"))
+    if found is not None and found > 0:
+        return found
+    durations = [_number(s.get("duration")) for s in probe.get("streams", [])]
+    return max((d for d in durations if d is not None), default=0.0)
+
+
+def facts_from_probe(path: str, probe: dict[str, Any]) -> MediaFacts:
+    """The first picture stream (cover art does not count) and the first audio stream."""
+    streams = probe.get("streams", [])
+    pictures = [
+        s
+        for s in streams
+        if s.get("codec_type") == "video" and not (s.get("disposition") or {}).get("attached_pic")
+    ]
+    sounds = [s for s in streams if s.get("codec_type") == "audio"]
+    return MediaFacts(
+        path=path,
+        duration=_duration(probe),
+        video=_video(pictures[0]) if pictures else None,
+        audio=_audio(sounds[0]) if sounds else None,
+    )
+
+
+def probe_media(path: str) -> MediaFacts:
+    return facts_from_probe(path, ffprobe_json(path))

@@ -1,0 +1,89 @@
+// The shell's modal boxes: messages, the unsaved-changes guard, the recovery prompt and
+// the reprocess confirmation.
+
+import { useServices, useSession, useShell } from "./ShellContext";
+import { Modal } from "./Modal";
+import { recoveryPromptText } from "../core/recovery";
+
+function MessageBox() {
+  const message = useShell((state) => state.messages[0]);
+  const dismiss = useShell((state) => state.dismissMessage);
+  if (message === undefined) return null;
+  return (
+    <Modal buttons={[{ label: "OK", onPress: dismiss, primary: true }]} onDismiss={dismiss}>
+      {message}
+    </Modal>
+  );
+}
+
+function UnsavedChangesDialog() {
+  const { session } = useServices();
+  const open = useSession((state) => state.guardOpen);
+  if (!open) return null;
+  return (
+    <Modal
+      title="Save changes first?"
+      onDismiss={session.guardCancel}
+      buttons={[
+        { label: "Cancel", onPress: session.guardCancel },
+        { label: "Don't Save", onPress: session.guardDontSave },
+        { label: "Save", onPress: () => void session.guardSave(), primary: true },
+      ]}
+    >
+      There are unsaved changes in this project. Save before continuing?
+    </Modal>
+  );
+}
+
+function RecoveryPrompt() {
+  const { actions, reportError } = useServices();
+  const offer = useShell((state) => state.recoveryOffer);
+  if (!offer) return null;
+  const dismiss = () => void actions.dismissRecovery().catch(reportError);
+  return (
+    <Modal
+      title="Recover unsaved work?"
+      onDismiss={dismiss}
+      escapeDismisses={false}
+      buttons={[
+        { label: "Dismiss", onPress: dismiss },
+        { label: "Recover", onPress: () => void actions.recover().catch(reportError), primary: true },
+      ]}
+    >
+      {recoveryPromptText(offer.ageMinutes)}
+    </Modal>
+  );
+}
+
+function ReprocessDialog() {
+  const { actions, shell } = useServices();
+  const open = useShell((state) => state.reprocessConfirmOpen);
+  const model = useShell((state) => state.chosenModel);
+  if (!open) return null;
+  const cancel = () => shell.getState().setReprocessConfirmOpen(false);
+  return (
+    <Modal
+      title="Reprocess transcript?"
+      onDismiss={cancel}
+      buttons={[
+        { label: "Cancel", onPress: cancel },
+        { label: "Reprocess Now", onPress: actions.confirmReprocess, primary: true },
+      ]}
+    >
+      This will reprocess the current file with <strong>{model}</strong> and replace the current transcript
+      words and timings.
+    </Modal>
+  );
+}
+
+/** Message boxes come last so a failure reported by a dialog's action shows above it. */
+export function Overlays() {
+  return (
+    <>
+      <RecoveryPrompt />
+      <ReprocessDialog />
+      <UnsavedChangesDialog />
+      <MessageBox />
+    </>
+  );
+}

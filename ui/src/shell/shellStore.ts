@@ -1,0 +1,95 @@
+// The shell's own view state: which side panel is open, the zone modes, the values for
+// new gain and speed zones, the chosen speech model, the open overlays and the
+// processing service's connection. None of it is part of the document.
+
+import { createStore, type StoreApi } from "zustand/vanilla";
+import type { ZoneKind } from "../core/documentTypes";
+import type { RecoveryOffer } from "../core/recovery";
+import { DEFAULT_NEW_GAIN_DB, DEFAULT_NEW_SPEED, gainFromField, speedFromField } from "./toolbarFields";
+
+export const PANEL_NAMES = [
+  "zones",
+  "silence",
+  "markers",
+  "music",
+  "append",
+  "ai",
+  "export",
+  "settings",
+  "help",
+] as const;
+export type PanelName = (typeof PANEL_NAMES)[number];
+
+export const DEFAULT_SPEECH_MODEL = "base";
+
+export type ZoneModes = Readonly<Record<ZoneKind, boolean>>;
+export const ALL_MODES_OFF: ZoneModes = Object.freeze({ cut: false, mute: false, gain: false, speed: false });
+
+export interface ShellState {
+  activePanel: PanelName | null;
+  zoneModes: ZoneModes;
+  newGainDb: number;
+  newSpeed: number;
+  chosenModel: string;
+  fileMenuOpen: boolean;
+  reprocessConfirmOpen: boolean;
+  disconnected: boolean;
+  /** The autosave offered back at start, while its prompt is open. */
+  recoveryOffer: RecoveryOffer | null;
+  /** Message boxes waiting to be read, oldest first. */
+  messages: readonly string[];
+
+  togglePanel(name: PanelName): void;
+  openPanel(name: PanelName): void;
+  closePanel(): void;
+  /** Switches the kind's mode and turns the other three off. */
+  toggleZoneMode(kind: ZoneKind): void;
+  clearZoneModes(): void;
+  setNewGainFromField(text: string): void;
+  setNewSpeedFromField(text: string): void;
+  setChosenModel(name: string): void;
+  setFileMenuOpen(open: boolean): void;
+  setReprocessConfirmOpen(open: boolean): void;
+  setDisconnected(disconnected: boolean): void;
+  setRecoveryOffer(offer: RecoveryOffer | null): void;
+  showMessage(text: string): void;
+  dismissMessage(): void;
+}
+
+export type ShellStore = StoreApi<ShellState>;
+
+export function createShellStore(): ShellStore {
+  return createStore<ShellState>()((set, get) => ({
+    activePanel: null,
+    zoneModes: ALL_MODES_OFF,
+    newGainDb: DEFAULT_NEW_GAIN_DB,
+    newSpeed: DEFAULT_NEW_SPEED,
+    chosenModel: DEFAULT_SPEECH_MODEL,
+    fileMenuOpen: false,
+    reprocessConfirmOpen: false,
+    disconnected: false,
+    recoveryOffer: null,
+    messages: [],
+
+    togglePanel: (name) => set({ activePanel: get().activePanel === name ? null : name }),
+    openPanel: (name) => set({ activePanel: name }),
+    closePanel: () => set({ activePanel: null }),
+    toggleZoneMode: (kind) => set({ zoneModes: { ...ALL_MODES_OFF, [kind]: !get().zoneModes[kind] } }),
+    clearZoneModes: () => {
+      if (Object.values(get().zoneModes).some(Boolean)) set({ zoneModes: ALL_MODES_OFF });
+    },
+    setNewGainFromField: (text) => set({ newGainDb: gainFromField(text) }),
+    setNewSpeedFromField: (text) => set({ newSpeed: speedFromField(text) }),
+    setChosenModel: (name) => {
+      if (typeof name === "string" && name !== "") set({ chosenModel: name });
+    },
+    setFileMenuOpen: (open) => set({ fileMenuOpen: open }),
+    setReprocessConfirmOpen: (open) => set({ reprocessConfirmOpen: open }),
+    setDisconnected: (disconnected) => {
+      if (get().disconnected !== disconnected) set({ disconnected });
+    },
+    setRecoveryOffer: (offer) => set({ recoveryOffer: offer }),
+    showMessage: (text) => set({ messages: [...get().messages, text] }),
+    dismissMessage: () => set({ messages: get().messages.slice(1) }),
+  }));
+}

@@ -1,0 +1,83 @@
+// What the shell sets going when the window's user interface starts: the recovery offer,
+// the Escape key, the processing service's address and health check, the reopening of
+// the last media after a reload, the autosave and the chosen model following the
+// transcript's. Returns the function that stops all of it.
+
+import { startAutosave } from "../core/autosave";
+import { readRecoveryOffer } from "../core/recovery";
+import { startHealthCheck } from "./healthCheck";
+import type { ShellServices } from "./shellServices";
+
+export const LAST_MEDIA_PATH_KEY = "quillora:lastMediaPath";
+
+function rememberMediaPath(services: ShellServices, path: string | null) {
+  try {
+    if (path) services.windowStorage.setItem(LAST_MEDIA_PATH_KEY, path);
+    else services.windowStorage.removeItem(LAST_MEDIA_PATH_KEY);
+  } catch (error) {
+    console.warn("Could not remember the open media:", error);
+  }
+}
+
+function lastMediaPath(services: ShellServices): string | null {
+  try {
+    return services.windowStorage.getItem(LAST_MEDIA_PATH_KEY);
+  } catch {
+    return null;
+  }
+}
+
+export function startShell(services: ShellServices, target: Window = window): () => void {
+  const { editor, shell, bridge } = services;
+  let stopped = false;
+  const stops: Array<() => void> = [];
+
+  readRecoveryOffer(bridge, services.now())
+    .then((offer) => {
+      if (!stopped && offer) shell.getState().setRecoveryOffer(offer);
+    })
+    .catch(services.reportError);
+
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (event.key !== "Escape") return;
+    shell.getState().setFileMenuOpen(false);
+    shell.getState().clearZoneModes();
+  };
+  target.addEventListener("keydown", onKeyDown);
+  stops.push(() => target.removeEventListener("keydown", onKeyDown));
+
+  stops.push(
+    editor.subscribe((state, previous) => {
+      if (state.videoPath !== previous.videoPath) rememberMediaPath(services, state.videoPath);
+      if (state.transcriptionModel && state.transcriptionModel !== previous.transcriptionModel) {
+        shell.getState().setChosenModel(state.transcriptionModel);
+      }
+    }),
+  );
+
+  // The media reopens only once the service's address is known, since its URL is built from it.
+  bridge
+    .getBackendUrl()
+    .then((url) => {
+      if (!stopped && typeof url === "string" && url !== "") editor.getState().setBackendUrl(url);
+    })
+    .catch(services.reportError)
+    .finally(() => {
+      const path = lastMediaPath(services);
+      if (!stopped && path && !editor.getState().videoPath) editor.getState().loadVideo(path);
+    });
+
+  stops.push(
+    startHealthCheck({
+      editor,
+      fetch: services.fetch,
+      setDisconnected: (disconnected) => shell.getState().setDisconnected(disconnected),
+    }),
+  );
+  stops.push(startAutosave({ editor, bridge, now: services.now, reportError: services.reportError }));
+
+  return () => {
+    stopped = true;
+    for (const stop of stops) stop();
+  };
+}

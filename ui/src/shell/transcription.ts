@@ -1,0 +1,83 @@
+// Transcription of the open media: make sure the speech model is present, run the host's
+// transcription and put the result into the document. A run whose document has been
+// replaced meanwhile (another file opened, a project loaded, a new project) or that a
+// newer run has superseded is dropped, result and error alike.
+
+import type { EditorStore } from "../core/editorStore";
+import type { HostBridge } from "../core/hostBridge";
+
+const MODEL_SIZES: Readonly<Record<string, string>> = {
+  tiny: "~75 MB",
+  "tiny.en": "~75 MB",
+  base: "~140 MB",
+  "base.en": "~140 MB",
+  small: "~460 MB",
+  "small.en": "~460 MB",
+  medium: "~1.5 GB",
+  "medium.en": "~1.5 GB",
+  large: "~2.9 GB",
+  "large-v2": "~2.9 GB",
+  "large-v3": "~2.9 GB",
+  "large-v3-turbo": "~1.6 GB",
+  "distil-large-v3": "~1.5 GB",
+  "distil-medium.en": "~750 MB",
+  "distil-small.en": "~190 MB",
+};
+
+export function modelSizeText(model: string): string {
+  return Object.hasOwn(MODEL_SIZES, model) ? MODEL_SIZES[model] : "unknown size";
+}
+
+export const TRANSCRIPTION_FAILED = "Transcription failed. Check the console for details.";
+
+export interface TranscriptionDeps {
+  editor: EditorStore;
+  bridge: HostBridge;
+  showMessage(text: string): void;
+}
+
+export interface TranscriptionController {
+  /** Transcribes the media at path with the model; resolves when the run has ended. */
+  run(path: string, model: string): Promise<void>;
+  /** Drops every run still in progress: the document they were started for is gone. */
+  abandonRunning(): void;
+}
+
+export function createTranscriptionController({
+  editor,
+  bridge,
+  showMessage,
+}: TranscriptionDeps): TranscriptionController {
+  let latestRun = 0;
+
+  return {
+    async run(path, model) {
+      const runId = ++latestRun;
+      const isCurrent = () => runId === latestRun && editor.getState().videoPath === path;
+      const store = () => editor.getState();
+      try {
+        store().setTranscribing(true, 0, "Checking model...");
+        const size = modelSizeText(model);
+        store().setTranscribing(true, 5, `Downloading ${model} model (${size})...`);
+        await bridge.ensureModel(model);
+        if (!isCurrent()) return;
+        store().setTranscribing(true, 20, "Transcribing audio...");
+        const result = await bridge.transcribe(path, model);
+        if (!isCurrent()) return;
+        store().setTranscription(result);
+        store().setTranscriptionModel(model);
+      } catch (error) {
+        if (!isCurrent()) return;
+        console.error("Transcription error:", error);
+        const detail = error instanceof Error ? error.message : String(error);
+        showMessage(`${TRANSCRIPTION_FAILED}\n\n${detail}`);
+      } finally {
+        // A stale run leaves the progress alone: it belongs to the document now open.
+        if (isCurrent()) store().setTranscribing(false);
+      }
+    },
+    abandonRunning() {
+      latestRun++;
+    },
+  };
+}
