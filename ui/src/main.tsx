@@ -6,7 +6,11 @@ import "@fontsource/inter/600.css";
 import "@fontsource/inter/700.css";
 import "@fontsource/jetbrains-mono/400.css";
 import "./shell/theme.css";
+import { hostBridge } from "./core/hostBridge";
 import { App } from "./shell/App";
+import { installGlobalErrorCapture } from "./shell/errorCapture";
+
+installGlobalErrorCapture(window, hostBridge);
 
 const container = document.getElementById("root");
 if (!container) throw new Error("The page has no #root element");

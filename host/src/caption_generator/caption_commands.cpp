@@ -80,8 +80,8 @@ void register_caption_commands(CommandRegistry& registry) {
                 [](const Json& args, const CommandContext&) { return generate("generate_vtt", args, false); }});
   registry.add({"generate_ass", generator_args(true), RunMode::Pool,
                 [](const Json& args, const CommandContext&) { return generate("generate_ass", args, true); }});
-  registry.add({"save_captions", {{"content", ArgType::String}, {"outputPath", ArgType::String}}, RunMode::Pool,
-                save_captions});
+  registry.add(
+      {"save_captions", {{"content", ArgType::String}, {"outputPath", ArgType::String}}, RunMode::Pool, save_captions});
 }
 
 }  // namespace quillora

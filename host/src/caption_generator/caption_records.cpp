@@ -3,11 +3,12 @@
 namespace quillora::captions {
 
 const records::Schema& caption_words_schema() {
-  static const auto schema = records::array_of(records::record("CaptionWord", {{"word", records::string_type()},
-                                                                               {"start", records::float_type()},
-                                                                               {"end", records::float_type()},
-                                                                               {"confidence", records::float_type()},
-                                                                               {"speaker", records::string_type(), true}}));
+  static const auto schema =
+      records::array_of(records::record("CaptionWord", {{"word", records::string_type()},
+                                                        {"start", records::float_type()},
+                                                        {"end", records::float_type()},
+                                                        {"confidence", records::float_type()},
+                                                        {"speaker", records::string_type(), true}}));
   return *schema;
 }
 

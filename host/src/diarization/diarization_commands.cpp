@@ -25,12 +25,12 @@ Outcome diarize_and_label(const Json& args, const CommandContext&) {
 
   const auto speakers = optional_unsigned(args, "numSpeakers");
   const bool use_gpu = optional_bool(args, "useGpu").value_or(true);
-  return scripts::run_backend_script(kScript,
-                                     {"diarize_and_label", *transcription.text, args.at("audioPath").get<std::string>(),
-                                      scripts::text_or_absent(args, "hfToken"),
-                                      speakers ? std::to_string(*speakers) : std::string(scripts::kAbsent),
-                                      use_gpu ? "true" : "false"},
-                                     labelled_transcription_schema());
+  return scripts::run_backend_script(
+      kScript,
+      {"diarize_and_label", *transcription.text, args.at("audioPath").get<std::string>(),
+       scripts::text_or_absent(args, "hfToken"), speakers ? std::to_string(*speakers) : std::string(scripts::kAbsent),
+       use_gpu ? "true" : "false"},
+      labelled_transcription_schema());
 }
 
 }  // namespace

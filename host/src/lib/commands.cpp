@@ -9,6 +9,12 @@ std::shared_ptr<CommandRegistry> build_command_registry() {
   register_secret_commands(*registry);
   register_model_commands(*registry);
   register_transcription_commands(*registry);
+  register_video_editor_commands(*registry);
+  register_caption_commands(*registry);
+  register_diarization_commands(*registry);
+  register_audio_cleaner_commands(*registry);
+  register_background_removal_commands(*registry);
+  register_ai_provider_commands(*registry);
   return registry;
 }
 

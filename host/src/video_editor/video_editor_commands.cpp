@@ -35,7 +35,8 @@ Outcome get_video_info(const Json& args, const CommandContext&) {
 // Runs one export: the subcommand, the input and output paths, the keep segments as compact JSON,
 // then the given text arguments in order.
 Outcome run_export(const char* subcommand, const Json& args, std::initializer_list<const char*> trailing) {
-  const scripts::JsonText segments = scripts::compact_json(args.at("keepSegments"), "Failed to serialize keep segments: ");
+  const scripts::JsonText segments =
+      scripts::compact_json(args.at("keepSegments"), "Failed to serialize keep segments: ");
   if (!segments.text) return Outcome::failure(segments.error);
   std::vector<std::string> arguments = {subcommand, text(args, "inputPath"), text(args, "outputPath"), *segments.text};
   for (const char* key : trailing) arguments.push_back(text(args, key));
@@ -53,9 +54,8 @@ std::vector<ArgSpec> export_args(std::initializer_list<const char*> trailing) {
 
 void register_video_editor_commands(CommandRegistry& registry) {
   registry.add({"get_video_info", {{"inputPath", ArgType::String}}, RunMode::Pool, get_video_info});
-  registry.add({"export_stream_copy", export_args({}), RunMode::Pool, [](const Json& args, const CommandContext&) {
-                  return run_export("export_stream_copy", args, {});
-                }});
+  registry.add({"export_stream_copy", export_args({}), RunMode::Pool,
+                [](const Json& args, const CommandContext&) { return run_export("export_stream_copy", args, {}); }});
   registry.add({"export_reencode", export_args({"resolution", "formatHint"}), RunMode::Pool,
                 [](const Json& args, const CommandContext&) {
                   return run_export("export_reencode", args, {"resolution", "formatHint"});

@@ -1,12 +1,62 @@
-import "./App.css";
+// The editor window's content: the toolbar, the layout, the overlays and the
+// disconnected bar, inside the error boundary.
 
-export function App() {
+import { useEffect, useState } from "react";
+import { EditorLayout } from "./EditorLayout";
+import { ErrorBoundary } from "./ErrorBoundary";
+import { Overlays } from "./Overlays";
+import { ShellProvider, useServices, useShell } from "./ShellContext";
+import { createShellServices, type ShellServices } from "./shellServices";
+import { startShell } from "./startShell";
+import { Toolbar } from "./Toolbar";
+import "./shell.css";
+import "./dialogs.css";
+import "./player/player.css";
+
+function DisconnectedBar() {
+  const disconnected = useShell((state) => state.disconnected);
+  if (!disconnected) return null;
   return (
-    <main className="app-start">
-      <div className="app-start__panel">
-        <h1 className="app-start__title">Quillora</h1>
-        <p className="app-start__tagline">Edit spoken-word video by editing its transcript.</p>
-      </div>
-    </main>
+    <div className="disconnected-bar" role="status">
+      Backend disconnected — retrying...
+    </div>
+  );
+}
+
+function EditorShell() {
+  const services = useServices();
+  useEffect(() => startShell(services), [services]);
+  return (
+    <div className="app">
+      <Toolbar />
+      <EditorLayout />
+      <Overlays />
+      <DisconnectedBar />
+    </div>
+  );
+}
+
+function clearStores(services: ShellServices) {
+  for (const storage of [services.settings, services.windowStorage]) {
+    try {
+      if ("clear" in storage && typeof storage.clear === "function") storage.clear();
+    } catch (error) {
+      console.warn("Could not clear stored data:", error);
+    }
+  }
+}
+
+export function App({ services: given }: { services?: ShellServices }) {
+  const [services] = useState(() => given ?? createShellServices());
+  return (
+    <ErrorBoundary
+      bridge={services.bridge}
+      reload={services.reload}
+      clearStoredData={() => clearStores(services)}
+    >
+      <ShellProvider value={services}>
+        <EditorShell />
+      </ShellProvider>
+    </ErrorBoundary>
   );
 }

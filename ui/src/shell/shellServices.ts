@@ -60,6 +60,8 @@ export interface ShellServiceOptions {
   fetch?: typeof fetch;
   now?: () => Date;
   reload?: () => void;
+  /** The media element's rate for a speed zone's speed; the zone's speed by default. */
+  playbackRateFor?: (zoneSpeed: number) => number;
 }
 
 function defaultWindowStorage(): SettingsStore {
@@ -162,7 +164,7 @@ export function createShellServices(options: ShellServiceOptions = {}): ShellSer
     shell,
     session,
     transcription,
-    player: createPlayerHandle(editor, reportError),
+    player: createPlayerHandle(editor, reportError, options.playbackRateFor),
     bridge,
     settings: options.settings ?? defaultSettingsStore(),
     windowStorage: options.windowStorage ?? defaultWindowStorage(),

@@ -18,7 +18,13 @@ export type ZoneButtonOutcome =
   /** Nothing to make a zone from: the caller toggles the zone mode. */
   | { from: "none" };
 
-export function addZone(editor: EditorState, kind: ZoneKind, start: number, end: number, values: NewZoneValues) {
+export function addZone(
+  editor: EditorState,
+  kind: ZoneKind,
+  start: number,
+  end: number,
+  values: NewZoneValues,
+) {
   switch (kind) {
     case "cut":
       return editor.addCutRange(start, end);
@@ -32,7 +38,11 @@ export function addZone(editor: EditorState, kind: ZoneKind, start: number, end:
 }
 
 /** Runs the first two steps of a zone button on the editor; the mode toggle is the caller's. */
-export function applyZoneButton(editor: EditorState, kind: ZoneKind, values: NewZoneValues): ZoneButtonOutcome {
+export function applyZoneButton(
+  editor: EditorState,
+  kind: ZoneKind,
+  values: NewZoneValues,
+): ZoneButtonOutcome {
   const { markInTime, markOutTime, selectedWordIndices, words } = editor;
   if (markInTime !== null && markOutTime !== null) {
     const start = Math.min(markInTime, markOutTime);

@@ -2,14 +2,18 @@
 // and mirrors the element's position, duration and playing state into the editor store.
 
 import type { EditorStore } from "../../core/editorStore";
-import { syncPlayback, type PlaybackTarget } from "./playbackSync";
+import { syncPlayback, type PlaybackTarget, type RateForSpeed } from "./playbackSync";
 
 /** The media element as the driver sees it. */
 export interface DrivenMedia extends PlaybackTarget, EventTarget {
   readonly paused: boolean;
   readonly ended: boolean;
   readonly duration: number;
+  readonly readyState: number;
 }
+
+/** HTMLMediaElement.HAVE_METADATA: the duration is known. */
+const HAVE_METADATA = 1;
 
 export interface FrameScheduler {
   request(callback: () => void): number;
@@ -29,12 +33,13 @@ export function attachPlaybackDriver(
   media: DrivenMedia,
   editor: EditorStore,
   frames: FrameScheduler = animationFrames,
+  rateFor?: RateForSpeed,
 ): () => void {
   let pendingFrame: number | null = null;
 
   const sync = () => {
     // The zone lists are read afresh each time, so edits made while playing take effect.
-    const time = syncPlayback(media, editor.getState());
+    const time = syncPlayback(media, editor.getState(), rateFor);
     editor.getState().setCurrentTime(time);
   };
 
@@ -78,6 +83,8 @@ export function attachPlaybackDriver(
   };
 
   for (const [name, handler] of Object.entries(handlers)) media.addEventListener(name, handler);
+  // Metadata read before the driver was attached would otherwise never reach the store.
+  if (media.readyState >= HAVE_METADATA) handlers.loadedmetadata();
   return () => {
     for (const [name, handler] of Object.entries(handlers)) media.removeEventListener(name, handler);
     cancelPending();

@@ -45,23 +45,36 @@ export function isMutedAt(time: number, mutes: readonly TimeRange[]): boolean {
   return mutes.some((zone) => contains(zone, time));
 }
 
+/** The element's rate for a zone's speed; the keyboard's shuttle can scale it. */
+export type RateForSpeed = (zoneSpeed: number) => number;
+const zoneSpeedOnly: RateForSpeed = (speed) => speed;
+
 /** Brings the target in line with the zones at its position; returns the position to show. */
-export function syncPlayback(target: PlaybackTarget, zones: PlaybackZones): number {
+export function syncPlayback(
+  target: PlaybackTarget,
+  zones: PlaybackZones,
+  rateFor: RateForSpeed = zoneSpeedOnly,
+): number {
   const position = target.currentTime;
   const { time, jumps } = skipCuts(position, zones.cutRanges);
   if (jumps > 0 && position !== time) target.currentTime = time;
   const muted = isMutedAt(time, zones.muteRanges);
   if (target.muted !== muted) target.muted = muted;
-  const rate = speedAt(time, zones.speedRanges);
+  const rate = rateFor(speedAt(time, zones.speedRanges));
   if (target.playbackRate !== rate) target.playbackRate = rate;
   return time;
 }
 
 /** Moves the target to the time, past any cut there; returns the position reached. */
-export function seekPlayback(target: PlaybackTarget, time: number, zones: PlaybackZones): number {
+export function seekPlayback(
+  target: PlaybackTarget,
+  time: number,
+  zones: PlaybackZones,
+  rateFor: RateForSpeed = zoneSpeedOnly,
+): number {
   const { time: result } = skipCuts(time, zones.cutRanges);
   target.currentTime = result;
-  target.playbackRate = speedAt(result, zones.speedRanges);
+  target.playbackRate = rateFor(speedAt(result, zones.speedRanges));
   return result;
 }
 

@@ -3,7 +3,7 @@
 // play/pause.
 
 import type { EditorStore } from "../../core/editorStore";
-import { seekPlayback } from "./playbackSync";
+import { seekPlayback, type RateForSpeed } from "./playbackSync";
 
 export interface PlayerHandle {
   /** The media element while the player is shown, else null. */
@@ -14,11 +14,18 @@ export interface PlayerHandle {
   seek(time: number): void;
   /** Plays when paused, else pauses. */
   toggle(): void;
+  /** The element's rate for a speed zone's speed (the keyboard's shuttle may scale it). */
+  readonly rateFor?: RateForSpeed;
 }
 
-export function createPlayerHandle(editor: EditorStore, reportError: (error: unknown) => void): PlayerHandle {
+export function createPlayerHandle(
+  editor: EditorStore,
+  reportError: (error: unknown) => void,
+  rateFor?: RateForSpeed,
+): PlayerHandle {
   let element: HTMLVideoElement | null = null;
   return {
+    rateFor,
     get element() {
       return element;
     },
@@ -30,7 +37,7 @@ export function createPlayerHandle(editor: EditorStore, reportError: (error: unk
     },
     seek(time) {
       if (!element || !Number.isFinite(time)) return;
-      const reached = seekPlayback(element, time, editor.getState());
+      const reached = seekPlayback(element, time, editor.getState(), rateFor);
       editor.getState().setCurrentTime(reached);
     },
     toggle() {

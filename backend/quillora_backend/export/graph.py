@@ -1,0 +1,403 @@
+"""The ffmpeg command lines of an export, built as data and tested without running ffmpeg.
+
+One filter graph does the whole edit. The source is decoded once; the picture is brought to
+a constant frame rate, then split into one branch per piece of the timeline (`timeline.py`),
+each trimmed to its exact number of frames and samples and joined by `concat`. Effects that
+are drawn on the source's time axis (mute, gain, speed) are applied before the cut; effects
+of the whole output (frame size, zoom, enhancement, music, loudness, burnt-in captions) after
+it, where they only process what is kept.
+
+Helper files (gain curves, captions) are read from the work folder by plain names, with the
+work folder as ffmpeg's working directory, so no user path is ever spliced into the graph.
+User paths only appear as `file:` input URLs.
+"""
+
+from __future__ import annotations
+
+from collections.abc import Sequence
+from dataclasses import dataclass, field, replace
+from fractions import Fraction
+
+from ..tools import local_url
+from .envelope import CONTROL_RATE, SPEECH_MIN_PAUSE_S, SPEECH_THRESHOLD_DB
+from .facts import MediaFacts
+from .layout import Layout
+from .request import ExportRequest, Music, RequestError
+from .timeline import Clock, Piece, Timeline, build_timeline
+
+# Short fades where the sound is cut, so a cut through a waveform never clicks.
+CUT_FADE_S = 0.005
+# "Enhance audio": rumble removed, broadband noise reduced (tracking the noise floor), speech
+# presence lifted around 3 kHz and levels evened out by a gentle compressor.
+ENHANCE_CHAIN = (
+    "highpass=f=80",
+    "afftdn=nr=12:nf=-40:tn=1",
+    "equalizer=f=3000:t=q:w=1:g=3",
+    "acompressor=threshold=0.125:ratio=3:attack=5:release=120:makeup=1.5",
+)
+# Loudness normalisation keeps true peaks at or below this level.
+TRUE_PEAK_DB = -1.0
+DEFAULT_LOUDNESS_RANGE = 11.0
+# Burnt-in captions: libass sizes are in units of a 288-line frame, so these scale with the
+# output: the text is about 6 % of the frame's height, white with a dark outline.
+CAPTION_STYLE = "FontName=DejaVu Sans,FontSize=16,PrimaryColour=&H00FFFFFF,OutlineColour=&H00000000,BorderStyle=1,Outline=1.2,Shadow=0,MarginV=18"
+
+
+@dataclass(frozen=True)
+class WorkFiles:
+    """Names of helper files inside the work folder."""
+
+    zone_curve: str = "zones.f32"
+    ducking_curve: str = "ducking.f32"
+    captions: str = "captions.srt"
+
+
+@dataclass(frozen=True)
+class LoudnessStats:
+    """What loudnorm measured in the first pass, fed back for a linear second pass."""
+
+    input_i: float
+    input_tp: float
+    input_lra: float
+    input_thresh: float
+    target_offset: float
+
+
+@dataclass(frozen=True)
+class RenderSources:
+    """Everything the graph is built from besides the request and the layout."""
+
+    main: MediaFacts
+    clips: tuple[MediaFacts, ...] = ()
+    music: MediaFacts | None = None
+    # A file whose picture replaces the main recording's (background replaced beforehand).
+    picture_override: str | None = None
+    burn_captions: bool = False
+    speech: tuple[tuple[float, float], ...] | None = None  # None: not yet detected
+    loudness: LoudnessStats | None = None  # None: not yet measured
+
+
+@dataclass
+class Plan:
+    """An ffmpeg run: input arguments, the filter graph, and what is written where."""
+
+    inputs: list[str]
+    graph: str
+    outputs: list[str]
+    duration: float  # length of what the run writes, for progress
+
+    def argv(self, graph_file: str, target: str, *, loglevel: str = "error") -> list[str]:
+        graph = ["-filter_complex_script", graph_file] if self.graph else []
+        return [
+            "ffmpeg", "-nostdin", "-hide_banner", "-nostats", "-loglevel", loglevel,
+            "-progress", "pipe:1", *self.inputs, *graph, *self.outputs, target,
+        ]  # fmt: skip
+
+
+def _t(seconds: float) -> str:
+    return f"{seconds:.6f}".rstrip("0").rstrip(".") if seconds else "0"
+
+
+def _rate(rate: Fraction) -> str:
+    return f"{rate.numerator}/{rate.denominator}"
+
+
+def atempo_chain(speed: float) -> list[str]:
+    """atempo takes 0.5 to 100 per instance; slower speeds are chained halvings."""
+    steps = []
+    while speed < 0.5:
+        steps.append("atempo=0.5")
+        speed /= 0.5
+    if speed != 1:
+        steps.append(f"atempo={speed:.6g}")
+    return steps
+
+
+@dataclass
+class _Graph:
+    layout: Layout
+    inputs: list[str] = field(default_factory=list)
+    chains: list[str] = field(default_factory=list)
+    count: int = 0
+
+    def add_input(self, *args: str) -> int:
+        self.inputs.extend(args)
+        self.count += 1
+        return self.count - 1
+
+    def add(self, chain: str) -> None:
+        self.chains.append(chain)
+
+    def audio_format(self) -> str:
+        lay = self.layout
+        return f"aformat=sample_fmts=fltp:sample_rates={lay.sample_rate}:channel_layouts={lay.channel_layout}"
+
+    def curve_input(self, name: str, label: str) -> None:
+        """A gain curve file as a stream shaped like the sound it multiplies."""
+        index = self.add_input("-f", "f32le", "-ar", str(CONTROL_RATE), "-ac", "1", "-i", name)
+        widen = ",pan=stereo|c0=c0|c1=c0" if self.layout.channels == 2 else ""
+        self.add(f"[{index}:a]aresample={self.layout.sample_rate},"
+                 f"aformat=sample_fmts=fltp:channel_layouts=mono{widen}[{label}]")  # fmt: skip
+
+    def silence(self, samples: int, label: str) -> None:
+        lay = self.layout
+        self.add(f"anullsrc=r={lay.sample_rate}:cl={lay.channel_layout},atrim=end_sample={samples}[{label}]")
+
+    def text(self) -> str:
+        return ";\n".join(self.chains) + "\n"
+
+
+def _fades(samples: int, sample_rate: int, fade_in: bool, fade_out: bool) -> str:
+    length = min(round(CUT_FADE_S * sample_rate), samples // 2)
+    if length <= 0:
+        return ""
+    text = f",afade=t=in:ss=0:ns={length}" if fade_in else ""
+    return text + (f",afade=t=out:ss={samples - length}:ns={length}" if fade_out else "")
+
+
+def _exact_samples(samples: int) -> str:
+    """Pad or cut to exactly `samples` (atrim and atempo may be off by a few)."""
+    return f"apad=whole_len={samples},atrim=end_sample={samples}"
+
+
+def _exact_frames(frames: int) -> str:
+    """Repeat the last frame if the source runs short, then cut to exactly `frames`."""
+    return f"tpad=stop_mode=clone:stop=-1,trim=end_frame={frames}"
+
+
+def _video_piece(piece: Piece, rate: Fraction) -> str:
+    half = 0.5 / float(rate)
+    start = max(0.0, piece.read_from - half)
+    end = piece.read_from + piece.read_length - half
+    if piece.speed == 1:
+        return f"trim=start={_t(start)}:end={_t(end)},setpts=PTS-STARTPTS,{_exact_frames(piece.frames)}"
+    # Read a frame more than needed; the re-timed frames are put back on the frame grid.
+    end += 1 / float(rate)
+    return (
+        f"trim=start={_t(start)}:end={_t(end)},setpts=(PTS-STARTPTS)/{piece.speed:.6g},"
+        f"fps=fps={_rate(rate)},{_exact_frames(piece.frames)}"
+    )
+
+
+def _audio_piece(piece: Piece, sample_rate: int) -> str:
+    steps = [
+        f"atrim=start={_t(piece.read_from)}:end={_t(piece.read_from + piece.read_length)}",
+        "asetpts=PTS-STARTPTS",
+        *atempo_chain(piece.speed),
+        _exact_samples(piece.samples),
+    ]
+    return ",".join(steps) + _fades(piece.samples, sample_rate, piece.fade_in, piece.fade_out)
+
+
+def _main_audio_source(g: _Graph, request: ExportRequest, main: MediaFacts, with_zones: bool) -> str:
+    """The recording's sound with the source-time effects applied; returns its label."""
+    assert main.audio is not None
+    lay = g.layout
+    steps = [f"aresample={lay.sample_rate}:async=1:first_pts=0", g.audio_format()]
+    if request.global_gain_db:
+        steps.append(f"volume={request.global_gain_db:.6g}dB")
+    g.add(f"[0:{main.audio.index}]{','.join(steps)}[asrc]")
+    if not with_zones:
+        return "asrc"
+    g.curve_input(WorkFiles.zone_curve, "zcurve")
+    g.add("[asrc][zcurve]amultiply[azoned]")
+    return "azoned"
+
+
+def _main_part(g: _Graph, request: ExportRequest, sources: RenderSources, timeline: Timeline) -> tuple[str, str]:
+    """The kept pieces of the recording, joined; returns the picture and sound labels."""
+    lay, main = g.layout, sources.main
+    pieces = timeline.pieces
+    n = len(pieces)
+    if lay.video:
+        assert main.video is not None and lay.rate is not None
+        source = "1:v:0" if sources.picture_override else f"0:{main.video.index}"
+        split = f",split={n}" + "".join(f"[vs{i}]" for i in range(n)) if n > 1 else "[vs0]"
+        g.add(f"[{source}]fps=fps={_rate(lay.rate)}:start_time=0{split}")
+        for i, piece in enumerate(pieces):
+            g.add(f"[vs{i}]{_video_piece(piece, lay.rate)}[pv{i}]")
+    if lay.audio:
+        if main.audio is not None:
+            with_zones = bool(request.mute_ranges or request.gain_ranges)
+            source = _main_audio_source(g, request, main, with_zones)
+            split = f"asplit={n}" + "".join(f"[as{i}]" for i in range(n)) if n > 1 else "anull[as0]"
+            g.add(f"[{source}]{split}")
+            for i, piece in enumerate(pieces):
+                g.add(f"[as{i}]{_audio_piece(piece, lay.sample_rate)}[pa{i}]")
+        else:
+            for i, piece in enumerate(pieces):
+                g.silence(piece.samples, f"pa{i}")
+    pads = "".join((f"[pv{i}]" if lay.video else "") + (f"[pa{i}]" if lay.audio else "") for i in range(n))
+    g.add(f"{pads}concat=n={n}:v={int(lay.video)}:a={int(lay.audio)}"
+          + ("[mv]" if lay.video else "") + ("[ma]" if lay.audio else ""))  # fmt: skip
+    video_label = audio_label = ""
+    if lay.video:
+        g.add(f"[mv]{_picture_finish(request, lay)}[mvs]")
+        video_label = "mvs"
+    if lay.audio:
+        audio_label = "ma"
+        if request.enhance_audio:
+            g.add(f"[ma]{','.join(ENHANCE_CHAIN)}[mae]")
+            audio_label = "mae"
+    return video_label, audio_label
+
+
+def _picture_finish(request: ExportRequest, lay: Layout) -> str:
+    """Zoom, frame size and pixel format of the recording's picture."""
+    steps = []
+    zoom = request.zoom
+    if zoom is not None:
+        # The crop window is 1/factor of the frame; pan -1..1 moves it from edge to edge.
+        steps.append(
+            f"crop=w=iw/{zoom.factor:.6g}:h=ih/{zoom.factor:.6g}"
+            f":x=(iw-ow)*{(1 + zoom.pan_x) / 2:.6g}:y=(ih-oh)*{(1 + zoom.pan_y) / 2:.6g}"
+        )
+    return ",".join(steps + [f"scale=w={lay.width}:h={lay.height}", "setsar=1", "format=yuv420p"])
+
+
+def _clip_parts(g: _Graph, clips: Sequence[MediaFacts], clock: Clock, first_input: int) -> list[tuple[str, str]]:
+    """Each appended clip fitted to the output's frame and sound; returns their labels."""
+    lay = g.layout
+    parts = []
+    for j, clip in enumerate(clips):
+        frames, samples = clock.advance(clip.duration)
+        if samples <= 0 or (lay.video and frames <= 0):
+            continue
+        index = first_input + j
+        video_label = audio_label = ""
+        if lay.video:
+            assert lay.rate is not None
+            video_label = f"cv{j}"
+            fit = (
+                f"scale=w={lay.width}:h={lay.height}:force_original_aspect_ratio=decrease:force_divisible_by=2,"
+                f"pad=w={lay.width}:h={lay.height}:x=(ow-iw)/2:y=(oh-ih)/2,setsar=1,format=yuv420p"
+            )
+            if clip.video is not None:
+                g.add(f"[{index}:{clip.video.index}]fps=fps={_rate(lay.rate)}:start_time=0,{fit},"
+                      f"{_exact_frames(frames)}[{video_label}]")  # fmt: skip
+            else:
+                g.add(f"color=c=black:s={lay.width}x{lay.height}:r={_rate(lay.rate)},setsar=1,"
+                      f"format=yuv420p,trim=end_frame={frames}[{video_label}]")  # fmt: skip
+        if lay.audio:
+            audio_label = f"ca{j}"
+            if clip.audio is not None:
+                g.add(f"[{index}:{clip.audio.index}]aresample={lay.sample_rate}:async=1:first_pts=0,"
+                      f"{g.audio_format()},{_exact_samples(samples)}"
+                      f"{_fades(samples, lay.sample_rate, True, True)}[{audio_label}]")  # fmt: skip
+            else:
+                g.silence(samples, audio_label)
+        parts.append((video_label, audio_label))
+    return parts
+
+
+def _join(g: _Graph, main_labels: tuple[str, str], clip_labels: list[tuple[str, str]]) -> tuple[str, str]:
+    if not clip_labels:
+        return main_labels
+    lay = g.layout
+    pads = "".join(f"[{v}]" * lay.video + f"[{a}]" * lay.audio for v, a in [main_labels, *clip_labels])
+    g.add(f"{pads}concat=n={1 + len(clip_labels)}:v={int(lay.video)}:a={int(lay.audio)}"
+          + ("[jv]" if lay.video else "") + ("[ja]" if lay.audio else ""))  # fmt: skip
+    return ("jv" if lay.video else ""), ("ja" if lay.audio else "")
+
+
+def _music(g: _Graph, music: MediaFacts, settings: Music, total_samples: int, speech_label: str, duck: bool) -> str:
+    assert music.audio is not None
+    index = g.add_input("-stream_loop", "-1", "-i", local_url(music.path))
+    lay = g.layout
+    g.add(f"[{index}:{music.audio.index}]aresample={lay.sample_rate},{g.audio_format()},"
+          f"asetpts=N/SR/TB,volume={settings.volume_db:.6g}dB,atrim=end_sample={total_samples}[mus]")  # fmt: skip
+    music_label = "mus"
+    if duck:
+        g.curve_input(WorkFiles.ducking_curve, "dcurve")
+        g.add("[mus][dcurve]amultiply[musd]")
+        music_label = "musd"
+    g.add(f"[{speech_label}][{music_label}]amix=inputs=2:duration=first:dropout_transition=0:normalize=0[mixed]")
+    return "mixed"
+
+
+def _loudnorm(request: ExportRequest, stats: LoudnessStats | None) -> str:
+    target = f"I={request.normalize_target_lufs:g}:TP={TRUE_PEAK_DB:g}"
+    if stats is None:
+        return f"loudnorm={target}:LRA={DEFAULT_LOUDNESS_RANGE:g}:print_format=json"
+    # A loudness range target below the measured one would force loudnorm's dynamic mode;
+    # matching it lets the second pass apply one linear gain.
+    lra = min(50.0, max(DEFAULT_LOUDNESS_RANGE, stats.input_lra + 1))
+    return (
+        f"loudnorm={target}:LRA={lra:g}:measured_I={stats.input_i:g}:measured_TP={stats.input_tp:g}"
+        f":measured_LRA={stats.input_lra:g}:measured_thresh={stats.input_thresh:g}"
+        f":offset={stats.target_offset:g}:linear=true:print_format=none"
+    )
+
+
+def build_plan(request: ExportRequest, layout: Layout, sources: RenderSources, *, stage: str = "render") -> Plan:
+    """The ffmpeg run of one stage of an export.
+
+    "speech" measures where speech is heard (for ducking the music), "loudness" measures the
+    finished sound (for two-pass normalisation); both write nothing. "render" writes the file.
+    """
+    if stage not in ("speech", "loudness", "render"):
+        raise ValueError(f"unknown stage {stage}")
+    # Analysis runs read the sound alone, laid out on the same timeline as the render.
+    lay = layout if stage == "render" else replace(layout, video=False)
+    g = _Graph(lay)
+    main = sources.main
+    g.add_input("-i", local_url(main.path))
+    if sources.picture_override and lay.video:
+        g.add_input("-i", local_url(sources.picture_override))
+    clock = Clock(lay.rate, lay.sample_rate)
+    timeline = build_timeline(request.keep_segments, request.speed_ranges, rate=lay.rate, sample_rate=lay.sample_rate, clock=clock)
+    if not timeline.pieces:
+        raise RequestError("keep_segments", "every kept stretch is shorter than one frame; there is nothing to export")
+    video, audio = _main_part(g, request, sources, timeline)
+    first_clip = g.count
+    for clip in sources.clips:
+        g.add_input("-i", local_url(clip.path))
+    video, audio = _join(g, (video, audio), _clip_parts(g, sources.clips, clock, first_clip))
+    total_samples = clock.samples
+
+    if video and sources.burn_captions:
+        g.add(f"[{video}]subtitles=filename={WorkFiles.captions}:force_style='{CAPTION_STYLE}'[vcap]")
+        video = "vcap"
+    if audio and stage == "speech":
+        g.add(f"[{audio}]silencedetect=n={SPEECH_THRESHOLD_DB}dB:d={SPEECH_MIN_PAUSE_S:g}[aout]")
+        return Plan(g.inputs, g.text(), ["-map", "[aout]", "-f", "null"], clock.time)
+    music = request.background_music
+    if audio and music is not None and sources.music is not None and sources.music.audio is not None:
+        duck = music.ducking and music.ducking_db > 0 and bool(sources.speech)
+        audio = _music(g, sources.music, music, total_samples, audio, duck)
+    if audio and request.normalize_loudness:
+        if stage == "loudness":
+            g.add(f"[{audio}]{_loudnorm(request, None)}[aout]")
+            return Plan(g.inputs, g.text(), ["-map", "[aout]", "-f", "null"], clock.time)
+        g.add(f"[{audio}]{_loudnorm(request, sources.loudness)},aresample={lay.sample_rate}[anorm]")
+        audio = "anorm"
+
+    outputs: list[str] = []
+    fmt = lay.format
+    # Stamp every frame and sample from its count: the cut pieces already have exact
+    # lengths, and counted timestamps leave no rounding jitter for the muxer to trip on.
+    if video:
+        assert lay.rate is not None
+        g.add(f"[{video}]setpts=N*{lay.rate.denominator}/({lay.rate.numerator}*TB)[vout]")
+        outputs += ["-map", "[vout]", *(fmt.video_codec or ()), "-pix_fmt", "yuv420p"]
+    if audio:
+        g.add(f"[{audio}]asetpts=N/SR/TB[aout]")
+        outputs += ["-map", "[aout]", *fmt.audio_codec, "-ar", str(lay.sample_rate)]
+    outputs += ["-map_chapters", "-1", "-max_muxing_queue_size", "4096", *fmt.muxer_options, "-f", fmt.muxer, "-y"]
+    return Plan(g.inputs, g.text(), outputs, clock.time)
+
+
+def stream_copy_plan(request: ExportRequest, layout: Layout, main: MediaFacts) -> Plan:
+    """Copy the recording's picture and sound into the chosen container unchanged."""
+    fmt = layout.format
+    maps: list[str] = []
+    if main.video is not None and fmt.video_codec is not None:
+        maps += ["-map", f"0:{main.video.index}"]
+    if main.audio is not None:
+        maps += ["-map", f"0:{main.audio.index}"]
+    return Plan(
+        ["-i", local_url(main.path)],
+        "",
+        [*maps, "-c", "copy", *fmt.muxer_options, "-f", fmt.muxer, "-y"],
+        main.duration,
+    )

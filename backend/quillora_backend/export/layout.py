@@ -1,0 +1,102 @@
+"""What the output holds: picture or not, frame size and rate, sample rate and channels."""
+
+from __future__ import annotations
+
+from collections.abc import Sequence
+from dataclasses import dataclass
+from fractions import Fraction
+
+from .facts import MediaFacts
+from .formats import FORMATS, OutputFormat, output_sample_rate
+from .request import ExportRequest, RequestError
+
+# Export sizes by the frame's shorter side, so a portrait recording stays portrait:
+# "1080p" is 1920x1080 for landscape and 1080x1920 for portrait.
+SHORT_SIDES = {"720p": 720, "1080p": 1080, "4k": 2160}
+# A keep segment reaching this close to both ends of the media keeps the whole file.
+WHOLE_FILE_TOLERANCE_S = 0.05
+
+
+@dataclass(frozen=True)
+class Layout:
+    format: OutputFormat
+    video: bool
+    audio: bool
+    width: int
+    height: int
+    rate: Fraction | None  # None: no picture
+    sample_rate: int
+    channels: int
+
+    @property
+    def channel_layout(self) -> str:
+        return "mono" if self.channels == 1 else "stereo"
+
+
+def _even(value: float) -> int:
+    return max(2, int(round(value / 2)) * 2)
+
+
+def frame_size(resolution: str | None, width: int, height: int) -> tuple[int, int]:
+    """The output frame for a source of `width` x `height`, aspect ratio kept, sizes even."""
+    if resolution is None:
+        return _even(width), _even(height)
+    short = SHORT_SIDES[resolution]
+    if width >= height:
+        return _even(short * width / height), short
+    return short, _even(short * height / width)
+
+
+def decide_layout(
+    request: ExportRequest, main: MediaFacts, clips: Sequence[MediaFacts], music: MediaFacts | None
+) -> Layout:
+    fmt = FORMATS[request.format]
+    video = main.video is not None and fmt.video_codec is not None
+    sounds = [m.audio for m in (main, *clips, music) if m is not None and m.audio is not None]
+    if not video and not sounds:
+        if main.video is not None:
+            raise RequestError("format", f"a {fmt.name} file holds sound only, and the recording has none")
+        raise RequestError("input_path", "the file has neither picture nor sound to export")
+    width = height = 0
+    if video:
+        assert main.video is not None
+        if main.video.width <= 0 or main.video.height <= 0:
+            raise RequestError("input_path", "the picture's frame size cannot be read")
+        width, height = frame_size(request.resolution, main.video.width, main.video.height)
+    source_rate = main.audio.sample_rate if main.audio else (sounds[0].sample_rate if sounds else 0)
+    return Layout(
+        format=fmt,
+        video=video,
+        audio=bool(sounds),
+        width=width,
+        height=height,
+        rate=main.video.rate if video and main.video else None,
+        sample_rate=output_sample_rate(fmt, source_rate),
+        channels=min(2, max((s.channels for s in sounds), default=1)) or 1,
+    )
+
+
+def keeps_whole_file(request: ExportRequest, main: MediaFacts) -> bool:
+    if len(request.keep_segments) != 1 or main.duration <= 0:
+        return False
+    tolerance = WHOLE_FILE_TOLERANCE_S
+    if main.video is not None:
+        tolerance = max(tolerance, float(1 / main.video.rate))
+    only = request.keep_segments[0]
+    return only.start <= tolerance and only.end >= main.duration - tolerance
+
+
+def can_stream_copy(request: ExportRequest, main: MediaFacts) -> bool:
+    """A fast export copies the streams when it keeps the whole file and changes nothing.
+
+    Sidecar captions do not touch the media, so they allow a copy; the resolution does not
+    apply to a copy. Streams the chosen container cannot hold are re-encoded instead.
+    """
+    if request.mode != "fast" or request.has_effects or not keeps_whole_file(request, main):
+        return False
+    fmt = FORMATS[request.format]
+    if main.video is not None and fmt.video_codec is not None and main.video.codec not in fmt.copyable_video:
+        return False
+    if main.audio is not None and main.audio.codec not in fmt.copyable_audio:
+        return False
+    return main.audio is not None or (main.video is not None and fmt.video_codec is not None)

@@ -1,0 +1,225 @@
+"""Running an export: the analysis passes it needs, then one ffmpeg render into a temporary
+file beside the target, renamed only when everything succeeded."""
+
+from __future__ import annotations
+
+import json
+import math
+import re
+import subprocess
+import tempfile
+import threading
+from collections.abc import Callable
+from dataclasses import replace
+from pathlib import Path
+from typing import TypedDict
+
+from .. import background
+from ..atomic import atomic_output, write_text_atomic
+from ..captions import format_srt
+from ..errors import ProcessingError
+from ..tools import ToolError, stderr_tail
+from .cues import output_cues
+from .envelope import ducking_curve, speech_from_silencedetect, write_curve, zone_gain_curve
+from .graph import LoudnessStats, Plan, RenderSources, WorkFiles, build_plan, stream_copy_plan
+from .layout import Layout, can_stream_copy, decide_layout
+from .preflight import Inputs, check_output, read_inputs
+from .request import ExportRequest, RequestError, Span
+from .timeline import build_timeline
+
+Report = Callable[[float, str], None]  # (percent, stage)
+
+# Relative cost of each stage, for the percentage: analysis passes decode sound only.
+STAGE_WEIGHTS = {"background": 8.0, "speech": 1.0, "loudness": 1.0, "render": 4.0, "copy": 1.0}
+
+
+class ExportCancelled(ProcessingError):
+    """The export was stopped before it finished (the client went away)."""
+
+
+class ExportResult(TypedDict, total=False):
+    output_path: str
+    captions_path: str
+    duration: float
+    stream_copy: bool
+
+
+class _Stages:
+    """Turns each stage's own fraction into the export's percentage."""
+
+    def __init__(self, names: list[str], report: Report) -> None:
+        total = sum(STAGE_WEIGHTS[n] for n in names)
+        self.starts: dict[str, float] = {}
+        done = 0.0
+        for name in names:
+            self.starts[name] = done / total * 100
+            done += STAGE_WEIGHTS[name]
+        self.total = total
+        self.report = report
+
+    def reporter(self, name: str) -> Callable[[float], None]:
+        start, span = self.starts[name], STAGE_WEIGHTS[name] / self.total * 100
+        return lambda fraction: self.report(start + span * min(1.0, max(0.0, fraction)), name)
+
+
+_OUT_TIME = re.compile(r"^out_time_us=(\d+)$")
+
+
+def run_ffmpeg(
+    argv: list[str],
+    *,
+    cwd: Path,
+    duration: float,
+    on_progress: Callable[[float], None],
+    cancel: threading.Event,
+    what: str,
+) -> str:
+    """Run ffmpeg, following its `-progress pipe:1` report; return its standard error."""
+    with tempfile.TemporaryFile(dir=cwd) as errors:
+        try:
+            process = subprocess.Popen(
+                argv, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=errors, cwd=cwd, text=True
+            )
+        except OSError as exc:
+            raise ProcessingError(f"Could not start ffmpeg: {exc}") from exc
+        assert process.stdout is not None
+        with process:
+            for line in process.stdout:
+                if cancel.is_set():
+                    process.terminate()
+                    break
+                found = _OUT_TIME.match(line.strip())
+                if found and duration > 0:
+                    on_progress(int(found.group(1)) / 1e6 / duration)
+            status = process.wait()
+        errors.seek(0)
+        stderr = errors.read().decode("utf-8", errors="replace")
+    if cancel.is_set():
+        raise ExportCancelled("The export was cancelled")
+    if status != 0:
+        raise ToolError(f"{what} failed: {stderr_tail(stderr) or f'ffmpeg exit status {status}'}", stderr)
+    on_progress(1.0)
+    return stderr
+
+
+def _run_plan(plan: Plan, work: Path, target: str, stage: str, stages: _Stages, cancel: threading.Event,
+              *, what: str, loglevel: str = "error") -> str:  # fmt: skip
+    graph_file = work / f"{stage}.graph"
+    graph_file.write_text(plan.graph, encoding="utf-8")
+    argv = plan.argv(str(graph_file), target, loglevel=loglevel)
+    return run_ffmpeg(argv, cwd=work, duration=plan.duration, on_progress=stages.reporter(stage), cancel=cancel, what=what)
+
+
+def parse_loudnorm(stderr: str) -> LoudnessStats | None:
+    """The measurement loudnorm printed as JSON; None when the sound is silent."""
+    start, end = stderr.rfind("{"), stderr.rfind("}")
+    if start < 0 or end < start:
+        raise ProcessingError("Loudness measurement failed: ffmpeg printed no loudnorm report")
+    try:
+        data = json.loads(stderr[start : end + 1])
+        values = [float(data[k]) for k in ("input_i", "input_tp", "input_lra", "input_thresh", "target_offset")]
+    except (ValueError, KeyError) as exc:
+        raise ProcessingError(f"Loudness measurement failed: unreadable loudnorm report ({exc})") from exc
+    if not all(math.isfinite(v) for v in values):
+        return None
+    i, tp, lra, thresh, offset = values
+    clamp = lambda v, lo, hi: min(hi, max(lo, v))  # noqa: E731 - the ranges loudnorm accepts
+    return LoudnessStats(clamp(i, -99, 0), clamp(tp, -99, 99), clamp(lra, 0, 99), clamp(thresh, -99, 0),
+                         clamp(offset, -99, 99))  # fmt: skip
+
+
+def _captions_text(request: ExportRequest, inputs: Inputs, layout: Layout, whole: bool) -> str:
+    """The SRT of the kept words, timed on the output (on the source for a whole-file copy)."""
+    segments = (Span(0.0, inputs.main.duration),) if whole else request.keep_segments
+    speeds = () if whole else request.speed_ranges
+    timeline = build_timeline(segments, speeds, rate=layout.rate, sample_rate=layout.sample_rate)
+    return format_srt(output_cues(request.words, request.deleted_indices, timeline))
+
+
+def run_export(request: ExportRequest, report: Report, cancel: threading.Event | None = None) -> ExportResult:
+    """Render the export the request describes; see the package docstring."""
+    cancel = cancel or threading.Event()
+    check_output(request)
+    inputs = read_inputs(request)
+    layout = decide_layout(request, inputs.main, inputs.clips, inputs.music)
+    if request.captions == "burn-in" and not layout.video:
+        raise RequestError("captions", "captions can only be burnt into a picture, and this export has none")
+    removal = request.background_removal
+    if removal is not None and not background.is_available()["available"]:
+        raise RequestError(
+            "remove_background",
+            "background removal is not available on this machine: it needs MediaPipe, which is not installed",
+        )
+    copy = can_stream_copy(request, inputs.main)
+    output = Path(request.output_path)
+    result = ExportResult(output_path=str(output), stream_copy=copy)
+
+    with tempfile.TemporaryDirectory(prefix="quillora-export-") as folder:
+        work = Path(folder)
+        captions = ""
+        if request.captions != "none":
+            captions = _captions_text(request, inputs, layout, whole=copy)
+        if copy:
+            stages = _Stages(["copy"], report)
+            plan = stream_copy_plan(request, layout, inputs.main)
+        else:
+            stages, plan = _prepare_render(request, inputs, layout, work, captions, report, cancel)
+        with atomic_output(output) as temporary:
+            _run_plan(plan, work, f"file:{temporary}", "copy" if copy else "render", stages, cancel,
+                      what="Rendering the export")  # fmt: skip
+            if request.captions == "sidecar":
+                write_text_atomic(Path(request.sidecar_path()), captions)
+                result["captions_path"] = request.sidecar_path()
+        result["duration"] = round(plan.duration, 6)
+    return result
+
+
+def _prepare_render(
+    request: ExportRequest,
+    inputs: Inputs,
+    layout: Layout,
+    work: Path,
+    captions: str,
+    report: Report,
+    cancel: threading.Event,
+) -> tuple[_Stages, Plan]:
+    """Write the helper files, run the passes the render depends on, and plan the render."""
+    music = request.background_music
+    duck = bool(music and music.ducking and music.ducking_db > 0 and layout.audio)
+    normalize = request.normalize_loudness and layout.audio
+    names = (["background"] if request.background_removal else []) + (["speech"] if duck else [])
+    names += (["loudness"] if normalize else []) + ["render"]
+    stages = _Stages(names, report)
+
+    burn = request.captions == "burn-in" and bool(captions.strip())
+    if burn:
+        (work / WorkFiles.captions).write_text(captions, encoding="utf-8")
+    if request.mute_ranges or request.gain_ranges:
+        write_curve(work / WorkFiles.zone_curve, zone_gain_curve(inputs.main.duration, request.mute_ranges, request.gain_ranges))
+    picture = None
+    if request.background_removal is not None:
+        picture = str(work / "background.mp4")
+        report(stages.starts["background"], "background")
+        removal = request.background_removal
+        background.remove_background_on_export(request.input_path, picture, removal.replacement, removal.value)
+        if cancel.is_set():
+            raise ExportCancelled("The export was cancelled")
+    sources = RenderSources(inputs.main, inputs.clips, inputs.music, picture, burn)
+
+    if duck:
+        assert music is not None
+        plan = build_plan(request, layout, sources, stage="speech")
+        log = _run_plan(plan, work, "-", "speech", stages, cancel, what="Finding speech for ducking", loglevel="info")
+        speech = speech_from_silencedetect(log, plan.duration)
+        curve = ducking_curve(plan.duration, speech, music.ducking_db, music.attack_ms, music.release_ms)
+        write_curve(work / WorkFiles.ducking_curve, curve)
+        sources = replace(sources, speech=tuple(speech))
+    if normalize:
+        plan = build_plan(request, layout, sources, stage="loudness")
+        log = _run_plan(plan, work, "-", "loudness", stages, cancel, what="Measuring loudness", loglevel="info")
+        stats = parse_loudnorm(log)
+        if stats is None:  # silence cannot be brought to a loudness
+            request = replace(request, normalize_loudness=False)
+        sources = replace(sources, loudness=stats)
+    return stages, build_plan(request, layout, sources, stage="render")
+

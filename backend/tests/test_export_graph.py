@@ -1,0 +1,259 @@
+"""The pure builders of an export: layout decisions, gain curves and ffmpeg command lines."""
+
+import re
+from fractions import Fraction
+
+import pytest
+
+from quillora_backend.export.envelope import (
+    CONTROL_RATE,
+    ducking_curve,
+    speech_from_silencedetect,
+    zone_gain_curve,
+)
+from quillora_backend.export.facts import AudioFacts, MediaFacts, VideoFacts, facts_from_probe, render_rate
+from quillora_backend.export.graph import LoudnessStats, RenderSources, atempo_chain, build_plan, stream_copy_plan
+from quillora_backend.export.layout import can_stream_copy, decide_layout, frame_size
+from quillora_backend.export.request import GainSpan, RequestError, Span, parse_export_request
+
+VIDEO = VideoFacts(index=0, width=1280, height=720, rate=Fraction(30), codec="h264", square_pixels=True)
+AUDIO = AudioFacts(index=1, sample_rate=48000, channels=2, codec="aac")
+MAIN = MediaFacts("/media/talk.mp4", 10.0, VIDEO, AUDIO)
+SOUND_ONLY = MediaFacts("/media/talk.wav", 10.0, None, AudioFacts(0, 44100, 1, "pcm_s16le"))
+CLIP = MediaFacts("/media/outro.mov", 3.0, VideoFacts(0, 640, 640, Fraction(25), "h264", True), None)
+MUSIC = MediaFacts("/media/song.mp3", 100.0, None, AudioFacts(0, 44100, 2, "mp3"))
+
+
+def request(**changes):
+    body = {"input_path": "/media/talk.mp4", "output_path": "/out/talk_edited.mp4",
+            "keep_segments": [{"start": 1, "end": 3}, {"start": 4, "end": 9}], "mode": "reencode", **changes}  # fmt: skip
+    return parse_export_request(body)
+
+
+def plan(main=MAIN, stage="render", **changes):
+    req = request(**changes)
+    clips = (CLIP,) * len(req.additional_clips)
+    music = MUSIC if req.background_music else None
+    layout = decide_layout(req, main, clips, music)
+    sources = RenderSources(main, clips, music, burn_captions=req.captions == "burn-in",
+                            speech=((0.5, 2.0),), loudness=LoudnessStats(-30, -10, 5, -40, 0.2))  # fmt: skip
+    return build_plan(req, layout, sources, stage=stage)
+
+
+# Layout ------------------------------------------------------------------------------------------
+
+
+@pytest.mark.parametrize(
+    "resolution, width, height, expected",
+    [
+        ("1080p", 1280, 720, (1920, 1080)),
+        ("720p", 1920, 1080, (1280, 720)),
+        ("4k", 1920, 1080, (3840, 2160)),
+        ("1080p", 1080, 1920, (1080, 1920)),  # portrait stays portrait
+        ("720p", 320, 240, (960, 720)),
+        (None, 321, 241, (322, 242)),  # no resolution: the source's size, made even
+    ],
+)
+def test_frame_size_keeps_the_aspect_ratio(resolution, width, height, expected):
+    assert frame_size(resolution, width, height) == expected
+
+
+def test_probe_facts_skip_cover_art_and_apply_rotation():
+    probe = {"format": {"duration": "5.0"}, "streams": [
+        {"index": 0, "codec_type": "video", "codec_name": "mjpeg", "disposition": {"attached_pic": 1}},
+        {"index": 1, "codec_type": "video", "codec_name": "h264", "width": 1920, "height": 1080,
+         "avg_frame_rate": "2997/100", "side_data_list": [{"rotation": -90}]},
+        {"index": 2, "codec_type": "audio", "codec_name": "aac", "sample_rate": "44100", "channels": 1},
+    ]}  # fmt: skip
+    facts = facts_from_probe("/media/phone.mp4", probe)
+    assert (facts.video.index, facts.video.width, facts.video.height) == (1, 1080, 1920)
+    assert facts.video.rate == Fraction(30000, 1001)  # a variable rate near 29.97 renders at 29.97
+    assert facts.audio.index == 2
+
+
+@pytest.mark.parametrize(
+    "stream, rate",
+    [
+        ({"avg_frame_rate": "25/1", "r_frame_rate": "25/1"}, Fraction(25)),
+        ({"avg_frame_rate": "0/0", "r_frame_rate": "90000/1"}, Fraction(30)),  # time base, not a rate
+        ({"avg_frame_rate": "1234/100"}, Fraction(617, 50)),
+    ],
+)
+def test_render_rate(stream, rate):
+    assert render_rate(stream) == rate
+
+
+@pytest.mark.parametrize(
+    "changes, main, expected",
+    [
+        ({"mode": "fast", "keep_segments": [{"start": 0, "end": 10}]}, MAIN, True),
+        ({"mode": "fast", "keep_segments": [{"start": 0.02, "end": 9.98}], "captions": "sidecar"}, MAIN, True),
+        ({"mode": "reencode", "keep_segments": [{"start": 0, "end": 10}]}, MAIN, False),
+        ({"mode": "fast", "keep_segments": [{"start": 1, "end": 10}]}, MAIN, False),
+        ({"mode": "fast", "keep_segments": [{"start": 0, "end": 10}], "global_gain_db": 3}, MAIN, False),
+        ({"mode": "fast", "keep_segments": [{"start": 0, "end": 10}], "format": "webm"}, MAIN, False),
+        ({"mode": "fast", "keep_segments": [{"start": 0, "end": 10}], "format": "wav"}, SOUND_ONLY, True),
+    ],
+)
+def test_fast_mode_copies_only_an_untouched_whole_file(changes, main, expected):
+    assert can_stream_copy(request(**changes), main) is expected
+
+
+def test_sound_only_outputs():
+    layout = decide_layout(request(format="wav"), MAIN, (), None)
+    assert (layout.video, layout.audio, layout.sample_rate, layout.channels) == (False, True, 48000, 2)
+    layout = decide_layout(request(format="webm"), SOUND_ONLY, (), None)
+    assert (layout.video, layout.sample_rate, layout.channels) == (False, 48000, 1)  # Opus needs 48 kHz
+    with pytest.raises(RequestError, match="^format: "):
+        decide_layout(request(format="wav"), MediaFacts("/m.mp4", 5, VIDEO, None), (), None)
+
+
+# Gain curves -------------------------------------------------------------------------------------
+
+
+def at(curve, t):
+    return curve[round(t * CONTROL_RATE)]
+
+
+def test_zone_curve_mutes_inside_ramps_outside_and_adds_gains():
+    curve = zone_gain_curve(10, [Span(1, 2)], [GainSpan(4, 6, 6.0), GainSpan(5, 6, 6.0)])
+    assert at(curve, 0.5) == 1 and at(curve, 1.0) == 0 and at(curve, 1.999) == 0
+    assert 0 < at(curve, 0.997) < 1 and at(curve, 2.01) == 1
+    assert at(curve, 4.5) == pytest.approx(10 ** (6 / 20), rel=1e-5)
+    assert at(curve, 5.5) == pytest.approx(10 ** (12 / 20), rel=1e-5)
+    assert len(curve) >= 11 * CONTROL_RATE  # outlasts the sound
+
+
+def test_ducking_curve_follows_attack_and_release():
+    curve = ducking_curve(10, [(2.0, 4.0)], duck_db=6, attack_ms=100, release_ms=500)
+    ducked = 10 ** (-6 / 20)
+    assert at(curve, 1.9) == 1
+    assert ducked < at(curve, 2.05) < 1  # half-way down the attack
+    assert at(curve, 2.2) == pytest.approx(ducked, rel=1e-4) and at(curve, 3.9) == pytest.approx(ducked, rel=1e-4)
+    assert ducked < at(curve, 4.25) < 1 and at(curve, 4.6) == 1
+
+
+def test_speech_is_what_lies_between_the_pauses():
+    log = """[silencedetect @ 0x1] silence_start: 0
+[silencedetect @ 0x1] silence_end: 1.2 | silence_duration: 1.2
+[silencedetect @ 0x1] silence_start: 3.5
+[silencedetect @ 0x1] silence_end: 4.1 | silence_duration: 0.6
+[silencedetect @ 0x1] silence_start: 8.25
+"""
+    assert speech_from_silencedetect(log, 10) == [(1.2, 3.5), (4.1, 8.25)]
+    assert speech_from_silencedetect("", 10) == [(0.0, 10)]
+
+
+# Command lines -----------------------------------------------------------------------------------
+
+
+def chains(graph):
+    return graph.strip().split(";\n")
+
+
+def test_cuts_trim_each_piece_to_exact_frames_and_samples():
+    built = plan(resolution="720p")
+    graph = built.graph
+    assert "fps=fps=30/1:start_time=0,split=2[vs0][vs1]" in graph
+    assert "[vs0]trim=start=0.983333:end=2.983333," in graph  # half a frame before each grid point
+    assert "trim=end_frame=60[pv0]" in graph and "trim=end_frame=150[pv1]" in graph
+    assert "apad=whole_len=96000,atrim=end_sample=96000" in graph
+    assert "afade=t=in:ss=0:ns=240" in graph and "afade=t=out:ss=95760:ns=240" in graph
+    assert "concat=n=2:v=1:a=1[mv][ma]" in graph
+    assert "scale=w=1280:h=720" in graph
+    assert built.duration == pytest.approx(7.0)
+    argv = built.argv("/work/render.graph", "file:/out/.tmp.mp4")
+    assert argv[:2] == ["ffmpeg", "-nostdin"] and argv[-1] == "file:/out/.tmp.mp4"
+    assert argv[argv.index("-i") + 1] == "file:/media/talk.mp4"
+    assert ["-progress", "pipe:1"] == argv[argv.index("-progress") : argv.index("-progress") + 2]
+    assert "libx264" in argv and "aac" in argv and "+faststart" in argv
+
+
+@pytest.mark.parametrize(
+    "changes, present, absent",
+    [
+        ({}, [], ["amultiply", "atempo", "loudnorm", "subtitles", "crop", "amix", "afftdn", "volume="]),
+        ({"mute_ranges": [{"start": 2, "end": 2.5}]}, ["[asrc][zcurve]amultiply", "-f f32le -ar 1000"], []),
+        ({"global_gain_db": -4}, ["volume=-4dB"], ["amultiply"]),
+        ({"speed_ranges": [{"start": 5, "end": 7, "speed": 2}]},
+         ["setpts=(PTS-STARTPTS)/2,fps=fps=30/1", "atempo=2"], []),
+        ({"speed_ranges": [{"start": 5, "end": 7, "speed": 0.25}]}, ["atempo=0.5,atempo=0.5"], []),
+        ({"enhanceAudio": True}, ["highpass=f=80", "afftdn="], []),
+        ({"normalize_loudness": True, "normalize_target_lufs": -16},
+         ["loudnorm=I=-16:TP=-1:", "measured_I=-30", "linear=true"], []),
+        ({"zoom": {"enabled": True, "zoomFactor": 2, "panX": 1, "panY": -1}},
+         ["crop=w=iw/2:h=ih/2:x=(iw-ow)*1:y=(ih-oh)*0,scale=w=1920:h=1080"], []),
+        ({"captions": "burn-in", "words": []}, ["subtitles=filename=captions.srt:force_style="], []),
+        ({"additional_clips": ["/media/outro.mov"]},
+         ["force_original_aspect_ratio=decrease", "pad=w=1920:h=1080", "anullsrc=r=48000:cl=stereo",
+          "concat=n=2:v=1:a=1[jv][ja]", "-i file:/media/outro.mov"], []),
+        ({"background_music": {"path": "/media/song.mp3", "duckingEnabled": True}},
+         ["-stream_loop -1 -i file:/media/song.mp3", "volume=-10dB", "[mus][dcurve]amultiply",
+          "amix=inputs=2:duration=first:dropout_transition=0:normalize=0"], []),
+        ({"background_music": {"path": "/media/song.mp3", "duckingEnabled": False}}, ["amix"], ["dcurve"]),
+    ],
+)
+def test_effects_in_the_graph(changes, present, absent):
+    built = plan(**changes)
+    text = built.graph + " " + " ".join(built.inputs)
+    for fragment in present:
+        assert fragment in text
+    for fragment in absent:
+        assert fragment not in text
+
+
+def test_source_time_effects_come_before_the_cut_and_whole_output_effects_after():
+    graph = plan(mute_ranges=[{"start": 2, "end": 3}], enhanceAudio=True, normalize_loudness=True).graph
+    lines = chains(graph)
+    position = {key: next(i for i, line in enumerate(lines) if key in line)
+                for key in ("amultiply", "asplit", "concat", "afftdn", "loudnorm")}  # fmt: skip
+    assert position["amultiply"] < position["asplit"] < position["concat"] < position["afftdn"] < position["loudnorm"]
+
+
+def test_analysis_passes_read_sound_only_and_write_nothing():
+    speech = plan(stage="speech", background_music={"path": "/media/song.mp3"})
+    assert "silencedetect=n=-40dB" in speech.graph and "amix" not in speech.graph
+    assert "trim=" not in speech.graph.replace("atrim=", "") and speech.outputs[-2:] == ["-f", "null"]
+    loudness = plan(stage="loudness", normalize_loudness=True, background_music={"path": "/media/song.mp3"})
+    assert "amix" in loudness.graph and "print_format=json" in loudness.graph
+
+
+@pytest.mark.parametrize(
+    "fmt, main, codecs",
+    [
+        ("mp4", MAIN, ["libx264", "aac", "mp4"]),
+        ("mov", MAIN, ["libx264", "aac", "mov"]),
+        ("webm", MAIN, ["libvpx-vp9", "libopus", "webm"]),
+        ("wav", SOUND_ONLY, ["pcm_s16le", "wav"]),
+    ],
+)
+def test_formats_choose_their_encoders(fmt, main, codecs):
+    built = plan(main=main, format=fmt, input_path=main.path)
+    for codec in codecs:
+        assert codec in built.outputs
+    assert ("[vout]" in built.outputs) is (fmt != "wav")
+
+
+def test_sound_only_source_has_no_picture_chain():
+    graph = plan(main=SOUND_ONLY, input_path=SOUND_ONLY.path, format="wav").graph
+    assert "fps=" not in graph and "concat=n=2:v=0:a=1[ma]" in graph
+
+
+def test_stream_copy_plan_maps_and_copies():
+    req = request(mode="fast", keep_segments=[{"start": 0, "end": 10}])
+    built = stream_copy_plan(req, decide_layout(req, MAIN, (), None), MAIN)
+    assert built.graph == "" and "-filter_complex_script" not in built.argv("g", "file:/out/x.mp4")
+    assert built.outputs[:6] == ["-map", "0:0", "-map", "0:1", "-c", "copy"]
+
+
+def test_atempo_chain_covers_every_speed():
+    assert atempo_chain(1) == [] and atempo_chain(3) == ["atempo=3"]
+    assert atempo_chain(0.2) == ["atempo=0.5", "atempo=0.5", "atempo=0.8"]
+
+
+def test_user_paths_appear_only_as_file_inputs():
+    odd = "/media/it's [a];b,c:d.mp4"
+    built = plan(main=MediaFacts(odd, 10, VIDEO, AUDIO), input_path=odd, captions="burn-in", words=[])
+    assert odd not in built.graph
+    assert "file:" + odd in built.inputs
+    assert re.search(r"subtitles=filename=captions\.srt", built.graph)

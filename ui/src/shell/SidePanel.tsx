@@ -1,0 +1,34 @@
+// The side panel area: the panel registered under the active name, or a placeholder.
+
+import { createElement } from "react";
+import { panelFor } from "./panelRegistry";
+import type { PanelName } from "./shellStore";
+
+const PANEL_TITLES: Record<PanelName, string> = {
+  zones: "Zone Editor",
+  silence: "Trim Silence",
+  markers: "Chapter Marks",
+  music: "Background Music",
+  append: "Add Clips",
+  ai: "AI Tools",
+  export: "Export",
+  settings: "Settings",
+  help: "Help",
+};
+
+export function SidePanel({ name, width }: { name: PanelName; width: number }) {
+  const Panel = panelFor(name);
+  return (
+    <aside className="side-panel" style={{ width }} aria-label={PANEL_TITLES[name]} data-panel={name}>
+      {Panel ? (
+        // Registered once at start, so the component's identity is stable across renders.
+        createElement(Panel)
+      ) : (
+        <div className="side-panel__placeholder">
+          <h2>{PANEL_TITLES[name]}</h2>
+          <p>This panel is not available yet.</p>
+        </div>
+      )}
+    </aside>
+  );
+}

@@ -1,0 +1,67 @@
+// The on-screen list of the active shortcuts, opened and closed by the "help" shortcut.
+
+import { useEffect } from "react";
+import { useStore } from "zustand";
+import { activePresetLabel, readKeybindings } from "../../core/keybindings";
+import { defaultSettingsStore, type SettingsStore } from "../../core/store/settingsStore";
+import { closeReferenceSheet, referenceSheetState } from "./referenceSheetState";
+import "./keyboard.css";
+
+export interface ShortcutReferenceSheetProps {
+  settings?: SettingsStore;
+}
+
+export function ShortcutReferenceSheet({ settings }: ShortcutReferenceSheetProps) {
+  const open = useStore(referenceSheetState, (state) => state.open);
+
+  useEffect(() => {
+    if (!open) return;
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.key !== "Escape") return;
+      event.preventDefault();
+      closeReferenceSheet();
+    };
+    window.addEventListener("keydown", onKeyDown);
+    return () => window.removeEventListener("keydown", onKeyDown);
+  }, [open]);
+
+  if (!open) return null;
+  // Read at every opening, so the sheet shows what the settings panel stored last.
+  const bindings = readKeybindings(settings ?? defaultSettingsStore());
+
+  return (
+    <div
+      className="shortcut-sheet__backdrop"
+      onClick={(event) => {
+        if (event.target === event.currentTarget) closeReferenceSheet();
+      }}
+    >
+      <div className="shortcut-sheet" role="dialog" aria-modal="true" aria-labelledby="shortcut-sheet-title">
+        <button
+          type="button"
+          className="shortcut-sheet__close"
+          aria-label="Close"
+          onClick={closeReferenceSheet}
+        >
+          ×
+        </button>
+        <p className="shortcut-sheet__preset">Active preset: {activePresetLabel(bindings)}</p>
+        <h2 id="shortcut-sheet-title" className="shortcut-sheet__title">
+          Keyboard Shortcuts
+        </h2>
+        <table className="shortcut-sheet__table">
+          <tbody>
+            {bindings.map((binding, index) => (
+              <tr key={`${binding.id}-${index}`}>
+                <td className="shortcut-sheet__keys">{binding.keys}</td>
+                <td className="shortcut-sheet__label">{binding.label}</td>
+                <td className="shortcut-sheet__category">{binding.category}</td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+        <p className="shortcut-sheet__footer">Customize in Settings • Press ? to close</p>
+      </div>
+    </div>
+  );
+}

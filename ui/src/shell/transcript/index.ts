@@ -1,0 +1,4 @@
+export { TranscriptEditor, type TranscriptEditorProps } from "./TranscriptEditor";
+export { requestTranscriptFind } from "./findRequests";
+export { findMediaElement } from "./mediaElement";
+export { CONFIDENCE_THRESHOLD_KEY, readConfidenceThreshold } from "./wordTooltip";

@@ -1,0 +1,61 @@
+// Re-transcription of a stretch of the recording by the processing service.
+
+import type { Word } from "../../core/documentTypes";
+
+export const RETRANSCRIBE_FAILED = "Re-transcribe failed";
+
+export interface SegmentRequest {
+  backendUrl: string;
+  filePath: string;
+  start: number;
+  end: number;
+}
+
+/** The service's error text: the JSON body's `detail` when there is one, else the status text. */
+async function failureMessage(response: Response): Promise<string> {
+  let message = response.statusText || `HTTP ${response.status}`;
+  try {
+    const body: unknown = JSON.parse(await response.text());
+    if (typeof body === "object" && body !== null && "detail" in body) {
+      const detail = (body as { detail: unknown }).detail;
+      message = typeof detail === "string" ? detail : JSON.stringify(detail);
+    }
+  } catch {
+    // Not JSON: the status text stands.
+  }
+  return message;
+}
+
+/**
+ * Words become part of the document, so each must have a text and finite times; a
+ * malformed word would break the time lookups and the zones built on it.
+ */
+function isWord(value: unknown): value is Word {
+  if (typeof value !== "object" || value === null) return false;
+  const { word, start, end } = value as Record<string, unknown>;
+  return (
+    typeof word === "string" &&
+    typeof start === "number" &&
+    typeof end === "number" &&
+    Number.isFinite(start) &&
+    Number.isFinite(end)
+  );
+}
+
+/** Asks the service for the words of the stretch; rejects with "Re-transcribe failed: …". */
+export async function requestSegmentWords(
+  { backendUrl, filePath, start, end }: SegmentRequest,
+  fetchImpl: typeof fetch = fetch,
+): Promise<Word[]> {
+  const response = await fetchImpl(`${backendUrl}/transcribe/segment`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({ file_path: filePath, start, end }),
+  });
+  if (!response.ok) throw new Error(`${RETRANSCRIBE_FAILED}: ${await failureMessage(response)}`);
+  const answer: unknown = await response.json();
+  const words = typeof answer === "object" && answer !== null ? (answer as { words?: unknown }).words : undefined;
+  if (!Array.isArray(words)) throw new Error(`${RETRANSCRIBE_FAILED}: the answer holds no word list`);
+  if (!words.every(isWord)) throw new Error(`${RETRANSCRIBE_FAILED}: the answer holds a malformed word`);
+  return words;
+}

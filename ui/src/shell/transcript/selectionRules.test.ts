@@ -1,0 +1,52 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { ASSERTION_PREFIX } from "../../core/assertions";
+import { ABC } from "../../test/words";
+import { indexRange, selectionSpanForCut, shiftPressSelection } from "./selectionRules";
+import { indexesWithinMargin, segmentIndexOfWord } from "./virtualRange";
+
+afterEach(() => vi.restoreAllMocks());
+
+describe("selection rules", () => {
+  it("a range runs ascending whichever end comes first", () => {
+    expect(indexRange(8, 5)).toEqual([5, 6, 7, 8]);
+    expect(indexRange(5, 5)).toEqual([5]);
+  });
+
+  it("Shift+press selects from the lowest selected word to the pressed one", () => {
+    const afterFirst = shiftPressSelection([10], 3);
+    expect(afterFirst).toEqual([3, 4, 5, 6, 7, 8, 9, 10]);
+    expect(shiftPressSelection(afterFirst, 6)).toEqual([3, 4, 5, 6]);
+    expect(shiftPressSelection([], 6)).toEqual([6]);
+  });
+
+  it("the Cut span runs from the lowest selected word's start to the highest's end", () => {
+    expect(selectionSpanForCut(ABC, [2, 0])).toEqual({ start: 0.5, end: 2.4 });
+  });
+
+  it("the Cut span warns and gives nothing when the selection leaves the words", () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    expect(selectionSpanForCut(ABC, [1, 7])).toBeNull();
+    expect(warn).toHaveBeenCalledWith(`${ASSERTION_PREFIX} cutSelectedWords: sorted[last] out of bounds`);
+  });
+});
+
+describe("building the list", () => {
+  // Ten items of 100 px each.
+  const items = Array.from({ length: 10 }, (_, i) => ({ start: i * 100, end: (i + 1) * 100 }));
+  const range = (startIndex: number, endIndex: number) => ({ startIndex, endIndex, overscan: 0, count: 10 });
+
+  it("builds the items within 200 px above and below the view", () => {
+    // View 400–600 shows items 4 and 5; the margin reaches from 200 to 800.
+    expect(indexesWithinMargin(range(4, 5), items, 400, 200)).toEqual([2, 3, 4, 5, 6, 7]);
+  });
+
+  it("stops at the ends of the list", () => {
+    expect(indexesWithinMargin(range(0, 1), items, 0, 150)).toEqual([0, 1, 2, 3]);
+    expect(indexesWithinMargin(range(9, 9), items, 950, 50)).toEqual([7, 8, 9]);
+  });
+
+  it("finds the segment holding a word, also past empty segments", () => {
+    const starts = [0, 3, 3, 7];
+    expect([0, 2, 3, 6, 7, 20].map((word) => segmentIndexOfWord(starts, word))).toEqual([0, 0, 2, 2, 3, 3]);
+  });
+});
