@@ -12,21 +12,28 @@ from quillora_backend.export.envelope import (
     zone_gain_curve,
 )
 from quillora_backend.export.facts import AudioFacts, MediaFacts, VideoFacts, facts_from_probe, render_rate
-from quillora_backend.export.graph import LoudnessStats, RenderSources, atempo_chain, build_plan, stream_copy_plan
-from quillora_backend.export.layout import can_stream_copy, decide_layout, frame_size
+from quillora_backend.export.graph import (
+    LoudnessStats,
+    RenderSources,
+    atempo_chain,
+    build_plan,
+    loudness_correction,
+    stream_copy_plan,
+)
+from quillora_backend.export.layout import can_stream_copy, clip_to_media, decide_layout, frame_size
 from quillora_backend.export.request import GainSpan, RequestError, Span, parse_export_request
 
-VIDEO = VideoFacts(index=0, width=1280, height=720, rate=Fraction(30), codec="h264", square_pixels=True)
+VIDEO = VideoFacts(index=0, width=1280, height=720, rate=Fraction(30), codec="h264")
 AUDIO = AudioFacts(index=1, sample_rate=48000, channels=2, codec="aac")
 MAIN = MediaFacts("/media/talk.mp4", 10.0, VIDEO, AUDIO)
 SOUND_ONLY = MediaFacts("/media/talk.wav", 10.0, None, AudioFacts(0, 44100, 1, "pcm_s16le"))
-CLIP = MediaFacts("/media/outro.mov", 3.0, VideoFacts(0, 640, 640, Fraction(25), "h264", True), None)
+CLIP = MediaFacts("/media/outro.mov", 3.0, VideoFacts(0, 640, 640, Fraction(25), "h264"), None)
 MUSIC = MediaFacts("/media/song.mp3", 100.0, None, AudioFacts(0, 44100, 2, "mp3"))
 
 
 def request(**changes):
-    body = {"input_path": "/media/talk.mp4", "output_path": "/out/talk_edited.mp4",
-            "keep_segments": [{"start": 1, "end": 3}, {"start": 4, "end": 9}], "mode": "reencode", **changes}  # fmt: skip
+    body = {"input_path": "/media/talk.mp4", "output_path": "/out/talk_edited.mp4", "mode": "reencode",
+            "keep_segments": [{"start": 1, "end": 3}, {"start": 4, "end": 9}], **changes}  # fmt: skip
     return parse_export_request(body)
 
 
@@ -77,6 +84,7 @@ def test_probe_facts_skip_cover_art_and_apply_rotation():
         ({"avg_frame_rate": "25/1", "r_frame_rate": "25/1"}, Fraction(25)),
         ({"avg_frame_rate": "0/0", "r_frame_rate": "90000/1"}, Fraction(30)),  # time base, not a rate
         ({"avg_frame_rate": "1234/100"}, Fraction(617, 50)),
+        ({"avg_frame_rate": "30/1"}, Fraction(30)),  # the nearest standard rate, not 29.97
     ],
 )
 def test_render_rate(stream, rate):
@@ -97,6 +105,13 @@ def test_render_rate(stream, rate):
 )
 def test_fast_mode_copies_only_an_untouched_whole_file(changes, main, expected):
     assert can_stream_copy(request(**changes), main) is expected
+
+
+def test_keep_segments_are_clipped_to_the_media():
+    segments = [Span(1, 3), Span(9, 10.2), Span(10.5, 11)]
+    assert clip_to_media(segments, 10.0) == (Span(1, 3), Span(9, 10.0))
+    with pytest.raises(RequestError, match="^keep_segments: "):
+        clip_to_media([Span(12, 13)], 10.0)
 
 
 def test_sound_only_outputs():
@@ -180,12 +195,12 @@ def test_cuts_trim_each_piece_to_exact_frames_and_samples():
         ({"speed_ranges": [{"start": 5, "end": 7, "speed": 0.25}]}, ["atempo=0.5,atempo=0.5"], []),
         ({"enhanceAudio": True}, ["highpass=f=80", "afftdn="], []),
         ({"normalize_loudness": True, "normalize_target_lufs": -16},
-         ["loudnorm=I=-16:TP=-1:", "measured_I=-30", "linear=true"], []),
+         ["loudnorm=I=-16:TP=-1.5:", "measured_I=-30", "offset=0.2"], []),
         ({"zoom": {"enabled": True, "zoomFactor": 2, "panX": 1, "panY": -1}},
-         ["crop=w=iw/2:h=ih/2:x=(iw-ow)*1:y=(ih-oh)*0,scale=w=1920:h=1080"], []),
+         ["crop=w=iw/2:h=ih/2:x=(iw-ow)*1:y=(ih-oh)*0,scale=w=1280:h=720"], []),
         ({"captions": "burn-in", "words": []}, ["subtitles=filename=captions.srt:force_style="], []),
         ({"additional_clips": ["/media/outro.mov"]},
-         ["force_original_aspect_ratio=decrease", "pad=w=1920:h=1080", "anullsrc=r=48000:cl=stereo",
+         ["force_original_aspect_ratio=decrease", "pad=w=1280:h=720", "anullsrc=r=48000:cl=stereo",
           "concat=n=2:v=1:a=1[jv][ja]", "-i file:/media/outro.mov"], []),
         ({"background_music": {"path": "/media/song.mp3", "duckingEnabled": True}},
          ["-stream_loop -1 -i file:/media/song.mp3", "volume=-10dB", "[mus][dcurve]amultiply",
@@ -200,6 +215,18 @@ def test_effects_in_the_graph(changes, present, absent):
         assert fragment in text
     for fragment in absent:
         assert fragment not in text
+
+
+@pytest.mark.parametrize(
+    "stats, duration, expected",
+    [
+        (LoudnessStats(-30, -20, 5, -40, 0.5), 60, "volume=16.000dB"),  # room for one exact gain
+        (LoudnessStats(-30, -5, 5, -40, 0.5), 60, "loudnorm=I=-14:TP=-1.5:LRA=11:measured_I=-30"),
+        (LoudnessStats(-30, -5, 5, -40, 0.5), 2, "volume=16.000dB,alimiter=limit=0.7943:level=false"),
+    ],
+)
+def test_loudness_correction(stats, duration, expected):
+    assert loudness_correction(request(normalize_loudness=True), stats, duration).startswith(expected)
 
 
 def test_source_time_effects_come_before_the_cut_and_whole_output_effects_after():

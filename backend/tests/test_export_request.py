@@ -4,7 +4,11 @@ import pytest
 
 from quillora_backend.export.request import RequestError, Span, parse_export_request
 
-BASE = {"input_path": "/media/talk.mp4", "output_path": "/media/talk_edited.mp4", "keep_segments": [{"start": 1, "end": 2}]}
+BASE = {
+    "input_path": "/media/talk.mp4",
+    "output_path": "/media/talk_edited.mp4",
+    "keep_segments": [{"start": 1, "end": 2}],
+}
 
 
 def body(**changes):
@@ -81,7 +85,8 @@ def test_invalid_requests_name_the_field(changes, field):
 def test_zero_length_stretches_are_dropped_not_refused():
     request = parse_export_request(body(
         keep_segments=[{"start": 1, "end": 1}, {"start": 1, "end": 2}], mute_ranges=[{"start": 3, "end": 3}],
-        speed_ranges=[{"start": 1, "end": 2, "speed": 1}], zoom={"enabled": True, "zoomFactor": 1, "panX": 0, "panY": 0},
+        speed_ranges=[{"start": 1, "end": 2, "speed": 1}],
+        zoom={"enabled": True, "zoomFactor": 1, "panX": 0, "panY": 0},
     ))  # fmt: skip
     assert request.keep_segments == (Span(1, 2),)
     assert not request.has_effects

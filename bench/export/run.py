@@ -10,6 +10,7 @@ from __future__ import annotations
 
 import argparse
 import json
+import resource
 import subprocess
 import sys
 import tempfile
@@ -65,24 +66,40 @@ def stream_durations(path: Path) -> dict[str, float]:
     return {s["codec_type"]: float(s["duration"]) for s in json.loads(out)["streams"]}
 
 
-def bare_encode(source: Path, target: Path, seconds: float) -> float:
-    started = time.perf_counter()
-    subprocess.run(
-        ["ffmpeg", "-nostdin", "-v", "error", "-y", "-i", str(source), "-t", f"{seconds:.6f}",
-         *X264, "-pix_fmt", "yuv420p", *AAC, "-movflags", "+faststart", str(target)],
-        check=True,
-    )  # fmt: skip
-    return time.perf_counter() - started
+class Timer:
+    """Wall-clock time and the CPU time of child processes (ffmpeg) over a block. On a shared
+    machine the CPU time is the steadier figure; both are printed."""
+
+    def __enter__(self):
+        self.wall = time.perf_counter()
+        usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+        self.cpu = usage.ru_utime + usage.ru_stime
+        return self
+
+    def __exit__(self, *exc):
+        usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+        self.wall = time.perf_counter() - self.wall
+        self.cpu = usage.ru_utime + usage.ru_stime - self.cpu
 
 
-def render(source: Path, target: Path, segments: list[dict[str, float]]) -> float:
+def bare_encode(source: Path, target: Path, seconds: float) -> Timer:
+    with Timer() as timer:
+        subprocess.run(
+            ["ffmpeg", "-nostdin", "-v", "error", "-y", "-i", str(source), "-t", f"{seconds:.6f}",
+             *X264, "-pix_fmt", "yuv420p", *AAC, "-movflags", "+faststart", str(target)],
+            check=True,
+        )  # fmt: skip
+    return timer
+
+
+def render(source: Path, target: Path, segments: list[dict[str, float]]) -> Timer:
     request = parse_export_request({
         "input_path": str(source), "output_path": str(target), "keep_segments": segments,
         "mode": "reencode", "resolution": "720p", "format": "mp4",
     })  # fmt: skip
-    started = time.perf_counter()
-    run_export(request, lambda percent, stage: None)
-    return time.perf_counter() - started
+    with Timer() as timer:
+        run_export(request, lambda percent, stage: None)
+    return timer
 
 
 def main() -> None:
@@ -103,9 +120,10 @@ def main() -> None:
         found = stream_durations(out / "edited.mp4")
     frame = 1 / 30
     print(f"source: {args.minutes:g} min 720p30, {args.cuts} cuts, kept {kept:.3f} s")
-    print(f"bare ffmpeg encode of {kept:.1f} s: {baseline:.1f} s")
-    print(f"renderer with {args.cuts} cuts:      {renderer:.1f} s")
-    print(f"ratio renderer / bare: {renderer / baseline:.3f} (goal <= 1.1)")
+    print(f"bare ffmpeg encode of {kept:.1f} s: {baseline.wall:.1f} s wall, {baseline.cpu:.1f} s CPU")
+    print(f"renderer with {args.cuts} cuts:      {renderer.wall:.1f} s wall, {renderer.cpu:.1f} s CPU")
+    print(f"ratio renderer / bare: {renderer.wall / baseline.wall:.3f} wall, {renderer.cpu / baseline.cpu:.3f} CPU"
+          " (goal <= 1.1)")
     print(f"output video {found['video']:.4f} s, audio {found['audio']:.4f} s:"
           f" difference {abs(found['video'] - found['audio']) * 1000:.1f} ms"
           f" ({abs(found['video'] - found['audio']) / frame:.2f} frames)")  # fmt: skip

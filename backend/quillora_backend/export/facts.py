@@ -28,7 +28,6 @@ class VideoFacts:
     height: int
     rate: Fraction  # the constant rate the export renders at
     codec: str
-    square_pixels: bool
 
 
 @dataclass(frozen=True)
@@ -73,9 +72,9 @@ def render_rate(stream: dict[str, Any]) -> Fraction:
     for key in ("avg_frame_rate", "r_frame_rate"):
         rate = _fraction(stream.get(key))
         if rate is not None and MIN_RATE <= rate <= MAX_RATE:
-            for standard in STANDARD_RATES:
-                if abs(rate - standard) <= standard * Fraction(RATE_SNAP_TOLERANCE):
-                    return standard
+            nearest = min(STANDARD_RATES, key=lambda standard: abs(rate - standard))
+            if abs(rate - nearest) <= nearest * Fraction(RATE_SNAP_TOLERANCE):
+                return nearest
             return rate.limit_denominator(1001)
     return FALLBACK_RATE
 
@@ -100,7 +99,6 @@ def _video(stream: dict[str, Any]) -> VideoFacts:
         height=height,
         rate=render_rate(stream),
         codec=str(stream.get("codec_name", "")),
-        square_pixels=aspect == 1,
     )
 
 

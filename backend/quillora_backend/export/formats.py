@@ -50,4 +50,6 @@ DEFAULT_SAMPLE_RATE = 48000
 
 def output_sample_rate(fmt: OutputFormat, source_rate: int) -> int:
     allowed = fmt.sample_rates or COMMON_SAMPLE_RATES
-    return source_rate if source_rate in allowed else (DEFAULT_SAMPLE_RATE if DEFAULT_SAMPLE_RATE in allowed else allowed[0])
+    if source_rate in allowed:
+        return source_rate
+    return DEFAULT_SAMPLE_RATE if DEFAULT_SAMPLE_RATE in allowed else allowed[0]

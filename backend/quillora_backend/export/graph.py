@@ -35,12 +35,21 @@ ENHANCE_CHAIN = (
     "equalizer=f=3000:t=q:w=1:g=3",
     "acompressor=threshold=0.125:ratio=3:attack=5:release=120:makeup=1.5",
 )
-# Loudness normalisation keeps true peaks at or below this level.
+# Loudness normalisation keeps true peaks at or below this level. It aims this much lower,
+# as resampling back from loudnorm's 192 kHz and lossy encoding raise peaks a little.
 TRUE_PEAK_DB = -1.0
+TRUE_PEAK_HEADROOM_DB = 0.5
 DEFAULT_LOUDNESS_RANGE = 11.0
+# loudnorm's dynamic mode looks 3 s ahead and leaves shorter sound far too quiet.
+LOUDNORM_LOOKAHEAD_S = 3.0
+# A sample-peak limiter lets inter-sample peaks through; this margin keeps them under the limit.
+SHORT_LIMITER_MARGIN_DB = 1.0
 # Burnt-in captions: libass sizes are in units of a 288-line frame, so these scale with the
 # output: the text is about 6 % of the frame's height, white with a dark outline.
-CAPTION_STYLE = "FontName=DejaVu Sans,FontSize=16,PrimaryColour=&H00FFFFFF,OutlineColour=&H00000000,BorderStyle=1,Outline=1.2,Shadow=0,MarginV=18"
+CAPTION_STYLE = (
+    "FontName=DejaVu Sans,FontSize=16,PrimaryColour=&H00FFFFFF,OutlineColour=&H00000000,"
+    "BorderStyle=1,Outline=1.2,Shadow=0,MarginV=18"
+)
 
 
 @dataclass(frozen=True)
@@ -315,18 +324,32 @@ def _music(g: _Graph, music: MediaFacts, settings: Music, total_samples: int, sp
     return "mixed"
 
 
-def _loudnorm(request: ExportRequest, stats: LoudnessStats | None) -> str:
-    target = f"I={request.normalize_target_lufs:g}:TP={TRUE_PEAK_DB:g}"
-    if stats is None:
-        return f"loudnorm={target}:LRA={DEFAULT_LOUDNESS_RANGE:g}:print_format=json"
-    # A loudness range target below the measured one would force loudnorm's dynamic mode;
-    # matching it lets the second pass apply one linear gain.
-    lra = min(50.0, max(DEFAULT_LOUDNESS_RANGE, stats.input_lra + 1))
-    return (
-        f"loudnorm={target}:LRA={lra:g}:measured_I={stats.input_i:g}:measured_TP={stats.input_tp:g}"
-        f":measured_LRA={stats.input_lra:g}:measured_thresh={stats.input_thresh:g}"
-        f":offset={stats.target_offset:g}:linear=true:print_format=none"
-    )
+def _loudness_measure(request: ExportRequest) -> str:
+    peak_limit = TRUE_PEAK_DB - TRUE_PEAK_HEADROOM_DB
+    target = f"I={request.normalize_target_lufs:g}:TP={peak_limit:g}:LRA={DEFAULT_LOUDNESS_RANGE:g}"
+    return f"loudnorm={target}:print_format=json"
+
+
+def loudness_correction(request: ExportRequest, stats: LoudnessStats, duration: float) -> str:
+    """The filters that bring the measured sound to the target loudness, true peaks kept low.
+
+    When the peaks leave room, one exact gain does it. Otherwise loudnorm's dynamic mode
+    (fed the first pass's offset) follows the level while limiting true peaks; it needs a
+    few seconds of sound to look ahead, so a shorter export gets the gain and a peak
+    limiter with a safety margin for inter-sample peaks instead.
+    """
+    gain = request.normalize_target_lufs - stats.input_i
+    peak_limit = TRUE_PEAK_DB - TRUE_PEAK_HEADROOM_DB
+    if stats.input_tp + gain <= peak_limit:
+        return f"volume={gain:.3f}dB"
+    if duration >= LOUDNORM_LOOKAHEAD_S:
+        return (
+            f"loudnorm=I={request.normalize_target_lufs:g}:TP={peak_limit:g}:LRA={DEFAULT_LOUDNESS_RANGE:g}"
+            f":measured_I={stats.input_i:g}:measured_TP={stats.input_tp:g}:measured_LRA={stats.input_lra:g}"
+            f":measured_thresh={stats.input_thresh:g}:offset={stats.target_offset:g}:linear=false"
+        )
+    limit = 10 ** ((TRUE_PEAK_DB - SHORT_LIMITER_MARGIN_DB) / 20)
+    return f"volume={gain:.3f}dB,alimiter=limit={limit:.4f}:level=false:attack=1:release=50"
 
 
 def build_plan(request: ExportRequest, layout: Layout, sources: RenderSources, *, stage: str = "render") -> Plan:
@@ -345,7 +368,9 @@ def build_plan(request: ExportRequest, layout: Layout, sources: RenderSources, *
     if sources.picture_override and lay.video:
         g.add_input("-i", local_url(sources.picture_override))
     clock = Clock(lay.rate, lay.sample_rate)
-    timeline = build_timeline(request.keep_segments, request.speed_ranges, rate=lay.rate, sample_rate=lay.sample_rate, clock=clock)
+    timeline = build_timeline(
+        request.keep_segments, request.speed_ranges, rate=lay.rate, sample_rate=lay.sample_rate, clock=clock
+    )
     if not timeline.pieces:
         raise RequestError("keep_segments", "every kept stretch is shorter than one frame; there is nothing to export")
     video, audio = _main_part(g, request, sources, timeline)
@@ -367,9 +392,13 @@ def build_plan(request: ExportRequest, layout: Layout, sources: RenderSources, *
         audio = _music(g, sources.music, music, total_samples, audio, duck)
     if audio and request.normalize_loudness:
         if stage == "loudness":
-            g.add(f"[{audio}]{_loudnorm(request, None)}[aout]")
+            g.add(f"[{audio}]{_loudness_measure(request)}[aout]")
             return Plan(g.inputs, g.text(), ["-map", "[aout]", "-f", "null"], clock.time)
-        g.add(f"[{audio}]{_loudnorm(request, sources.loudness)},aresample={lay.sample_rate}[anorm]")
+        if sources.loudness is None:
+            raise ValueError("the render of a normalised export needs the loudness measurement")
+        # loudnorm works at 192 kHz and forgets the channel layout: restore both.
+        correction = loudness_correction(request, sources.loudness, clock.time)
+        g.add(f"[{audio}]{correction},aresample={lay.sample_rate},{g.audio_format()}[anorm]")
         audio = "anorm"
 
     outputs: list[str] = []

@@ -8,7 +8,7 @@ from fractions import Fraction
 
 from .facts import MediaFacts
 from .formats import FORMATS, OutputFormat, output_sample_rate
-from .request import ExportRequest, RequestError
+from .request import ExportRequest, RequestError, Span
 
 # Export sizes by the frame's shorter side, so a portrait recording stays portrait:
 # "1080p" is 1920x1080 for landscape and 1080x1920 for portrait.
@@ -34,7 +34,7 @@ class Layout:
 
 
 def _even(value: float) -> int:
-    return max(2, int(round(value / 2)) * 2)
+    return max(2, int(value / 2 + 0.5) * 2)
 
 
 def frame_size(resolution: str | None, width: int, height: int) -> tuple[int, int]:
@@ -74,6 +74,17 @@ def decide_layout(
         sample_rate=output_sample_rate(fmt, source_rate),
         channels=min(2, max((s.channels for s in sounds), default=1)) or 1,
     )
+
+
+def clip_to_media(segments: Sequence[Span], duration: float) -> tuple[Span, ...]:
+    """The keep segments cut back to the media's length (the player may report a slightly
+    longer one); refused when nothing of the media is left."""
+    if duration <= 0:
+        return tuple(segments)
+    clipped = tuple(Span(s.start, min(s.end, duration)) for s in segments if s.start < duration)
+    if not clipped:
+        raise RequestError("keep_segments", f"every segment starts after the end of the recording ({duration:g} s)")
+    return clipped
 
 
 def keeps_whole_file(request: ExportRequest, main: MediaFacts) -> bool:

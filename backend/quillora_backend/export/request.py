@@ -341,13 +341,16 @@ def parse_export_request(body: Any) -> ExportRequest:
         enhance_audio=_boolean(body.get("enhanceAudio", False), "enhanceAudio"),
         normalize_loudness=_boolean(body.get("normalize_loudness", False), "normalize_loudness"),
         normalize_target_lufs=_number(
-            body.get("normalize_target_lufs", -14), "normalize_target_lufs", low=LOUDNESS_RANGE[0], high=LOUDNESS_RANGE[1]
+            body.get("normalize_target_lufs", -14), "normalize_target_lufs", low=LOUDNESS_RANGE[0],
+            high=LOUDNESS_RANGE[1],
         ),
         captions=captions,
         words=_words(body) if captions != "none" else (),
         deleted_indices=_deleted_indices(body) if captions != "none" else frozenset(),
         zoom=_zoom(body),
-        additional_clips=tuple(_path(p, f"additional_clips[{i}]") for i, p in enumerate(_list(body, "additional_clips"))),
+        additional_clips=tuple(
+            _path(p, f"additional_clips[{i}]") for i, p in enumerate(_list(body, "additional_clips"))
+        ),
         background_music=_music(body),
         background_removal=_background(body),
     )
@@ -363,7 +366,6 @@ def _check_no_clash(request: ExportRequest) -> None:
         inputs[request.background_music.path] = "background_music.path"
     if request.output_path in inputs:
         raise RequestError("output_path", f"is the same file as {inputs[request.output_path]}; choose another name")
-    if request.captions == "sidecar" and request.sidecar_path() in inputs:
-        raise RequestError(
-            "output_path", f"its captions file {request.sidecar_path()} would overwrite {inputs[request.sidecar_path()]}"
-        )
+    sidecar = request.sidecar_path()
+    if request.captions == "sidecar" and sidecar in inputs:
+        raise RequestError("output_path", f"its captions file {sidecar} would overwrite {inputs[sidecar]}")

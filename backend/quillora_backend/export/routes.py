@@ -11,7 +11,7 @@ from aiohttp import web
 
 from ..errors import ProcessingError
 from .progress import ExportTracker
-from .request import RequestError, parse_export_request
+from .request import ExportRequest, RequestError, parse_export_request
 from .runner import ExportResult, run_export
 
 log = logging.getLogger("quillora.export")
@@ -24,11 +24,11 @@ def _error(status: int, message: str) -> web.Response:
     return web.json_response({"detail": message}, status=status)
 
 
-def _render(request_body, tracker: ExportTracker, cancel: threading.Event) -> ExportResult:  # noqa: ANN001
+def _render(job: ExportRequest, tracker: ExportTracker, cancel: threading.Event) -> ExportResult:
     """Runs on a worker thread; releases the renderer whatever happens."""
     succeeded = False
     try:
-        result = run_export(request_body, tracker.report, cancel)
+        result = run_export(job, tracker.report, cancel)
         succeeded = True
         return result
     finally:

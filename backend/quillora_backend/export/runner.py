@@ -22,7 +22,7 @@ from ..tools import ToolError, stderr_tail
 from .cues import output_cues
 from .envelope import ducking_curve, speech_from_silencedetect, write_curve, zone_gain_curve
 from .graph import LoudnessStats, Plan, RenderSources, WorkFiles, build_plan, stream_copy_plan
-from .layout import Layout, can_stream_copy, decide_layout
+from .layout import Layout, can_stream_copy, clip_to_media, decide_layout
 from .preflight import Inputs, check_output, read_inputs
 from .request import ExportRequest, RequestError, Span
 from .timeline import build_timeline
@@ -48,18 +48,20 @@ class _Stages:
     """Turns each stage's own fraction into the export's percentage."""
 
     def __init__(self, names: list[str], report: Report) -> None:
-        total = sum(STAGE_WEIGHTS[n] for n in names)
-        self.starts: dict[str, float] = {}
+        self.total = sum(STAGE_WEIGHTS[n] for n in names)
+        self.done_before: dict[str, float] = {}
         done = 0.0
         for name in names:
-            self.starts[name] = done / total * 100
+            self.done_before[name] = done
             done += STAGE_WEIGHTS[name]
-        self.total = total
         self.report = report
 
+    def percent(self, name: str, fraction: float) -> float:
+        done = self.done_before[name] + STAGE_WEIGHTS[name] * min(1.0, max(0.0, fraction))
+        return done / self.total * 100
+
     def reporter(self, name: str) -> Callable[[float], None]:
-        start, span = self.starts[name], STAGE_WEIGHTS[name] / self.total * 100
-        return lambda fraction: self.report(start + span * min(1.0, max(0.0, fraction)), name)
+        return lambda fraction: self.report(self.percent(name, fraction), name)
 
 
 _OUT_TIME = re.compile(r"^out_time_us=(\d+)$")
@@ -107,7 +109,9 @@ def _run_plan(plan: Plan, work: Path, target: str, stage: str, stages: _Stages, 
     graph_file = work / f"{stage}.graph"
     graph_file.write_text(plan.graph, encoding="utf-8")
     argv = plan.argv(str(graph_file), target, loglevel=loglevel)
-    return run_ffmpeg(argv, cwd=work, duration=plan.duration, on_progress=stages.reporter(stage), cancel=cancel, what=what)
+    return run_ffmpeg(
+        argv, cwd=work, duration=plan.duration, on_progress=stages.reporter(stage), cancel=cancel, what=what
+    )
 
 
 def parse_loudnorm(stderr: str) -> LoudnessStats | None:
@@ -141,6 +145,7 @@ def run_export(request: ExportRequest, report: Report, cancel: threading.Event |
     cancel = cancel or threading.Event()
     check_output(request)
     inputs = read_inputs(request)
+    request = replace(request, keep_segments=clip_to_media(request.keep_segments, inputs.main.duration))
     layout = decide_layout(request, inputs.main, inputs.clips, inputs.music)
     if request.captions == "burn-in" and not layout.video:
         raise RequestError("captions", "captions can only be burnt into a picture, and this export has none")
@@ -195,11 +200,12 @@ def _prepare_render(
     if burn:
         (work / WorkFiles.captions).write_text(captions, encoding="utf-8")
     if request.mute_ranges or request.gain_ranges:
-        write_curve(work / WorkFiles.zone_curve, zone_gain_curve(inputs.main.duration, request.mute_ranges, request.gain_ranges))
+        curve = zone_gain_curve(inputs.main.duration, request.mute_ranges, request.gain_ranges)
+        write_curve(work / WorkFiles.zone_curve, curve)
     picture = None
     if request.background_removal is not None:
         picture = str(work / "background.mp4")
-        report(stages.starts["background"], "background")
+        report(stages.percent("background", 0), "background")
         removal = request.background_removal
         background.remove_background_on_export(request.input_path, picture, removal.replacement, removal.value)
         if cancel.is_set():

@@ -108,7 +108,9 @@ export function TranscriptEditor({
     [view],
   );
   // Items above the view that change height move the scroll position by the same amount
-  // (the virtualiser's default), so the text being read stays where it is.
+  // (the virtualiser's default), so the text being read stays where it is. The list reads
+  // the virtualiser afresh at every render and hands none of its functions to memoised views.
+  // eslint-disable-next-line react-hooks/incompatible-library
   const virtualizer = useVirtualizer({
     count: segments.length,
     getScrollElement: () => scrollRef.current,
@@ -174,7 +176,8 @@ export function TranscriptEditor({
   );
 
   const membership = useMemo(
-    () => wordZoneMembership(words, { cut: cutRanges, mute: muteRanges, gain: gainRanges, speed: speedRanges }),
+    () =>
+      wordZoneMembership(words, { cut: cutRanges, mute: muteRanges, gain: gainRanges, speed: speedRanges }),
     [words, cutRanges, muteRanges, gainRanges, speedRanges],
   );
   const selected = useMemo(() => new Set(selectedWordIndices), [selectedWordIndices]);

@@ -18,12 +18,37 @@ describe("segment re-transcription request", () => {
   });
 
   it.each([
-    ["the detail of a JSON error", '{"detail":"No such file"}', { status: 404, statusText: "Not Found" }, "Re-transcribe failed: No such file"],
-    ["the status text of a plain error", "oops", { status: 500, statusText: "Internal Server Error" }, "Re-transcribe failed: Internal Server Error"],
-    ["the status text of a JSON error without detail", '{"error":"x"}', { status: 502, statusText: "Bad Gateway" }, "Re-transcribe failed: Bad Gateway"],
+    [
+      "the detail of a JSON error",
+      '{"detail":"No such file"}',
+      { status: 404, statusText: "Not Found" },
+      "Re-transcribe failed: No such file",
+    ],
+    [
+      "the status text of a plain error",
+      "oops",
+      { status: 500, statusText: "Internal Server Error" },
+      "Re-transcribe failed: Internal Server Error",
+    ],
+    [
+      "the status text of a JSON error without detail",
+      '{"error":"x"}',
+      { status: 502, statusText: "Bad Gateway" },
+      "Re-transcribe failed: Bad Gateway",
+    ],
     ["the status number without a status text", "", { status: 503 }, "Re-transcribe failed: HTTP 503"],
-    ["an answer without a word list", '{"text":"hi"}', { status: 200 }, "Re-transcribe failed: the answer holds no word list"],
-    ["an answer with a malformed word", '{"words":[{"word":"hi","start":"x","end":1}]}', { status: 200 }, "Re-transcribe failed: the answer holds a malformed word"],
+    [
+      "an answer without a word list",
+      '{"text":"hi"}',
+      { status: 200 },
+      "Re-transcribe failed: the answer holds no word list",
+    ],
+    [
+      "an answer with a malformed word",
+      '{"words":[{"word":"hi","start":"x","end":1}]}',
+      { status: 200 },
+      "Re-transcribe failed: the answer holds a malformed word",
+    ],
   ])("fails with %s", async (_case, body, init, message) => {
     await expect(requestSegmentWords(request, respond(body, init))).rejects.toThrow(message);
   });

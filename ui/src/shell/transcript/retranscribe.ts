@@ -54,7 +54,8 @@ export async function requestSegmentWords(
   });
   if (!response.ok) throw new Error(`${RETRANSCRIBE_FAILED}: ${await failureMessage(response)}`);
   const answer: unknown = await response.json();
-  const words = typeof answer === "object" && answer !== null ? (answer as { words?: unknown }).words : undefined;
+  const words =
+    typeof answer === "object" && answer !== null ? (answer as { words?: unknown }).words : undefined;
   if (!Array.isArray(words)) throw new Error(`${RETRANSCRIBE_FAILED}: the answer holds no word list`);
   if (!words.every(isWord)) throw new Error(`${RETRANSCRIBE_FAILED}: the answer holds a malformed word`);
   return words;

@@ -21,7 +21,10 @@ export interface TranscriptFind {
 }
 
 /** `reveal` brings a word into view, centred, with smooth scrolling. */
-export function useTranscriptFind(words: readonly Word[], reveal: (wordIndex: number) => void): TranscriptFind {
+export function useTranscriptFind(
+  words: readonly Word[],
+  reveal: (wordIndex: number) => void,
+): TranscriptFind {
   const [open, setOpen] = useState(false);
   const [query, setQueryText] = useState("");
   const [stored, setStored] = useState(0);

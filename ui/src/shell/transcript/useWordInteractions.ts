@@ -7,7 +7,13 @@ import type { EditorStore } from "../../core/editorStore";
 import type { ZoneDragRange } from "./SegmentParagraph";
 import { indexRange, shiftPressSelection } from "./selectionRules";
 import type { WordHandlers } from "./WordBox";
-import { activeZoneMode, addZoneOfKind, removeWordZones, type NewZoneValues, type ZoneModes } from "./zoneActions";
+import {
+  activeZoneMode,
+  addZoneOfKind,
+  removeWordZones,
+  type NewZoneValues,
+  type ZoneModes,
+} from "./zoneActions";
 
 interface ZoneDrag extends ZoneDragRange {
   anchor: number;
@@ -73,7 +79,8 @@ export function useWordInteractions(options: WordInteractionOptions): WordIntera
       if (!first) warnAssertion("handleMouseUp: zoneDragRange.start out of bounds");
       if (!last) warnAssertion("handleMouseUp: zoneDragRange.end out of bounds");
       const mode = activeZoneMode(props.current.zoneModes);
-      if (first && last && mode) addZoneOfKind(editor, mode, first.start, last.end, props.current.newZoneValues);
+      if (first && last && mode)
+        addZoneOfKind(editor, mode, first.start, last.end, props.current.newZoneValues);
       setZoneDrag(null);
     }
     selectionAnchor.current = null;

@@ -43,7 +43,8 @@ export function addZoneOfKind(
  * Looked up in the lists as they are at the press, for this one word.
  */
 export function removeWordZones(editor: EditorState, word: TimeRange): void {
-  const covering = <T extends TimeRange>(zones: readonly T[]) => zones.find((zone) => isWordCovered(word, zone));
+  const covering = <T extends TimeRange>(zones: readonly T[]) =>
+    zones.find((zone) => isWordCovered(word, zone));
   const cut = covering(editor.cutRanges);
   const mute = covering(editor.muteRanges);
   const gain = covering(editor.gainRanges);

@@ -1,0 +1,354 @@
+"""Real exports of tiny generated media, checked with ffprobe and ffmpeg's analysis filters."""
+
+import re
+import subprocess
+import threading
+from pathlib import Path
+
+import pytest
+from conftest import ffmpeg, probe
+
+from quillora_backend import background
+from quillora_backend.errors import ProcessingError
+from quillora_backend.export import graph, runner
+from quillora_backend.export.request import RequestError, parse_export_request
+from quillora_backend.export.runner import ExportCancelled, run_export
+
+FRAME = 1 / 25  # the `video` fixture runs at 25 fps
+
+
+# Media and measurements --------------------------------------------------------------------------
+
+
+@pytest.fixture(scope="module")
+def vfr_video(media: Path) -> Path:
+    """4 s whose frames come at irregular intervals (every third of a 30 fps run dropped)."""
+    path = media / "vfr.mp4"
+    ffmpeg("-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=4",
+           "-f", "lavfi", "-i", "sine=frequency=440:duration=4",
+           "-vf", "select='not(eq(mod(n,3),1))'", "-fps_mode", "vfr",
+           "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", str(path))  # fmt: skip
+    return path
+
+
+@pytest.fixture(scope="module")
+def talk_then_pause(media: Path) -> Path:
+    """4 s of picture; a 2 kHz tone ("speech") for 2 s, then 2 s of silence."""
+    path = media / "talk_then_pause.mp4"
+    ffmpeg("-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=4",
+           "-f", "lavfi", "-i", "aevalsrc='if(lt(t,2),0.3*sin(2*PI*2000*t),0)':s=48000:d=4",
+           "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-b:a", "192k", str(path))  # fmt: skip
+    return path
+
+
+@pytest.fixture(scope="module")
+def music(media: Path) -> Path:
+    """1.5 s of a 200 Hz tone: shorter than any export, so it must loop."""
+    path = media / "music.wav"
+    ffmpeg("-f", "lavfi", "-i", "sine=frequency=200:sample_rate=44100:duration=1.5", "-ac", "2", str(path))
+    return path
+
+
+@pytest.fixture(scope="module")
+def square_clip(media: Path) -> Path:
+    """2 s of a square 30 fps picture without sound, to append."""
+    path = media / "square.mp4"
+    ffmpeg("-f", "lavfi", "-i", "testsrc2=size=160x160:rate=30:duration=2",
+           "-c:v", "libx264", "-preset", "ultrafast", str(path))  # fmt: skip
+    return path
+
+
+def export(source: Path, target: Path, **fields):
+    reports = []
+    body = {"input_path": str(source), "output_path": str(target), "mode": "reencode", **fields}
+    result = run_export(parse_export_request(body), lambda percent, stage: reports.append(percent))
+    assert reports and reports[-1] == 100.0
+    return result
+
+
+def streams(path: Path) -> dict:
+    return {s["codec_type"]: s for s in probe(path)["streams"]}
+
+
+def lengths(path: Path) -> tuple[float, float]:
+    found = streams(path)
+    return float(found["video"]["duration"]), float(found["audio"]["duration"])
+
+
+def analyse(path: Path, start: float, end: float, filters: str) -> str:
+    done = subprocess.run(
+        ["ffmpeg", "-nostdin", "-hide_banner", "-i", str(path), "-map", "0:a:0",
+         "-af", f"atrim={start}:{end},{filters}", "-f", "null", "-"],
+        capture_output=True, text=True, check=True,
+    )  # fmt: skip
+    return done.stderr
+
+
+def level(path: Path, start: float, end: float, pre: str = "") -> tuple[float, float]:
+    """Mean and peak level in dB of a stretch, after the optional filters `pre`."""
+    text = analyse(path, start, end, f"{pre + ',' if pre else ''}volumedetect")
+    mean = float(re.search(r"mean_volume: (-?[\d.]+) dB", text).group(1))
+    peak = float(re.search(r"max_volume: (-?[\d.]+) dB", text).group(1))
+    return mean, peak
+
+
+def gray_frame(path: Path, index: int) -> bytes:
+    return subprocess.run(
+        ["ffmpeg", "-nostdin", "-v", "error", "-i", str(path), "-vf", f"select=eq(n\\,{index}),scale=64:48,format=gray",
+         "-frames:v", "1", "-f", "rawvideo", "-"],
+        capture_output=True, check=True,
+    ).stdout  # fmt: skip
+
+
+def difference(a: bytes, b: bytes) -> int:
+    return sum(abs(x - y) for x, y in zip(a, b))
+
+
+# Cuts --------------------------------------------------------------------------------------------
+
+CUTS = [{"start": 0.13, "end": 0.71}, {"start": 1.05, "end": 1.93}, {"start": 2.22, "end": 2.5},
+        {"start": 3.01, "end": 3.87}]  # fmt: skip
+KEPT = 0.58 + 0.88 + 0.28 + 0.86
+
+
+def test_cuts_are_frame_exact_and_keep_sound_and_picture_in_sync(video, tmp_path):
+    out = tmp_path / "edited.mp4"
+    result = export(video, out, keep_segments=CUTS, resolution="720p")
+    assert result["output_path"] == str(out) and result["stream_copy"] is False
+    picture, sound = lengths(out)
+    assert abs(picture - KEPT) <= FRAME and abs(sound - KEPT) <= FRAME
+    assert abs(picture - sound) <= FRAME
+    assert (streams(out)["video"]["width"], streams(out)["video"]["height"]) == (960, 720)
+    assert [p.name for p in tmp_path.iterdir()] == ["edited.mp4"]  # no temporary file left
+    # The second segment starts with the source frame nearest its cut (1.05 s: frame 26).
+    first_of_second = gray_frame(out, round(0.58 / FRAME))
+    assert difference(first_of_second, gray_frame(video, 26)) < difference(first_of_second, gray_frame(video, 28))
+
+
+def test_variable_rate_source_renders_at_a_constant_rate(vfr_video, tmp_path):
+    out = tmp_path / "constant.mp4"
+    export(vfr_video, out, keep_segments=[{"start": 0.5, "end": 1.7}, {"start": 2.0, "end": 3.5}])
+    video = streams(out)["video"]
+    assert video["r_frame_rate"] == video["avg_frame_rate"] == "20/1"  # the source's average rate
+    times = subprocess.run(
+        ["ffprobe", "-v", "error", "-select_streams", "v", "-show_entries", "packet=pts_time", "-of", "csv=p=0",
+         str(out)],
+        capture_output=True, text=True, check=True,
+    ).stdout.split()  # fmt: skip
+    stamps = sorted(float(t) for t in times)
+    assert len(stamps) == 54  # 2.7 s at 20 fps
+    assert all(abs((b - a) - 0.05) < 1e-3 for a, b in zip(stamps, stamps[1:]))
+
+
+# Sound effects -----------------------------------------------------------------------------------
+
+
+def test_mute_silences_and_gain_raises_by_its_gain(video, tmp_path):
+    out = tmp_path / "effects.mp4"
+    export(video, out, keep_segments=[{"start": 0, "end": 4}], mute_ranges=[{"start": 1.0, "end": 1.5}],
+           gain_ranges=[{"start": 2.5, "end": 3.5, "gain_db": 6}])  # fmt: skip
+    base, _ = level(out, 0.2, 0.8)
+    _, muted_peak = level(out, 1.05, 1.45)
+    raised, _ = level(out, 2.6, 3.4)
+    assert muted_peak < -70
+    assert raised - base == pytest.approx(6, abs=0.7)
+
+
+def test_a_double_speed_range_halves_its_stretch(video, tmp_path):
+    out = tmp_path / "fast.mp4"
+    export(video, out, keep_segments=[{"start": 0, "end": 4}], speed_ranges=[{"start": 1, "end": 3, "speed": 2}])
+    picture, sound = lengths(out)
+    assert abs(picture - 3.0) <= FRAME and abs(sound - 3.0) <= FRAME
+
+
+@pytest.mark.parametrize(
+    "source, target, fmt",
+    [
+        ("video", -16, "mp4"),  # a steady tone: one exact gain
+        ("speech", -14, "wav"),  # peaky speech: the gain would clip, so loudnorm limits peaks
+    ],
+)
+def test_loudness_is_normalised_to_the_target(request, tmp_path, source, target, fmt):
+    media = request.getfixturevalue(source)
+    out = tmp_path / f"loud.{fmt}"
+    export(media, out, keep_segments=[{"start": 0, "end": 4}], normalize_loudness=True,
+           normalize_target_lufs=target, format=fmt)  # fmt: skip
+    report = analyse(out, 0, 4, "ebur128=peak=true")
+    summary = report[report.rindex("Summary:") :]
+    integrated = float(re.search(r"I:\s+(-?[\d.]+) LUFS", summary).group(1))
+    true_peak = float(re.search(r"Peak:\s+(-?[\d.]+) dBFS", summary).group(1))
+    assert integrated == pytest.approx(target, abs=1.0)
+    assert true_peak <= -1.0
+
+
+def test_music_loops_under_the_speech_and_ducks_while_speech_plays(talk_then_pause, music, tmp_path):
+    out = tmp_path / "music.mp4"
+    export(talk_then_pause, out, keep_segments=[{"start": 0, "end": 4}],
+           background_music={"path": str(music), "volumeDb": 0, "duckingEnabled": True, "duckingDb": 8,
+                             "duckingAttackMs": 10, "duckingReleaseMs": 200})  # fmt: skip
+    music_band = "bandpass=f=200:width_type=q:w=4,bandpass=f=200:width_type=q:w=4"
+    under_speech, _ = level(out, 0.5, 1.5, music_band)
+    in_pause, _ = level(out, 2.6, 3.6, music_band)
+    assert under_speech > -40  # present, not silenced
+    assert in_pause - under_speech == pytest.approx(8, abs=1.5)
+    assert lengths(out)[1] == pytest.approx(4, abs=FRAME)  # looped to the full length
+
+
+# Captions ----------------------------------------------------------------------------------------
+
+WORDS = [
+    {"word": "Hello", "start": 0.2, "end": 0.6, "confidence": 0.9},
+    {"word": "um", "start": 0.7, "end": 1.0, "confidence": 0.9},
+    {"word": "world", "start": 1.1, "end": 1.6, "confidence": 0.9},
+    {"word": "again", "start": 2.6, "end": 3.0, "confidence": 0.9},
+]
+
+
+def test_sidecar_captions_are_timed_on_the_output(video, tmp_path):
+    out = tmp_path / "captioned.mp4"
+    result = export(video, out, keep_segments=[{"start": 0.2, "end": 0.6}, {"start": 1.1, "end": 1.6},
+                                               {"start": 2.6, "end": 3.0}],
+                    captions="sidecar", words=WORDS, deleted_indices=[1])  # fmt: skip
+    srt = tmp_path / "captioned.srt"
+    assert result["captions_path"] == str(srt)
+    assert srt.read_text(encoding="utf-8") == (
+        "1\n00:00:00,000 --> 00:00:00,400\nHello\n\n"
+        "2\n00:00:00,400 --> 00:00:00,880\nworld\n\n"  # read from 1.08 s, the frame nearest the cut
+        "3\n00:00:00,880 --> 00:00:01,280\nagain\n"
+    )
+
+
+def test_burnt_in_captions_show_in_the_picture(video, tmp_path):
+    plain, captioned = tmp_path / "plain.mp4", tmp_path / "burnt.mp4"
+    keep = [{"start": 0, "end": 2}]
+    export(video, plain, keep_segments=keep)
+    export(video, captioned, keep_segments=keep, captions="burn-in",
+           words=[{"word": "WWWWWW", "start": 0.0, "end": 2.0}], deleted_indices=[])  # fmt: skip
+    a, b = gray_frame(plain, 25), gray_frame(captioned, 25)
+    top = difference(a[: len(a) // 2], b[: len(b) // 2])
+    bottom = difference(a[len(a) // 2 :], b[len(b) // 2 :])
+    assert bottom > 5 * max(top, 100)
+
+
+# Clips, formats and modes ------------------------------------------------------------------------
+
+
+def test_an_appended_clip_adds_its_length_in_the_output_frame(video, square_clip, tmp_path):
+    out = tmp_path / "with_outro.mp4"
+    export(video, out, keep_segments=[{"start": 1, "end": 2.5}], additional_clips=[str(square_clip)])
+    picture, sound = lengths(out)
+    assert abs(picture - 3.5) <= FRAME and abs(sound - 3.5) <= FRAME
+    video_stream = streams(out)["video"]
+    assert (video_stream["width"], video_stream["height"], video_stream["r_frame_rate"]) == (320, 240, "25/1")
+
+
+def test_fast_mode_copies_an_untouched_whole_file(video, tmp_path):
+    out = tmp_path / "copy.mp4"
+    result = export(video, out, keep_segments=[{"start": 0, "end": 4}], mode="fast", resolution="1080p")
+
+    def video_md5(path):
+        return subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", str(path), "-map", "0:v", "-c", "copy",
+                               "-f", "md5", "-"], capture_output=True, text=True, check=True).stdout  # fmt: skip
+
+    assert result["stream_copy"] is True
+    assert video_md5(out) == video_md5(video)
+
+
+def test_single_clip_export_is_cut_exactly(video, tmp_path):
+    out = tmp_path / "Best_bit_clip.mp4"
+    body = {"input_path": str(video), "output_path": str(out), "keep_segments": [{"start": 1.02, "end": 2.5}],
+            "mode": "fast", "format": "mp4"}  # fmt: skip
+    result = run_export(parse_export_request(body), lambda *_: None)
+    assert result["stream_copy"] is False
+    picture, sound = lengths(out)
+    assert abs(picture - 1.48) <= FRAME and abs(sound - 1.48) <= FRAME
+    assert (streams(out)["video"]["width"], streams(out)["video"]["height"]) == (320, 240)
+
+
+def test_webm_export(video, tmp_path):
+    out = tmp_path / "edited.webm"
+    export(video, out, keep_segments=[{"start": 1, "end": 2}], format="webm")
+    assert {s["codec_name"] for s in probe(out)["streams"]} == {"vp9", "opus"}
+    assert float(probe(out)["format"]["duration"]) == pytest.approx(1.0, abs=FRAME)
+
+
+def test_wav_export_of_a_sound_only_source(tone, tmp_path):
+    out = tmp_path / "tone_edited.wav"
+    export(tone, out, keep_segments=[{"start": 0.25, "end": 1.0}, {"start": 1.5, "end": 2.123}], format="wav")
+    (stream,) = probe(out)["streams"]
+    assert stream["codec_name"] == "pcm_s16le"
+    assert float(stream["duration"]) == pytest.approx(1.373, abs=1e-4)
+
+
+# Failures ----------------------------------------------------------------------------------------
+
+
+def test_a_failed_render_leaves_nothing_and_reports_ffmpeg(video, tmp_path, monkeypatch):
+    real = graph.build_plan
+
+    def broken(*args, **kwargs):
+        plan = real(*args, **kwargs)
+        plan.graph = plan.graph.replace("concat=", "no_such_filter=", 1)
+        return plan
+
+    monkeypatch.setattr(runner, "build_plan", broken)
+    with pytest.raises(ProcessingError, match="no_such_filter"):
+        export(video, tmp_path / "broken.mp4", keep_segments=CUTS, captions="sidecar", words=WORDS)
+    assert list(tmp_path.iterdir()) == []
+
+
+def test_a_cancelled_export_stops_and_leaves_nothing(video, tmp_path):
+    cancel = threading.Event()
+    body = {"input_path": str(video), "output_path": str(tmp_path / "out.mp4"), "keep_segments": CUTS}
+    with pytest.raises(ExportCancelled):
+        run_export(parse_export_request(body), lambda percent, stage: cancel.set(), cancel)
+    assert list(tmp_path.iterdir()) == []
+
+
+@pytest.mark.parametrize(
+    "fields, field",
+    [
+        ({"captions": "burn-in", "words": []}, "captions"),  # a sound-only source has no picture
+        ({"additional_clips": ["/nonexistent/outro.mp4"]}, "additional_clips[0]"),
+        ({"output_path": "/nonexistent/folder/out.wav"}, "output_path"),
+    ],
+)
+def test_requests_that_cannot_be_rendered(tone, tmp_path, fields, field):
+    body = {"output_path": str(tmp_path / "out.wav"), "keep_segments": [{"start": 0, "end": 1}], **fields}
+    with pytest.raises(RequestError) as caught:
+        run_export(parse_export_request({"input_path": str(tone), **body}), lambda *_: None)
+    assert caught.value.field == field
+
+
+def test_the_input_reached_through_a_link_is_never_overwritten(video, tmp_path):
+    link = tmp_path / "link.mp4"
+    link.symlink_to(video)
+    with pytest.raises(RequestError, match="^output_path: "):
+        export(video, link, keep_segments=[{"start": 0, "end": 1}])
+
+
+def test_a_replaced_background_supplies_the_picture_and_the_recording_the_sound(video, tmp_path, monkeypatch):
+    calls = []
+
+    def replace_with_black(input_path, output_path, replacement, value):
+        calls.append((input_path, replacement, value))
+        ffmpeg("-f", "lavfi", "-i", "color=c=black:s=320x240:r=25:d=4", "-c:v", "libx264", "-preset", "ultrafast",
+               output_path)  # fmt: skip
+        return {"output_path": output_path}
+
+    monkeypatch.setattr(background, "is_available", lambda: {"available": True})
+    monkeypatch.setattr(background, "remove_background_on_export", replace_with_black)
+    out = tmp_path / "replaced.mp4"
+    export(video, out, keep_segments=[{"start": 1, "end": 2}], remove_background=True,
+           background_replacement="color", background_replacement_value="#000000")  # fmt: skip
+    assert calls == [(str(video), "color", "#000000")]
+    assert max(gray_frame(out, 5)) < 40
+    assert level(out, 0.2, 0.8)[0] > -30
+    assert [p.name for p in tmp_path.iterdir()] == ["replaced.mp4"]
+
+
+def test_background_removal_without_mediapipe_says_so(video, tmp_path, monkeypatch):
+    monkeypatch.setattr(background, "is_available", lambda: {"available": False})
+    with pytest.raises(RequestError, match="MediaPipe") as caught:
+        export(video, tmp_path / "out.mp4", keep_segments=[{"start": 0, "end": 1}], remove_background=True)
+    assert caught.value.field == "remove_background"

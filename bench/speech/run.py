@@ -1,0 +1,16 @@
+#!/usr/bin/env python3
+"""Speech benchmark: word error rate and real-time factor of the recogniser on synthetic speech,
+beside the time ffmpeg alone needs to decode the same clip (measured in the same run).
+
+Run: .venv/bin/python bench/speech/run.py (the measuring is done by backend/bench_speech.py).
+"""
+
+import subprocess
+import sys
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+
+if __name__ == "__main__":
+    print("speech benchmark", flush=True)
+    sys.exit(subprocess.run([sys.executable, str(ROOT / "backend" / "bench_speech.py")], check=False).returncode)

@@ -1,0 +1,85 @@
+// A host bridge for tests: files in memory, dialog answers from a queue, transcriptions
+// the test resolves by hand, and every call recorded.
+
+import { vi } from "vitest";
+import type { TranscriptionResult } from "../../core/documentTypes";
+import { BACKEND_URL, type HostBridge } from "../../core/hostBridge";
+
+export interface Deferred<T> {
+  promise: Promise<T>;
+  resolve(value: T): void;
+  reject(error: unknown): void;
+}
+
+export function deferred<T>(): Deferred<T> {
+  let resolve!: (value: T) => void;
+  let reject!: (error: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
+
+export interface FakeHostBridge extends HostBridge {
+  files: Map<string, string>;
+  /** Answers of the next dialogs, in order; null is a cancel. An empty queue cancels. */
+  dialogAnswers: Array<string | null>;
+  autosave: string | null;
+  /** Pending transcriptions in call order; resolve or reject them in the test. */
+  transcriptions: Array<{ path: string; model: string; result: Deferred<TranscriptionResult> }>;
+  /** Makes ensureModel fail with this error. */
+  ensureModelError: Error | null;
+  /** Makes writeFile fail with this error. */
+  writeError: Error | null;
+}
+
+export function createFakeHostBridge(): FakeHostBridge {
+  const fake = {
+    files: new Map<string, string>(),
+    dialogAnswers: [] as Array<string | null>,
+    autosave: null as string | null,
+    transcriptions: [] as FakeHostBridge["transcriptions"],
+    ensureModelError: null as Error | null,
+    writeError: null as Error | null,
+  };
+  const nextAnswer = async () => fake.dialogAnswers.shift() ?? null;
+  const bridge: FakeHostBridge = Object.assign(fake, {
+    openFile: vi.fn(nextAnswer),
+    saveFile: vi.fn(nextAnswer),
+    openProject: vi.fn(nextAnswer),
+    saveProject: vi.fn(nextAnswer),
+    getBackendUrl: vi.fn(async () => BACKEND_URL),
+    encryptString: vi.fn(async (data: string) => `enc:${data}`),
+    decryptString: vi.fn(async (data: string) => data.replace(/^enc:/, "")),
+    ensureModel: vi.fn(async () => {
+      if (fake.ensureModelError) throw fake.ensureModelError;
+    }),
+    transcribe: vi.fn((path: string, model: string) => {
+      const result = deferred<TranscriptionResult>();
+      fake.transcriptions.push({ path, model, result });
+      return result.promise;
+    }),
+    readFile: vi.fn(async (path: string) => {
+      const text = fake.files.get(path);
+      if (text === undefined) throw new Error(`Failed to read ${path}: No such file`);
+      return text;
+    }),
+    writeFile: vi.fn(async (path: string, text: string) => {
+      if (fake.writeError) throw fake.writeError;
+      fake.files.set(path, text);
+      return true as const;
+    }),
+    listModels: vi.fn(async () => []),
+    deleteModel: vi.fn(async () => {}),
+    logError: vi.fn(async () => {}),
+    writeAutosave: vi.fn(async (data: string) => {
+      fake.autosave = data;
+    }),
+    readAutosave: vi.fn(async () => fake.autosave),
+    deleteAutosave: vi.fn(async () => {
+      fake.autosave = null;
+    }),
+  });
+  return bridge;
+}

@@ -1,0 +1,62 @@
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterAll, afterEach, beforeAll, expect, it, vi } from "vitest";
+import { storeWithMedia } from "../../test/editorFixture";
+import { makeWords } from "../../test/words";
+import { TranscriptEditor } from "./TranscriptEditor";
+
+// A list 600 px high whose paragraphs measure 100 px each.
+const saved = {
+  clientHeight: Object.getOwnPropertyDescriptor(HTMLElement.prototype, "clientHeight"),
+  offsetHeight: Object.getOwnPropertyDescriptor(HTMLElement.prototype, "offsetHeight"),
+};
+beforeAll(() => {
+  Object.defineProperty(HTMLElement.prototype, "clientHeight", { configurable: true, get: () => 600 });
+  Object.defineProperty(HTMLElement.prototype, "offsetHeight", {
+    configurable: true,
+    get() {
+      return (this as HTMLElement).classList.contains("transcript-list__item") ? 100 : 0;
+    },
+  });
+});
+afterAll(() => {
+  for (const [name, descriptor] of Object.entries(saved)) {
+    if (descriptor) Object.defineProperty(HTMLElement.prototype, name, descriptor);
+  }
+});
+afterEach(cleanup);
+
+it("builds only the paragraphs within 200 px of the view, following the scroll", () => {
+  const words = makeWords(...Array.from({ length: 100 }, (_, i): [string, number, number] => [`w${i}`, i, i + 0.5]));
+  const store = storeWithMedia({ words, duration: 200 });
+  store.getState().setTranscription({
+    words,
+    segments: words.map((word, i) => ({ id: i, start: word.start, end: word.end, text: word.word, words: [word] })),
+    language: "en",
+  });
+  render(
+    <TranscriptEditor
+      zoneModes={{ cut: false, mute: false, gain: false, speed: false }}
+      newGainDb={0}
+      newSpeed={1}
+      showMessage={vi.fn()}
+      getMediaElement={() => null}
+      store={store}
+    />,
+  );
+  const built = () => document.querySelectorAll(".transcript-segment").length;
+  expect(document.getElementById("word-0")).not.toBeNull();
+  expect(built()).toBeLessThanOrEqual(9); // 600 px of view and 200 px below it
+  expect(document.getElementById("word-50")).toBeNull();
+
+  const list = screen.getByTestId("transcript-list");
+  act(() => {
+    list.scrollTop = 5000;
+    fireEvent.scroll(list);
+  });
+  // View 5000–5600 with its margins 4800–5800: paragraphs 48 to 57.
+  expect(document.getElementById("word-50")).not.toBeNull();
+  expect(document.getElementById("word-48")).not.toBeNull();
+  expect(document.getElementById("word-57")).not.toBeNull();
+  expect(document.getElementById("word-46")).toBeNull();
+  expect(document.getElementById("word-0")).toBeNull();
+});
