@@ -3,13 +3,17 @@
 ffmpeg decode of the same audio to the same rate and format (mono 16-bit PCM WAV).
 
 Run: .venv/bin/python bench/waveform/run.py
+
 The recording (a tone under noise, AAC in .m4a, 48 kHz stereo) is generated once per run in a
-temporary folder: one minute encoded, repeated to an hour without re-encoding. Each side runs as its own child process tree: the waveform side is a Python
-child calling the function the /audio/waveform route uses, with an empty cache folder, so it
-probes and decodes every time; the baseline is ffmpeg alone. Wall time and peak resident memory
-come from wait4() on that child, which covers the child and every descendant it waited for
-(ffprobe, ffmpeg), so both sides are measured the same way. The sides alternate so both see the
-same machine load; medians are printed with the ratios waveform / baseline.
+temporary folder: one minute is encoded, then repeated to an hour without re-encoding.
+
+Each side runs as its own child process tree. The waveform side is a Python child calling the
+function the /audio/waveform route uses, with an empty cache folder, so it probes and decodes
+every time; the baseline is ffmpeg alone with its default resampler. Both are measured the same
+way: wall time; the peak of the whole tree's resident memory (the Python child and its ffmpeg
+together), sampled every 50 ms; and ru_maxrss from wait4(), the largest peak of any single
+process in the tree. The sides alternate so both see the same machine load; medians are printed
+with the ratios waveform / baseline.
 """
 
 from __future__ import annotations
@@ -19,6 +23,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from pathlib import Path
 
@@ -32,6 +37,7 @@ from quillora_backend.waveform import display_rate  # noqa: E402
 DURATION_SECONDS = 3600
 CHUNK_SECONDS = 60
 RUNS = 3
+SAMPLE_SECONDS = 0.05
 GOAL = 1.2
 
 # The child that renders one waveform, exactly as the route does, into the given cache folder.
@@ -40,10 +46,14 @@ WAVEFORM_CHILD = (
     "from quillora_backend.waveform import waveform_file;"
     "print(waveform_file(sys.argv[2], Path(sys.argv[3])))"
 )
+# The same child with nothing to render: what the interpreter and the import alone hold.
+IDLE_CHILD = (
+    "import sys, time; sys.path.insert(0, sys.argv[1]);"
+    "import quillora_backend.waveform; time.sleep(0.5)"
+)
 
 
 def make_recording(folder: Path) -> Path:
-    """One minute of tone under noise encoded once, then repeated to an hour by stream copy."""
     minute = folder / "minute.m4a"
     sound = (
         f"sine=frequency=220:sample_rate=48000:duration={CHUNK_SECONDS}[tone];"
@@ -65,16 +75,53 @@ def make_recording(folder: Path) -> Path:
     return target
 
 
-def measure(argv: list[str]) -> tuple[float, float]:
-    """Wall seconds and peak resident MiB of `argv` and the descendants it waited for."""
+def tree_rss_kib(root: int) -> int:
+    """Resident memory of `root` and all its live descendants, from /proc."""
+    parents: dict[int, int] = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as handle:
+                    parents[int(entry)] = int(handle.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, IndexError, ValueError):
+                continue
+    members, queue = set(), [root]
+    while queue:
+        pid = queue.pop()
+        members.add(pid)
+        queue.extend(child for child, parent in parents.items() if parent == pid and child not in members)
+    total = 0
+    for pid in members:
+        try:
+            with open(f"/proc/{pid}/status") as handle:
+                total += next((int(line.split()[1]) for line in handle if line.startswith("VmRSS:")), 0)
+        except OSError:
+            continue
+    return total
+
+
+def measure(argv: list[str]) -> tuple[float, float, float]:
+    """Wall seconds, peak tree MiB and largest single-process MiB of `argv` and its descendants."""
     began = time.perf_counter()
     child = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    peak = [0]
+    done = threading.Event()
+
+    def sample() -> None:
+        while not done.is_set():
+            peak[0] = max(peak[0], tree_rss_kib(child.pid))
+            done.wait(SAMPLE_SECONDS)
+
+    sampler = threading.Thread(target=sample)
+    sampler.start()
     _, status, usage = os.wait4(child.pid, 0)
     elapsed = time.perf_counter() - began
+    done.set()
+    sampler.join()
     child.returncode = os.waitstatus_to_exitcode(status)
     if child.returncode != 0:
         raise RuntimeError(f"{argv[0]} failed with status {child.returncode}: {' '.join(argv)}")
-    return elapsed, usage.ru_maxrss / 1024  # ru_maxrss is in KiB on Linux
+    return elapsed, peak[0] / 1024, usage.ru_maxrss / 1024  # KiB on Linux
 
 
 def waveform_argv(recording: Path, cache: Path) -> list[str]:
@@ -87,38 +134,38 @@ def baseline_argv(recording: Path, output: Path, rate: int) -> list[str]:
 
 
 def main() -> int:
-    results: dict[str, dict[str, list[float]]] = {"waveform": {"time": [], "memory": []},
-                                                   "ffmpeg": {"time": [], "memory": []}}  # fmt: skip
+    figures: dict[str, list[tuple[float, float, float]]] = {"waveform": [], "ffmpeg": []}
     with tempfile.TemporaryDirectory(prefix="quillora-bench-waveform-") as work:
         folder = Path(work)
         began = time.perf_counter()
         recording = make_recording(folder)
         rate = display_rate(probe_streams(recording).duration)  # the rate the waveform renders at
-        print(f"waveform benchmark: {DURATION_SECONDS / 3600:.0f} h recording generated in "
-              f"{time.perf_counter() - began:.1f} s ({recording.stat().st_size / 2**20:.0f} MiB AAC), "
-              f"display rate {rate} Hz, {RUNS} runs each, medians")  # fmt: skip
+        print(f"waveform benchmark: 1 h recording generated in {time.perf_counter() - began:.1f} s "
+              f"({recording.stat().st_size / 2**20:.0f} MiB AAC), display rate {rate} Hz, "
+              f"{RUNS} runs each, medians")  # fmt: skip
         baseline_output = folder / "baseline.wav"
         measure(baseline_argv(recording, baseline_output, rate))  # warm the file cache
         for run in range(RUNS):
             cache = folder / f"cache{run}"
             cache.mkdir()
-            seconds, mib = measure(waveform_argv(recording, cache))
-            results["waveform"]["time"].append(seconds)
-            results["waveform"]["memory"].append(mib)
+            figures["waveform"].append(measure(waveform_argv(recording, cache)))
+            figures["ffmpeg"].append(measure(baseline_argv(recording, baseline_output, rate)))
             rendered = next(cache.glob("*.wav"))
-            seconds, mib = measure(baseline_argv(recording, baseline_output, rate))
-            results["ffmpeg"]["time"].append(seconds)
-            results["ffmpeg"]["memory"].append(mib)
-            sizes = (rendered.stat().st_size, baseline_output.stat().st_size)
-            if abs(sizes[0] - sizes[1]) > rate * 2:  # more than a second of samples apart
-                raise RuntimeError(f"the two renderings differ in length: {sizes[0]} and {sizes[1]} bytes")
+            sizes = rendered.stat().st_size, baseline_output.stat().st_size
+            if abs(sizes[0] - sizes[1]) > 2 * rate:  # more than a second of samples apart
+                raise RuntimeError(f"the renderings differ in length: {sizes[0]} and {sizes[1]} bytes")
             rendered.unlink()
-    medians = {side: {k: statistics.median(v) for k, v in values.items()} for side, values in results.items()}
+        _, idle_mib, _ = measure([sys.executable, "-c", IDLE_CHILD, str(BACKEND)])
+    medians = {side: [statistics.median(column) for column in zip(*rows)] for side, rows in figures.items()}
     for side, label in (("waveform", "service waveform"), ("ffmpeg", "bare ffmpeg decode")):
-        print(f"  {label:18s} time {medians[side]['time']:7.2f} s   peak memory {medians[side]['memory']:7.1f} MiB")
-    time_ratio = medians["waveform"]["time"] / medians["ffmpeg"]["time"]
-    memory_ratio = medians["waveform"]["memory"] / medians["ffmpeg"]["memory"]
-    print(f"  ratio waveform / ffmpeg: time {time_ratio:.2f}x, peak memory {memory_ratio:.2f}x (goal <= {GOAL})")
+        seconds, tree, single = medians[side]
+        print(f"  {label:18s} time {seconds:6.2f} s   peak memory {tree:6.1f} MiB "
+              f"(largest process {single:6.1f} MiB)")  # fmt: skip
+    ratios = [w / f for w, f in zip(medians["waveform"], medians["ffmpeg"])]
+    print(f"  ratio waveform / ffmpeg: time {ratios[0]:.2f}x, peak memory {ratios[1]:.2f}x "
+          f"(largest process {ratios[2]:.2f}x); goal <= {GOAL}")  # fmt: skip
+    print(f"  (of the waveform's peak, {idle_mib:.1f} MiB is the Python child's interpreter and imports at rest,"
+          " which the running service holds anyway)")  # fmt: skip
     return 0
 
 

@@ -35,7 +35,9 @@ function somethingListens(port) {
 /** The number of open connections to 127.0.0.1:port, as ss(8) reports them. */
 function establishedConnections(port) {
   try {
-    const listing = execFileSync("ss", ["-Htn", "state", "established", `( sport = :${port} )`], { encoding: "utf8" });
+    const listing = execFileSync("ss", ["-Htn", "state", "established", `( sport = :${port} )`], {
+      encoding: "utf8",
+    });
     return listing.split("\n").filter((line) => line.includes(`127.0.0.1:${port}`)).length;
   } catch {
     return 0;
@@ -45,13 +47,17 @@ function establishedConnections(port) {
 /** GET /health; resolves the status code, or null when nothing answers. */
 function healthStatus() {
   return new Promise((resolve) => {
-    const req = request(`${serviceUrl}/health`, { agent: false, headers: { Connection: "keep-alive" } }, (res) => {
-      res.resume();
-      res.once("end", () => {
-        req.socket?.destroy();
-        resolve(res.statusCode);
-      });
-    });
+    const req = request(
+      `${serviceUrl}/health`,
+      { agent: false, headers: { Connection: "keep-alive" } },
+      (res) => {
+        res.resume();
+        res.once("end", () => {
+          req.socket?.destroy();
+          resolve(res.statusCode);
+        });
+      },
+    );
     req.once("error", () => resolve(null));
     req.end();
   });
@@ -101,7 +107,9 @@ async function waitForHealth(service) {
     await sleep(100);
   }
   await service.stop();
-  throw new Error(`the processing service did not answer /health within ${START_TIMEOUT_MS / 1000} s:\n${service.output()}`);
+  throw new Error(
+    `the processing service did not answer /health within ${START_TIMEOUT_MS / 1000} s:\n${service.output()}`,
+  );
 }
 
 /**
@@ -119,10 +127,13 @@ export async function startProcessingService({ env = {} } = {}) {
       );
     }
     const service = launch(env);
-    if ((await waitForHealth(service)) === "up") return { url: serviceUrl, stop: service.stop, output: service.output };
+    if ((await waitForHealth(service)) === "up")
+      return { url: serviceUrl, stop: service.stop, output: service.output };
     const lingering = /already in use/.test(service.output()) && !(await somethingListens(SERVICE_PORT));
     if (!lingering || Date.now() > lingerDeadline) {
-      throw new Error(`the processing service exited early (${service.child.exitCode ?? service.child.signalCode}):\n${service.output()}`);
+      throw new Error(
+        `the processing service exited early (${service.child.exitCode ?? service.child.signalCode}):\n${service.output()}`,
+      );
     }
     // Nothing listens, yet the port cannot be bound: an earlier run's closed connections still hold it.
     await sleep(1000);

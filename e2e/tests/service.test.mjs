@@ -15,13 +15,14 @@ const TONE_SECONDS = 2;
 /** A 4 s H.264/AAC clip whose sound is a tone for the first 2 s and silence after. */
 function makeClip(folder) {
   const clip = path.join(folder, "talk clip.mp4");
+  // prettier-ignore
   execFileSync("ffmpeg", [
     "-nostdin", "-v", "error", "-y",
     "-f", "lavfi", "-i", `testsrc=size=320x240:rate=25:duration=${CLIP_SECONDS}`,
     "-f", "lavfi", "-i", `aevalsrc='if(lt(t,${TONE_SECONDS}),0.5*sin(2*PI*440*t),0)':s=48000:d=${CLIP_SECONDS}`,
     "-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "ultrafast", "-c:a", "aac", "-shortest",
     "-movflags", "+faststart", clip,
-  ]); // prettier-ignore
+  ]);
   return clip;
 }
 
@@ -31,7 +32,7 @@ function readWav(bytes) {
   assert.equal(bytes.toString("ascii", 8, 12), "WAVE");
   let format = null;
   let data = null;
-  for (let offset = 12; offset + 8 <= bytes.length; ) {
+  for (let offset = 12; offset + 8 <= bytes.length;) {
     const id = bytes.toString("ascii", offset, offset + 4);
     const size = bytes.readUInt32LE(offset + 4);
     const body = bytes.subarray(offset + 8, offset + 8 + size);
@@ -72,12 +73,15 @@ describe("the processing service seen from the page", () => {
   });
 
   it("answers /health and readable errors to the app's origin", async () => {
-    const result = await app.run(`
+    const result = await app.run(
+      `
       const health = await fetch(args[0] + "/health");
       const missing = await fetch(args[0] + "/file?path=" + encodeURIComponent("/nowhere/gone.mp4"));
       return { origin: location.origin, health: [health.status, await health.json()],
                missing: [missing.status, await missing.json()] };
-    `, service.url); // prettier-ignore
+    `,
+      service.url,
+    );
     assert.equal(result.origin, "quillora://app");
     assert.deepEqual(result.health, [200, { status: "ok" }]);
     assert.equal(result.missing[0], 404);
@@ -85,7 +89,8 @@ describe("the processing service seen from the page", () => {
   });
 
   it("plays a file from /file in a cross-origin video and seeks near its end", async () => {
-    const result = await app.run(`
+    const result = await app.run(
+      `
       const video = document.createElement("video");
       video.crossOrigin = "anonymous";
       video.muted = true;
@@ -110,22 +115,33 @@ describe("the processing service seen from the page", () => {
       } finally {
         video.remove();
       }
-    `, service.url, clip, CLIP_SECONDS - 0.3); // prettier-ignore
+    `,
+      service.url,
+      clip,
+      CLIP_SECONDS - 0.3,
+    );
     assert.equal(result.error, undefined, result.error);
     assert.ok(result.metadata.readyState >= 1, `readyState ${result.metadata.readyState}`);
-    assert.ok(Math.abs(result.metadata.duration - CLIP_SECONDS) < 0.1, `duration ${result.metadata.duration}`);
+    assert.ok(
+      Math.abs(result.metadata.duration - CLIP_SECONDS) < 0.1,
+      `duration ${result.metadata.duration}`,
+    );
     assert.deepEqual([result.metadata.width, result.metadata.height], [320, 240]);
     assert.ok(Math.abs(result.afterSeek - (CLIP_SECONDS - 0.3)) < 0.05, `seeked to ${result.afterSeek}`);
   });
 
   it("renders /audio/waveform as 16-bit PCM WAV that follows the sound", async () => {
-    const result = await app.run(`
+    const result = await app.run(
+      `
       const response = await fetch(args[0] + "/audio/waveform?path=" + encodeURIComponent(args[1]));
       const bytes = new Uint8Array(await response.arrayBuffer());
       let binary = "";
       for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
       return { status: response.status, type: response.headers.get("Content-Type"), body: btoa(binary) };
-    `, service.url, clip); // prettier-ignore
+    `,
+      service.url,
+      clip,
+    );
     assert.equal(result.status, 200);
     assert.equal(result.type, "audio/wav");
     const wav = readWav(Buffer.from(result.body, "base64"));
@@ -135,7 +151,10 @@ describe("the processing service seen from the page", () => {
     assert.ok(Math.abs(seconds - CLIP_SECONDS) < 0.1, `waveform lasts ${seconds} s`);
     // The tone fills the first half and silence the second, so the envelope must show both.
     const tone = wav.first.slice(Math.round(0.2 * wav.rate), Math.round((TONE_SECONDS - 0.2) * wav.rate));
-    const quiet = wav.first.slice(Math.round((TONE_SECONDS + 0.3) * wav.rate), Math.round((CLIP_SECONDS - 0.2) * wav.rate));
+    const quiet = wav.first.slice(
+      Math.round((TONE_SECONDS + 0.3) * wav.rate),
+      Math.round((CLIP_SECONDS - 0.2) * wav.rate),
+    );
     assert.ok(peak(tone) > 8000, `tone peak ${peak(tone)}`);
     assert.ok(peak(quiet) < 300, `silence peak ${peak(quiet)}`);
   });

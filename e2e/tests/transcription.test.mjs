@@ -9,7 +9,8 @@ import path from "node:path";
 import { invoke, launchApp } from "../lib/app.mjs";
 import { wordErrorRate } from "../lib/wordErrorRate.mjs";
 
-const SPOKEN = "The quick brown fox jumps over the lazy dog. We will meet at the station at seven in the morning.";
+const SPOKEN =
+  "The quick brown fox jumps over the lazy dog. We will meet at the station at seven in the morning.";
 
 /** Clear synthetic speech (flite) muxed with a still picture into a small H.264/AAC video. */
 function makeSpeechVideo(folder) {
@@ -17,11 +18,12 @@ function makeSpeechVideo(folder) {
   execFileSync("flite", ["-voice", "slt", "-t", SPOKEN, "-o", speech]);
   // A name with a space and non-ASCII letters, to carry the path through bridge, host and script.
   const video = path.join(folder, "Vortrag über Füchse.mp4");
+  // prettier-ignore
   execFileSync("ffmpeg", [
     "-nostdin", "-v", "error", "-y",
     "-f", "lavfi", "-i", "color=c=gray:s=160x120:r=10", "-i", speech, "-shortest",
     "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", video,
-  ]); // prettier-ignore
+  ]);
   const duration = Number(
     execFileSync("ffprobe", ["-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", video], {
       encoding: "utf8",
@@ -34,9 +36,19 @@ function assertTimedWords(words, duration, where) {
   assert.ok(words.length > 0, `${where}: no words`);
   let previousStart = 0;
   for (const word of words) {
-    assert.deepEqual(Object.keys(word), ["word", "start", "end", "confidence"], `${where}: ${JSON.stringify(word)}`);
-    assert.ok(word.start >= previousStart, `${where}: "${word.word}" starts at ${word.start}, before ${previousStart}`);
-    assert.ok(word.start <= word.end && word.end <= duration + 0.05, `${where}: "${word.word}" ${word.start}–${word.end}`);
+    assert.deepEqual(
+      Object.keys(word),
+      ["word", "start", "end", "confidence"],
+      `${where}: ${JSON.stringify(word)}`,
+    );
+    assert.ok(
+      word.start >= previousStart,
+      `${where}: "${word.word}" starts at ${word.start}, before ${previousStart}`,
+    );
+    assert.ok(
+      word.start <= word.end && word.end <= duration + 0.05,
+      `${where}: "${word.word}" ${word.start}–${word.end}`,
+    );
     assert.ok(word.confidence >= 0 && word.confidence <= 1, `${where}: confidence ${word.confidence}`);
     previousStart = word.start;
   }
@@ -50,6 +62,8 @@ describe("transcribe_audio from the page", () => {
     mkdirSync(folder, { recursive: true });
     clip = makeSpeechVideo(folder);
     app = await launchApp();
+    // Recognition runs for several seconds inside one script call; WebDriver's default limit is 30 s.
+    await app.driver.manage().setTimeouts({ script: 120000 });
   });
   after(async () => {
     await app?.quit();
@@ -82,7 +96,11 @@ describe("transcribe_audio from the page", () => {
 
   it("reports a missing file with the script's exit status and outputs", async () => {
     const missing = path.join(os.homedir(), "e2e-speech", "nowhere.mp4");
-    const answer = await invoke(app, "transcribe_audio", { filePath: missing, modelName: "base", language: "en" });
+    const answer = await invoke(app, "transcribe_audio", {
+      filePath: missing,
+      modelName: "base",
+      language: "en",
+    });
     assert.equal(answer.ok, false);
     assert.match(answer.error, /^Python script failed: exit status: 1\nStdout: \nStderr: /);
     assert.ok(answer.error.includes(missing), answer.error);

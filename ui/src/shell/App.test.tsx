@@ -1,10 +1,123 @@
-import { render, screen } from "@testing-library/react";
-import { describe, expect, it } from "vitest";
-import { App } from "./App";
+import { act, cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { afterEach, describe, expect, it } from "vitest";
+import { makeWords } from "../test/words";
+import { createShellFixture, openTranscribedMedia, renderShell } from "./testing/shellFixture";
 
-describe("App", () => {
-  it("shows the application's name", () => {
-    render(<App />);
-    expect(screen.getByRole("heading", { name: "Quillora" })).toBeInTheDocument();
+const toolbarButton = (name: string) =>
+  within(screen.getByRole("toolbar")).getByRole("button", { name: new RegExp(`^${name}$`) });
+
+afterEach(cleanup);
+
+describe("the editor window", () => {
+  it("starts with the logo, Open File and Load Project, and no transcript", async () => {
+    renderShell();
+    expect(screen.getByRole("img", { name: "Quillora" })).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Open File" })).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Load Project" })).toBeInTheDocument();
+    expect(screen.getByText("No transcript yet")).toBeInTheDocument();
+    await waitFor(() => expect(screen.queryByRole("status")).not.toBeInTheDocument());
+  });
+
+  it("enables the media panels with media open and AI Tools only with words", () => {
+    const { services } = renderShell();
+    const mediaButtons = ["Edit Zones", "Trim Silence", "Chapter Marks", "Bkg. Music", "Add Clips", "Export"];
+    for (const name of mediaButtons) expect(toolbarButton(name)).toBeDisabled();
+    for (const name of ["File", "Cut", "Mute", "Sound Gain", "Speed Adjust", "Settings", "Help"]) {
+      expect(toolbarButton(name)).toBeEnabled();
+    }
+    act(() => services.editor.getState().loadVideo("/media/talk.mp4"));
+    for (const name of mediaButtons) expect(toolbarButton(name)).toBeEnabled();
+    expect(toolbarButton("AI Tools")).toBeDisabled();
+    act(() => openTranscribedMedia(services, makeWords(["Hi", 0, 1])));
+    expect(toolbarButton("AI Tools")).toBeEnabled();
+  });
+
+  it("gives each toolbar button its tooltip, or its label when it has none", () => {
+    renderShell();
+    expect(toolbarButton("Cut")).toHaveAttribute(
+      "title",
+      "Cut selected word range or mark in/out area — removes the segment from output",
+    );
+    expect(toolbarButton("Export")).toHaveAttribute("title", "Export");
+    expect(screen.getByLabelText("Gain for new gain zones").closest("label")).toHaveAttribute(
+      "title",
+      "Volume adjustment in decibels for new gain zones — positive boosts, negative reduces",
+    );
+  });
+
+  it("toggles a panel, replaces it with another and shows a placeholder for panels not yet built", () => {
+    const { services } = renderShell();
+    act(() => services.editor.getState().loadVideo("/media/talk.mp4"));
+    fireEvent.click(toolbarButton("Edit Zones"));
+    expect(screen.getByRole("complementary", { name: "Zone Editor" })).toBeInTheDocument();
+    expect(screen.getByText("This panel is not available yet.")).toBeInTheDocument();
+    fireEvent.click(toolbarButton("Export"));
+    expect(screen.queryByRole("complementary", { name: "Zone Editor" })).not.toBeInTheDocument();
+    expect(screen.getByRole("complementary", { name: "Export" })).toBeInTheDocument();
+    fireEvent.click(toolbarButton("Export"));
+    expect(screen.queryByRole("complementary")).not.toBeInTheDocument();
+  });
+
+  it("opens the File menu, closes it on a press outside, and offers Save only with words", () => {
+    renderShell();
+    fireEvent.click(toolbarButton("File"));
+    const menu = screen.getByRole("menu", { name: "File" });
+    expect(within(menu).getByRole("menuitem", { name: "Save" })).toBeDisabled();
+    expect(within(menu).getByRole("menuitem", { name: "Save As" })).toBeDisabled();
+    expect(within(menu).getByRole("menuitem", { name: "New Project" })).toHaveAttribute(
+      "title",
+      "Start a new empty project",
+    );
+    fireEvent.pointerDown(screen.getByText("No transcript yet"));
+    expect(screen.queryByRole("menu")).not.toBeInTheDocument();
+  });
+
+  it("closes the File menu and turns the zone modes off on Escape", () => {
+    const { services } = renderShell();
+    fireEvent.click(toolbarButton("Cut"));
+    fireEvent.click(toolbarButton("File"));
+    expect(toolbarButton("Cut")).toHaveAttribute("aria-pressed", "true");
+    fireEvent.keyDown(window, { key: "Escape" });
+    expect(screen.queryByRole("menu")).not.toBeInTheDocument();
+    expect(services.shell.getState().zoneModes).toEqual({
+      cut: false,
+      mute: false,
+      gain: false,
+      speed: false,
+    });
+  });
+
+  it("heads the transcript with the project, the file name, the counts and the model", () => {
+    const { services } = renderShell();
+    act(() => {
+      openTranscribedMedia(services, makeWords(["Hi", 0, 1], ["there", 1, 2]));
+      services.editor.getState().addCutRange(0, 1);
+      services.editor.getState().addSpeedRange(1, 2, 2);
+      services.editor.getState().setTranscriptionModel("small.en");
+      services.session.state.setState({ projectName: "Interview" });
+    });
+    expect(screen.getByText("Interview")).toBeInTheDocument();
+    expect(screen.getByText("talk.mp4")).toBeInTheDocument();
+    expect(screen.getByText("2 words · 1 cuts · 0 mutes · 0 gains · 1 speeds")).toBeInTheDocument();
+    expect(screen.getByText("SMALL.EN")).toBeInTheDocument();
+  });
+
+  it("reopens the last media after a reload and remembers the media that is open", async () => {
+    const { services } = renderShell(
+      createShellFixture({ windowStorage: { "quillora:lastMediaPath": "/media/before.mp4" } }),
+    );
+    await waitFor(() => expect(services.editor.getState().videoPath).toBe("/media/before.mp4"));
+    expect(services.editor.getState().words).toEqual([]);
+    act(() => services.editor.getState().loadVideo("/media/next.mp4"));
+    expect(services.windowStorage.getItem("quillora:lastMediaPath")).toBe("/media/next.mp4");
+    act(() => services.editor.getState().reset());
+    expect(services.windowStorage.getItem("quillora:lastMediaPath")).toBeNull();
+  });
+
+  it("shows the disconnected bar while the processing service does not answer", async () => {
+    const fixture = createShellFixture();
+    fixture.health.ok = false;
+    renderShell(fixture);
+    expect(await screen.findByText("Backend disconnected — retrying...")).toBeInTheDocument();
   });
 });

@@ -1,4 +1,5 @@
-export { installKeyboardHandler, isFormFieldTarget, type KeyboardDeps } from "./keyboardHandler";
+export { isFormFieldTarget } from "./formFields";
+export { installKeyboardHandler, type KeyboardDeps } from "./keyboardHandler";
 export { ShortcutReferenceSheet, type ShortcutReferenceSheetProps } from "./ShortcutReferenceSheet";
 export { closeReferenceSheet, referenceSheetState, toggleReferenceSheet } from "./referenceSheetState";
 export {

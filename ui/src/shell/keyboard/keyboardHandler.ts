@@ -7,6 +7,7 @@ import { defaultSettingsStore, type SettingsStore } from "../../core/store/setti
 import { findMediaElement } from "../transcript/mediaElement";
 import { requestTranscriptFind } from "../transcript/findRequests";
 import { isActionId, runShortcutAction } from "./actions";
+import { isFormFieldTarget } from "./formFields";
 import { toggleReferenceSheet } from "./referenceSheetState";
 import { resetShuttle } from "./shuttle";
 
@@ -25,15 +26,6 @@ export interface KeyboardDeps {
   toggleHelp?: () => void;
   /** Where key presses are heard; the window by default. */
   target?: EventTarget;
-}
-
-/** Presses aimed at form fields, text areas and drop-down lists keep their own meaning. */
-export function isFormFieldTarget(target: EventTarget | null): boolean {
-  return (
-    target instanceof HTMLInputElement ||
-    target instanceof HTMLTextAreaElement ||
-    target instanceof HTMLSelectElement
-  );
 }
 
 /** Installs the handler; returns the function that removes it. */

@@ -1,7 +1,7 @@
 // A host bridge for tests: files in memory, dialog answers from a queue, transcriptions
 // the test resolves by hand, and every call recorded.
 
-import { vi } from "vitest";
+import { vi, type Mock } from "vitest";
 import type { TranscriptionResult } from "../../core/documentTypes";
 import { BACKEND_URL, type HostBridge } from "../../core/hostBridge";
 
@@ -21,7 +21,9 @@ export function deferred<T>(): Deferred<T> {
   return { promise, resolve, reject };
 }
 
-export interface FakeHostBridge extends HostBridge {
+type MockedBridge = { [K in keyof HostBridge]: Mock<HostBridge[K]> };
+
+export interface FakeHostBridge extends MockedBridge {
   files: Map<string, string>;
   /** Answers of the next dialogs, in order; null is a cancel. An empty queue cancels. */
   dialogAnswers: Array<string | null>;

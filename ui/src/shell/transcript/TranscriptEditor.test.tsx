@@ -352,10 +352,13 @@ describe("find", () => {
     other.remove();
   });
 
-  it("Enter outside form fields moves to the next match while the bar is open", () => {
-    setup({ words });
+  it("a press on a word leaves the field, and Enter outside fields moves to the next match", () => {
+    const { clickWord } = setup({ words });
     fireEvent.click(screen.getByRole("button", { name: /Find/ }));
     fireEvent.change(field(), { target: { value: "the" } });
+    field().focus();
+    clickWord(2);
+    expect(field()).not.toHaveFocus();
     fireEvent.keyDown(document.body, { key: "Enter" });
     expect(counter()).toHaveTextContent("2/3");
   });

@@ -2,7 +2,7 @@
 
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { Word } from "../../core/documentTypes";
-import { isFormFieldTarget } from "../keyboard/keyboardHandler";
+import { isFormFieldTarget } from "../keyboard/formFields";
 import { registerFindHandler } from "./findRequests";
 import { findMatches, shownMatchPosition, stepMatchPosition } from "./findMatches";
 

@@ -4,6 +4,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { warnAssertion } from "../../core/assertions";
 import type { EditorStore } from "../../core/editorStore";
+import { isFormFieldTarget } from "../keyboard/formFields";
 import type { ZoneDragRange } from "./SegmentParagraph";
 import { indexRange, shiftPressSelection } from "./selectionRules";
 import type { WordHandlers } from "./WordBox";
@@ -98,6 +99,9 @@ export function useWordInteractions(options: WordInteractionOptions): WordIntera
           if (media && word) media.currentTime = word.start;
           return;
         }
+        // The suppressed press would leave the focus in a field (the find bar, a word being
+        // edited), where the shortcuts do not reach; leaving it also commits an edit.
+        if (isFormFieldTarget(document.activeElement)) (document.activeElement as HTMLElement).blur();
         const mode = activeZoneMode(props.current.zoneModes);
         if (mode) {
           setZoneDrag({ anchor: index, first: index, last: index, kind: mode });
