@@ -55,7 +55,9 @@ def create_app(config: ServiceConfig) -> web.Application:
 async def serve(config: ServiceConfig) -> None:
     runner = web.AppRunner(create_app(config), access_log=None)
     await runner.setup()
-    site = web.TCPSite(runner, "127.0.0.1", config.port, reuse_address=False)
+    # SO_REUSEADDR lets a restarted service bind while old connections linger in TIME_WAIT;
+    # on Linux it still refuses a second listener, so a running service is detected.
+    site = web.TCPSite(runner, "127.0.0.1", config.port, reuse_address=True)
     try:
         await site.start()
     except OSError as exc:

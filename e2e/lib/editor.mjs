@@ -1,0 +1,74 @@
+// Helpers that drive the editor's own views in the real window: its buttons, menus and
+// dialogs are found by what the user sees.
+import { By, until } from "selenium-webdriver";
+
+const TIMEOUT_MS = 15000;
+
+/** An XPath string literal for any text (quotes included). */
+function xpathText(text) {
+  if (!text.includes('"')) return `"${text}"`;
+  return `concat(${text
+    .split('"')
+    .map((part) => `"${part}"`)
+    .join(`, '"', `)})`;
+}
+
+/** The enabled button, menu item or toolbar button whose visible text is `name`. */
+export async function button(app, name, { within = "" } = {}) {
+  const locator = By.xpath(`${within}//button[normalize-space(.)=${xpathText(name)}]`);
+  const element = await app.driver.wait(until.elementLocated(locator), TIMEOUT_MS, `no button "${name}"`);
+  await app.driver.wait(until.elementIsEnabled(element), TIMEOUT_MS, `button "${name}" stays disabled`);
+  return element;
+}
+
+export async function click(app, name, options) {
+  await (await button(app, name, options)).click();
+}
+
+/** Clicks an item of the File menu. */
+export async function fileMenu(app, item) {
+  await click(app, "File", { within: "//*[@role='toolbar']" });
+  await click(app, item, { within: "//*[@role='menu']" });
+}
+
+/** Waits until the page shows the text somewhere. */
+export async function waitForText(app, text, timeout = TIMEOUT_MS) {
+  const locator = By.xpath(`//*[contains(normalize-space(.), ${xpathText(text)})]`);
+  return app.driver.wait(until.elementLocated(locator), timeout, `the page never showed "${text}"`);
+}
+
+/** The open modal box with that title, once shown. */
+export async function dialog(app, title, timeout = TIMEOUT_MS) {
+  const locator = By.xpath(`//*[@role='dialog'][.//h2[normalize-space(.)=${xpathText(title)}]]`);
+  return app.driver.wait(until.elementLocated(locator), timeout, `no dialog "${title}"`);
+}
+
+/** The text of the message box (a box without title) once shown. */
+export async function messageBox(app, timeout = TIMEOUT_MS) {
+  const locator = By.xpath("//*[@role='dialog'][not(.//h2)]");
+  const box = await app.driver.wait(until.elementLocated(locator), timeout, "no message box");
+  return box.getText();
+}
+
+export async function noDialog(app) {
+  await app.driver.wait(
+    async () => (await app.driver.findElements(By.css("[role='dialog']"))).length === 0,
+    TIMEOUT_MS,
+    "a dialog stayed open",
+  );
+}
+
+/** Queues the answer of the next file dialog. */
+export async function answerNextDialog(app, path) {
+  await app.run("await window.quillora.automation.pushDialogAnswer(args[0]);", path);
+}
+
+/** The transcript pane's header line. */
+export async function transcriptHeader(app) {
+  const header = await app.driver.wait(
+    until.elementLocated(By.css(".transcript-header")),
+    TIMEOUT_MS,
+    "no transcript header",
+  );
+  return header.getText();
+}
