@@ -119,6 +119,9 @@ def test_sound_only_outputs():
     assert (layout.video, layout.audio, layout.sample_rate, layout.channels) == (False, True, 48000, 2)
     layout = decide_layout(request(format="webm"), SOUND_ONLY, (), None)
     assert (layout.video, layout.sample_rate, layout.channels) == (False, 48000, 1)  # Opus needs 48 kHz
+    silent = MediaFacts("/m.mp4", 5, VIDEO, None)
+    layout = decide_layout(request(additional_clips=["/media/outro.mov"]), silent, (SOUND_ONLY,), None)
+    assert (layout.audio, layout.sample_rate) == (True, 48000)  # not the clip's 44.1 kHz
     with pytest.raises(RequestError, match="^format: "):
         decide_layout(request(format="wav"), MediaFacts("/m.mp4", 5, VIDEO, None), (), None)
 

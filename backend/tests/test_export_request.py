@@ -62,6 +62,7 @@ def test_full_panel_request_is_read():
         ({"output_path": "/media/./talk.mp4"}, "output_path"),
         ({"output_path": "/media/outro.mp4", "additional_clips": ["/media/outro.mp4"]}, "output_path"),
         ({"output_path": "/media/talk.wav", "captions": "sidecar", "input_path": "/media/talk.srt"}, "output_path"),
+        ({"output_path": "/media/talk.srt", "captions": "sidecar"}, "output_path"),
         ({"speed_ranges": [{"start": 1, "end": 2, "speed": 0}]}, "speed_ranges[0].speed"),
         ({"gain_ranges": [{"start": 1, "end": 2}]}, "gain_ranges[0].gain_db"),
         ({"mute_ranges": [{"start": 2, "end": 1}]}, "mute_ranges[0]"),

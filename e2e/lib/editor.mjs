@@ -63,12 +63,11 @@ export async function answerNextDialog(app, path) {
   await app.run("await window.quillora.automation.pushDialogAnswer(args[0]);", path);
 }
 
-/** The transcript pane's header line. */
+/**
+ * The text of the transcript pane's header line (its parts run together). Read from the
+ * page, since WebDriver's visible text leaves out the ellipsised file name.
+ */
 export async function transcriptHeader(app) {
-  const header = await app.driver.wait(
-    until.elementLocated(By.css(".transcript-header")),
-    TIMEOUT_MS,
-    "no transcript header",
-  );
-  return header.getText();
+  await app.driver.wait(until.elementLocated(By.css(".transcript-header")), TIMEOUT_MS, "no transcript header");
+  return app.run("return document.querySelector('.transcript-header')?.textContent ?? '';");
 }

@@ -7,7 +7,7 @@ from dataclasses import dataclass
 from fractions import Fraction
 
 from .facts import MediaFacts
-from .formats import FORMATS, OutputFormat, output_sample_rate
+from .formats import DEFAULT_SAMPLE_RATE, FORMATS, OutputFormat, output_sample_rate
 from .request import ExportRequest, RequestError, Span
 
 # Export sizes by the frame's shorter side, so a portrait recording stays portrait:
@@ -63,7 +63,9 @@ def decide_layout(
         if main.video.width <= 0 or main.video.height <= 0:
             raise RequestError("input_path", "the picture's frame size cannot be read")
         width, height = frame_size(request.resolution, main.video.width, main.video.height)
-    source_rate = main.audio.sample_rate if main.audio else (sounds[0].sample_rate if sounds else 0)
+    # The recording's own rate when it has sound; otherwise the usual video rate, whatever
+    # the clips or the music use.
+    source_rate = main.audio.sample_rate if main.audio else DEFAULT_SAMPLE_RATE
     return Layout(
         format=fmt,
         video=video,

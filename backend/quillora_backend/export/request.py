@@ -369,3 +369,5 @@ def _check_no_clash(request: ExportRequest) -> None:
     sidecar = request.sidecar_path()
     if request.captions == "sidecar" and sidecar in inputs:
         raise RequestError("output_path", f"its captions file {sidecar} would overwrite {inputs[sidecar]}")
+    if request.captions == "sidecar" and sidecar == request.output_path:
+        raise RequestError("output_path", "an .srt output leaves no name for the sidecar captions; choose another")

@@ -4,6 +4,7 @@
 import { useEffect, useState } from "react";
 import { EditorLayout } from "./EditorLayout";
 import { ErrorBoundary } from "./ErrorBoundary";
+import { playbackRateFor } from "./keyboard/shuttle";
 import { Overlays } from "./Overlays";
 import { ShellProvider, useServices, useShell } from "./ShellContext";
 import { createShellServices, type ShellServices } from "./shellServices";
@@ -47,7 +48,8 @@ function clearStores(services: ShellServices) {
 }
 
 export function App({ services: given }: { services?: ShellServices }) {
-  const [services] = useState(() => given ?? createShellServices());
+  // The keyboard's shuttle scales the rate the player gives speed zones.
+  const [services] = useState(() => given ?? createShellServices({ playbackRateFor }));
   return (
     <ErrorBoundary
       bridge={services.bridge}
