@@ -6,8 +6,9 @@
 namespace quillora {
 
 void register_shell_commands(CommandRegistry& registry) {
-  registry.add({"get_backend_url", {}, RunMode::Inline,
-                [](const Json&, const CommandContext&) { return Outcome::success(config::kBackendUrl); }});
+  registry.add({"get_backend_url", {}, RunMode::Inline, [](const Json&, const CommandContext&) {
+                  return Outcome::success(config::kBackendUrl);
+                }});
 }
 
 }  // namespace quillora
