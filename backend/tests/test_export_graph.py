@@ -12,10 +12,10 @@ from quillora_backend.export.envelope import (
     zone_gain_curve,
 )
 from quillora_backend.export.facts import AudioFacts, MediaFacts, VideoFacts, facts_from_probe, render_rate
+from quillora_backend.export.cutting import atempo_chain
 from quillora_backend.export.graph import (
     LoudnessStats,
     RenderSources,
-    atempo_chain,
     build_plan,
     loudness_correction,
     stream_copy_plan,
@@ -172,7 +172,7 @@ def chains(graph):
 def test_cuts_trim_each_piece_to_exact_frames_and_samples():
     built = plan(resolution="720p")
     graph = built.graph
-    assert "fps=fps=30/1:start_time=0,split=2[vs0][vs1]" in graph
+    assert "fps=fps=30/1:start_time=0[vcfr];\n[vcfr]split=2[vs0][vs1]" in graph
     assert "[vs0]trim=start=0.983333:end=2.983333," in graph  # half a frame before each grid point
     assert "trim=end_frame=60[pv0]" in graph and "trim=end_frame=150[pv1]" in graph
     assert "apad=whole_len=96000,atrim=end_sample=96000" in graph
@@ -185,6 +185,14 @@ def test_cuts_trim_each_piece_to_exact_frames_and_samples():
     assert argv[argv.index("-i") + 1] == "file:/media/talk.mp4"
     assert ["-progress", "pipe:1"] == argv[argv.index("-progress") : argv.index("-progress") + 2]
     assert "libx264" in argv and "aac" in argv and "+faststart" in argv
+
+
+def test_many_cuts_are_split_in_groups_so_no_split_has_many_branches():
+    keep = [{"start": i * 0.09, "end": i * 0.09 + 0.05} for i in range(100)]
+    graph = plan(keep_segments=keep).graph
+    widths = [int(w) for w in re.findall(r"split=(\d+)", graph)]
+    assert max(widths) <= 11 and sum(widths) >= 2 * 100
+    assert graph.count("trim=end_frame=") == 100 and graph.count("atrim=end_sample=") == 100
 
 
 @pytest.mark.parametrize(

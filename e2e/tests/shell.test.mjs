@@ -58,7 +58,7 @@ describe("the editor shell", () => {
     );
     const header = await transcriptHeader(app);
     assert.match(header, /BASE/);
-    const text = await app.driver.findElement(By.css(".transcript-text")).getText();
+    const text = await app.driver.findElement(By.css(".transcript-list")).getText();
     assert.match(text.toLowerCase(), /hello|world|test/);
   });
 

@@ -16,17 +16,22 @@ from __future__ import annotations
 
 from collections.abc import Sequence
 from dataclasses import dataclass, field, replace
-from fractions import Fraction
 
 from ..tools import local_url
 from .envelope import CONTROL_RATE, SPEECH_MIN_PAUSE_S, SPEECH_THRESHOLD_DB
 from .facts import MediaFacts
 from .layout import Layout
 from .request import ExportRequest, Music, RequestError
-from .timeline import Clock, Piece, Timeline, build_timeline
+from .cutting import (
+    exact_frames,
+    exact_samples,
+    fades,
+    picture_cut_chains,
+    rate_text,
+    sound_cut_chains,
+)
+from .timeline import Clock, Timeline, build_timeline
 
-# Short fades where the sound is cut, so a cut through a waveform never clicks.
-CUT_FADE_S = 0.005
 # "Enhance audio": rumble removed, broadband noise reduced (tracking the noise floor), speech
 # presence lifted around 3 kHz and levels evened out by a gentle compressor.
 ENHANCE_CHAIN = (
@@ -103,25 +108,6 @@ class Plan:
         ]  # fmt: skip
 
 
-def _t(seconds: float) -> str:
-    return f"{seconds:.6f}".rstrip("0").rstrip(".") if seconds else "0"
-
-
-def _rate(rate: Fraction) -> str:
-    return f"{rate.numerator}/{rate.denominator}"
-
-
-def atempo_chain(speed: float) -> list[str]:
-    """atempo takes 0.5 to 100 per instance; slower speeds are chained halvings."""
-    steps = []
-    while speed < 0.5:
-        steps.append("atempo=0.5")
-        speed /= 0.5
-    if speed != 1:
-        steps.append(f"atempo={speed:.6g}")
-    return steps
-
-
 @dataclass
 class _Graph:
     layout: Layout
@@ -156,48 +142,6 @@ class _Graph:
         return ";\n".join(self.chains) + "\n"
 
 
-def _fades(samples: int, sample_rate: int, fade_in: bool, fade_out: bool) -> str:
-    length = min(round(CUT_FADE_S * sample_rate), samples // 2)
-    if length <= 0:
-        return ""
-    text = f",afade=t=in:ss=0:ns={length}" if fade_in else ""
-    return text + (f",afade=t=out:ss={samples - length}:ns={length}" if fade_out else "")
-
-
-def _exact_samples(samples: int) -> str:
-    """Pad or cut to exactly `samples` (atrim and atempo may be off by a few)."""
-    return f"apad=whole_len={samples},atrim=end_sample={samples}"
-
-
-def _exact_frames(frames: int) -> str:
-    """Repeat the last frame if the source runs short, then cut to exactly `frames`."""
-    return f"tpad=stop_mode=clone:stop=-1,trim=end_frame={frames}"
-
-
-def _video_piece(piece: Piece, rate: Fraction) -> str:
-    half = 0.5 / float(rate)
-    start = max(0.0, piece.read_from - half)
-    end = piece.read_from + piece.read_length - half
-    if piece.speed == 1:
-        return f"trim=start={_t(start)}:end={_t(end)},setpts=PTS-STARTPTS,{_exact_frames(piece.frames)}"
-    # Read a frame more than needed; the re-timed frames are put back on the frame grid.
-    end += 1 / float(rate)
-    return (
-        f"trim=start={_t(start)}:end={_t(end)},setpts=(PTS-STARTPTS)/{piece.speed:.6g},"
-        f"fps=fps={_rate(rate)},{_exact_frames(piece.frames)}"
-    )
-
-
-def _audio_piece(piece: Piece, sample_rate: int) -> str:
-    steps = [
-        f"atrim=start={_t(piece.read_from)}:end={_t(piece.read_from + piece.read_length)}",
-        "asetpts=PTS-STARTPTS",
-        *atempo_chain(piece.speed),
-        _exact_samples(piece.samples),
-    ]
-    return ",".join(steps) + _fades(piece.samples, sample_rate, piece.fade_in, piece.fade_out)
-
-
 def _main_audio_source(g: _Graph, request: ExportRequest, main: MediaFacts, with_zones: bool) -> str:
     """The recording's sound with the source-time effects applied; returns its label."""
     assert main.audio is not None
@@ -221,18 +165,13 @@ def _main_part(g: _Graph, request: ExportRequest, sources: RenderSources, timeli
     if lay.video:
         assert main.video is not None and lay.rate is not None
         source = "1:v:0" if sources.picture_override else f"0:{main.video.index}"
-        split = f",split={n}" + "".join(f"[vs{i}]" for i in range(n)) if n > 1 else "[vs0]"
-        g.add(f"[{source}]fps=fps={_rate(lay.rate)}:start_time=0{split}")
-        for i, piece in enumerate(pieces):
-            g.add(f"[vs{i}]{_video_piece(piece, lay.rate)}[pv{i}]")
+        g.add(f"[{source}]fps=fps={rate_text(lay.rate)}:start_time=0[vcfr]")
+        g.chains += picture_cut_chains("vcfr", pieces, lay.rate)
     if lay.audio:
         if main.audio is not None:
             with_zones = bool(request.mute_ranges or request.gain_ranges)
             source = _main_audio_source(g, request, main, with_zones)
-            split = f"asplit={n}" + "".join(f"[as{i}]" for i in range(n)) if n > 1 else "anull[as0]"
-            g.add(f"[{source}]{split}")
-            for i, piece in enumerate(pieces):
-                g.add(f"[as{i}]{_audio_piece(piece, lay.sample_rate)}[pa{i}]")
+            g.chains += sound_cut_chains(source, pieces, lay.sample_rate)
         else:
             for i, piece in enumerate(pieces):
                 g.silence(piece.samples, f"pa{i}")
@@ -282,17 +221,17 @@ def _clip_parts(g: _Graph, clips: Sequence[MediaFacts], clock: Clock, first_inpu
                 f"pad=w={lay.width}:h={lay.height}:x=(ow-iw)/2:y=(oh-ih)/2,setsar=1,format=yuv420p"
             )
             if clip.video is not None:
-                g.add(f"[{index}:{clip.video.index}]fps=fps={_rate(lay.rate)}:start_time=0,{fit},"
-                      f"{_exact_frames(frames)}[{video_label}]")  # fmt: skip
+                g.add(f"[{index}:{clip.video.index}]fps=fps={rate_text(lay.rate)}:start_time=0,{fit},"
+                      f"{exact_frames(frames)}[{video_label}]")  # fmt: skip
             else:
-                g.add(f"color=c=black:s={lay.width}x{lay.height}:r={_rate(lay.rate)},setsar=1,"
+                g.add(f"color=c=black:s={lay.width}x{lay.height}:r={rate_text(lay.rate)},setsar=1,"
                       f"format=yuv420p,trim=end_frame={frames}[{video_label}]")  # fmt: skip
         if lay.audio:
             audio_label = f"ca{j}"
             if clip.audio is not None:
                 g.add(f"[{index}:{clip.audio.index}]aresample={lay.sample_rate}:async=1:first_pts=0,"
-                      f"{g.audio_format()},{_exact_samples(samples)}"
-                      f"{_fades(samples, lay.sample_rate, True, True)}[{audio_label}]")  # fmt: skip
+                      f"{g.audio_format()},{exact_samples(samples)}"
+                      f"{fades(samples, lay.sample_rate, True, True)}[{audio_label}]")  # fmt: skip
             else:
                 g.silence(samples, audio_label)
         parts.append((video_label, audio_label))

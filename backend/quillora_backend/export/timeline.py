@@ -137,10 +137,14 @@ def build_timeline(
     """Lay the keep segments out on the output; `rate` is None for a sound-only export."""
     clock = clock or Clock(rate, sample_rate)
     pieces: list[Piece] = []
+    read_end = 0.0
     for index, segment in enumerate(segments):
         # Reading starts on the frame nearest the cut and then runs on without a gap, so a
-        # change of speed inside a segment neither repeats nor skips any source.
+        # change of speed inside a segment neither repeats nor skips any source. Nothing is
+        # read twice: a segment that rounding would start inside the previous one starts
+        # where that one ended.
         position = float(round(Fraction(segment.start) * rate) / rate) if rate else segment.start
+        position = max(position, read_end)
         emitted: list[Piece] = []
         for span, speed in split_by_speed(segment, speeds):
             out_start = clock.time
@@ -150,6 +154,7 @@ def build_timeline(
             length = (frames / rate if rate else samples / sample_rate) * speed
             emitted.append(Piece(index, span, position, float(length), speed, out_start, frames, samples, False, False))
             position += float(length)
+            read_end = position
         if emitted:
             emitted[0] = replace(emitted[0], fade_in=True)
             emitted[-1] = replace(emitted[-1], fade_out=True)

@@ -1,9 +1,11 @@
 // The document text: a compact JSON rendering of the parts of the document whose changes
 // count as unsaved work. Markers, appended clips, music and zoom are left out on purpose,
-// so changing only those never asks the user to save.
+// so changing only those never asks the user to save. The open document is rendered
+// through the project file it would save as, so both sides of the comparison read the
+// same members the same way.
 
 import type { EditorDocument } from "./store/editorState";
-import { withoutGlobalStartIndices } from "./store/transcriptLists";
+import { buildProjectDocument, cutFromDeletedRange } from "./store/projectDocument";
 
 type Json = Record<string, unknown>;
 
@@ -12,40 +14,20 @@ const isRecord = (value: unknown): value is Json =>
 
 const listOrEmpty = (value: unknown): unknown[] => (Array.isArray(value) ? value : []);
 
-/** The document text of the open document, or null while no media is open. */
-export function documentTextOf(document: EditorDocument): string | null {
-  if (document.videoPath === null) return null;
-  return JSON.stringify({
-    videoPath: document.videoPath,
-    exportedAudioPath: document.exportedAudioPath,
-    words: document.words,
-    segments: withoutGlobalStartIndices(document.segments),
-    cutRanges: document.cutRanges,
-    muteRanges: document.muteRanges,
-    gainRanges: document.gainRanges,
-    speedRanges: document.speedRanges,
-    globalGainDb: document.globalGainDb,
-    silenceTrimGroups: document.silenceTrimGroups,
-    transcriptionModel: document.transcriptionModel,
-    language: document.language,
-  });
-}
+/** The time written into the project rendered for comparison; the text leaves it out. */
+const ANY_TIME = new Date(0);
 
-/**
- * The document text of a project file as it was read, before any zone was dropped, so a
- * project that lost invalid zones on loading counts as changed.
- */
-export function documentTextOfFile(file: unknown): string {
-  const source = isRecord(file) ? file : {};
-  const olderCuts = listOrEmpty(source.deletedRanges).map((range) =>
-    isRecord(range) ? { id: range.id, start: range.start, end: range.end } : range,
-  );
+/** The unsaved-work members of a project file (or one about to be written), as text. */
+function unsavedWorkText(source: Json): string {
   return JSON.stringify({
     videoPath: source.videoPath,
     exportedAudioPath: typeof source.exportedAudioPath === "string" ? source.exportedAudioPath : null,
     words: listOrEmpty(source.words),
     segments: listOrEmpty(source.segments),
-    cutRanges: [...listOrEmpty(source.cutRanges), ...olderCuts],
+    cutRanges: [
+      ...listOrEmpty(source.cutRanges),
+      ...listOrEmpty(source.deletedRanges).map(cutFromDeletedRange),
+    ],
     muteRanges: listOrEmpty(source.muteRanges),
     gainRanges: listOrEmpty(source.gainRanges),
     speedRanges: listOrEmpty(source.speedRanges),
@@ -54,4 +36,18 @@ export function documentTextOfFile(file: unknown): string {
     transcriptionModel: typeof source.transcriptionModel === "string" ? source.transcriptionModel : null,
     language: typeof source.language === "string" ? source.language : "",
   });
+}
+
+/** The document text of the open document, or null while no media is open. */
+export function documentTextOf(document: EditorDocument): string | null {
+  if (!document.videoPath) return null;
+  return unsavedWorkText({ ...buildProjectDocument(document, ANY_TIME) });
+}
+
+/**
+ * The document text of a project file as it was read, before any zone was dropped, so a
+ * project that lost invalid zones on loading counts as changed.
+ */
+export function documentTextOfFile(file: unknown): string {
+  return unsavedWorkText(isRecord(file) ? file : {});
 }

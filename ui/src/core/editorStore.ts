@@ -63,6 +63,14 @@ export interface ApplySilenceTrimResult {
   appliedCount: number;
 }
 
+export interface LoadProjectOptions {
+  /**
+   * The project file the document comes from, set in the same state change as the
+   * document so one undo step takes back both. Absent: the current path stays.
+   */
+  projectFilePath?: string | null;
+}
+
 export interface EditorOperations {
   setBackendUrl(url: string): void;
   setProjectFilePath(path: string | null): void;
@@ -85,7 +93,7 @@ export interface EditorOperations {
   setTranscription(result: TranscriptionResult): void;
   reset(): void;
   saveProject(): ProjectDocument;
-  loadProject(document: unknown): number;
+  loadProject(document: unknown, options?: LoadProjectOptions): number;
 
   updateWordText(index: number, text: string): void;
   replaceWordRange(startIndex: number, endIndex: number, newWords: Word[]): void;
@@ -281,7 +289,7 @@ export function createEditorStore(options: EditorStoreOptions = {}): EditorStore
 
       saveProject: () => buildProjectDocument(pickDocument(get()), now()),
 
-      loadProject: (raw) => {
+      loadProject: (raw, options) => {
         const { document, droppedZones } = parseProjectDocument(raw, {
           ...ids,
           newClipId: () => newClipId(),
@@ -291,7 +299,7 @@ export function createEditorStore(options: EditorStoreOptions = {}): EditorStore
           ...initialFields(zonePreviewPaddingSeconds),
           ...document,
           backendUrl,
-          projectFilePath,
+          projectFilePath: options?.projectFilePath !== undefined ? options.projectFilePath : projectFilePath,
           videoUrl: mediaUrlFor(backendUrl, document.videoPath as string),
         });
         return droppedZones;

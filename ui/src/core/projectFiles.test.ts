@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { storeWithMedia } from "../test/editorFixture";
 import { makeWords } from "../test/words";
 import { createEditorStore } from "./editorStore";
@@ -143,6 +143,22 @@ describe("loadProject", () => {
       store.getState().loadProject({ videoPath: "/m.mp4", cutRanges: [{ id: "c", start: 50, end: 60 }] }),
     ).toBe(0);
     expect(store.getState().cutRanges).toHaveLength(1);
+  });
+
+  it("sets the project path given with the document in the same state change", () => {
+    const store = storeWithMedia();
+    const changes = vi.fn();
+    store.subscribe(changes);
+    store
+      .getState()
+      .loadProject({ videoPath: "/media/other.wav" }, { projectFilePath: "/projects/other.qprj" });
+    expect(changes).toHaveBeenCalledTimes(1);
+    expect(store.getState()).toMatchObject({
+      videoPath: "/media/other.wav",
+      projectFilePath: "/projects/other.qprj",
+    });
+    store.getState().undo();
+    expect(store.getState()).toMatchObject({ videoPath: "/media/talk.mp4", projectFilePath: null });
   });
 
   it("starts from defaults for missing members and keeps only the service URL, padding and project path", () => {

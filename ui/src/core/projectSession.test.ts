@@ -145,6 +145,46 @@ describe("loading a project", () => {
     expect(session.hasUnsavedChanges()).toBe(true);
   });
 
+  it("takes back the loaded document with its path in one undo step, so Save rewrites the earlier file", async () => {
+    const { editor, bridge, session } = setup();
+    bridge.dialogAnswers.push("/x/first");
+    await session.save();
+    const firstFile = bridge.files.get("/x/first.qprj");
+    const words = [{ word: "Other", start: 0, end: 0.5, confidence: 0.9 }];
+    const secondFile = JSON.stringify({
+      videoPath: "/media/other.mp4",
+      words,
+      segments: [{ id: 0, start: 0, end: 0.5, text: "Other", words }],
+    });
+    bridge.files.set("/x/second.qprj", secondFile);
+    bridge.dialogAnswers.push("/x/second.qprj");
+    await session.loadProjectFromDialog();
+    await vi.waitFor(() => expect(editor.getState().videoPath).toBe("/media/other.mp4"));
+    expect(editor.getState().projectFilePath).toBe("/x/second.qprj");
+
+    editor.getState().undo();
+    expect(editor.getState()).toMatchObject({
+      videoPath: "/media/talk.mp4",
+      projectFilePath: "/x/first.qprj",
+    });
+    editor.getState().redo();
+    expect(editor.getState()).toMatchObject({
+      videoPath: "/media/other.mp4",
+      projectFilePath: "/x/second.qprj",
+    });
+    editor.getState().undo();
+    // The duration is the player's, not the document's: undo leaves it as the load set it.
+    editor.getState().setDuration(10);
+    editor.getState().addCutRange(1, 2);
+    expect(await session.save()).toBe(true);
+    expect(bridge.files.get("/x/second.qprj")).toBe(secondFile);
+    expect(JSON.parse(bridge.files.get("/x/first.qprj") ?? "null")).toMatchObject({
+      videoPath: "/media/talk.mp4",
+      cutRanges: [{ start: 1, end: 2 }],
+    });
+    expect(bridge.files.get("/x/first.qprj")).not.toBe(firstFile);
+  });
+
   it("reports a file that is not JSON and leaves the document and path alone", async () => {
     const { editor, bridge, messages, session } = setup();
     editor.getState().setProjectFilePath("/x/current.qprj");

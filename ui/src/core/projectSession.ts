@@ -4,6 +4,7 @@
 
 import { createStore, type StoreApi } from "zustand/vanilla";
 import { documentTextOf, documentTextOfFile } from "./documentText";
+import { reportFailure } from "./failureReport";
 import type { EditorStore } from "./editorStore";
 import { projectFilters, type HostBridge } from "./hostBridge";
 import { projectNameFromPath, proposedProjectPath, withProjectExtension } from "./projectPaths";
@@ -51,8 +52,6 @@ export interface ProjectSession {
 export const LOAD_DROPPED_ZONES_MESSAGE = (count: number) =>
   `${count} invalid zones were removed from the loaded project.`;
 
-const errorText = (error: unknown) => (error instanceof Error ? error.message : String(error));
-
 const projectJson = (document: unknown) => JSON.stringify(document, null, 2);
 
 export function createProjectSession({
@@ -91,8 +90,7 @@ export function createProjectSession({
       state.setState({ projectName: projectNameFromPath(finalPath), savedBaseline: baseline });
       return true;
     } catch (error) {
-      console.error("Failed to save project:", error);
-      showMessage(`Failed to save project: ${errorText(error)}`);
+      reportFailure(showMessage, "Failed to save project", error);
       return false;
     }
   };
@@ -102,8 +100,7 @@ export function createProjectSession({
     try {
       path = await bridge.saveProject();
     } catch (error) {
-      console.error("Failed to save project:", error);
-      showMessage(`Failed to save project: ${errorText(error)}`);
+      reportFailure(showMessage, "Failed to save project", error);
       return false;
     }
     if (path === null) return false;
@@ -116,21 +113,17 @@ export function createProjectSession({
   };
 
   const loadFromPath = async (path: string) => {
-    const previousPath = editor.getState().projectFilePath;
-    let pathChanged = false;
     try {
       const parsed: unknown = JSON.parse(await bridge.readFile(path));
-      editor.getState().setProjectFilePath(path);
-      pathChanged = true;
-      const dropped = editor.getState().loadProject(parsed);
-      pathChanged = false;
+      // The document and its path change together: one undo step takes back both, so a
+      // Save after that undo cannot write the earlier document into this project's file.
+      // A file that cannot make a document throws here and changes nothing.
+      const dropped = editor.getState().loadProject(parsed, { projectFilePath: path });
       onDocumentReplaced?.();
       if (dropped > 0) showMessage(LOAD_DROPPED_ZONES_MESSAGE(dropped));
       state.setState({ savedBaseline: documentTextOfFile(parsed), projectName: projectNameFromPath(path) });
     } catch (error) {
-      if (pathChanged) editor.getState().setProjectFilePath(previousPath);
-      console.error("Failed to load project:", error);
-      showMessage(`Failed to load project: ${errorText(error)}`);
+      reportFailure(showMessage, "Failed to load project", error);
     }
   };
 
@@ -140,8 +133,7 @@ export function createProjectSession({
       try {
         path = await bridge.openProject();
       } catch (error) {
-        console.error("Failed to load project:", error);
-        showMessage(`Failed to load project: ${errorText(error)}`);
+        reportFailure(showMessage, "Failed to load project", error);
         return;
       }
       if (path !== null) await loadFromPath(path);

@@ -2,6 +2,7 @@
 // user, who either recovers it or dismisses it; both delete it.
 
 import type { EditorStore } from "./editorStore";
+import { reportFailure } from "./failureReport";
 import type { HostBridge } from "./hostBridge";
 import { LOAD_DROPPED_ZONES_MESSAGE } from "./projectSession";
 
@@ -60,8 +61,7 @@ export async function recoverSnapshot({ editor, bridge, showMessage }: RecoverDe
   try {
     dropped = editor.getState().loadProject(snapshot);
   } catch (error) {
-    console.error("Failed to recover project:", error);
-    showMessage(`Failed to recover project: ${error instanceof Error ? error.message : String(error)}`);
+    reportFailure(showMessage, "Failed to recover project", error);
     return;
   }
   if (dropped > 0) showMessage(LOAD_DROPPED_ZONES_MESSAGE(dropped));

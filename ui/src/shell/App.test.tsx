@@ -4,7 +4,9 @@ import { makeWords } from "../test/words";
 import { createShellFixture, openTranscribedMedia, renderShell } from "./testing/shellFixture";
 
 const toolbarButton = (name: string) =>
-  within(screen.getByRole("toolbar")).getByRole("button", { name: new RegExp(`^${name}$`) });
+  within(screen.getByRole("toolbar", { name: "Editor toolbar" })).getByRole("button", {
+    name: new RegExp(`^${name}$`),
+  });
 
 afterEach(cleanup);
 

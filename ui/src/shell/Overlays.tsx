@@ -1,9 +1,10 @@
-// The shell's modal boxes: messages, the unsaved-changes guard, the recovery prompt and
-// the reprocess confirmation.
+// The shell's modal boxes: the shortcut reference sheet, messages, the unsaved-changes
+// guard, the recovery prompt and the reprocess confirmation.
 
 import { useServices, useSession, useShell } from "./ShellContext";
 import { Modal } from "./Modal";
 import { recoveryPromptText } from "../core/recovery";
+import { ShortcutReferenceSheet } from "./keyboard";
 
 function MessageBox() {
   const message = useShell((state) => state.messages[0]);
@@ -78,8 +79,10 @@ function ReprocessDialog() {
 
 /** Message boxes come last so a failure reported by a dialog's action shows above it. */
 export function Overlays() {
+  const { settings } = useServices();
   return (
     <>
+      <ShortcutReferenceSheet settings={settings} />
       <RecoveryPrompt />
       <ReprocessDialog />
       <UnsavedChangesDialog />

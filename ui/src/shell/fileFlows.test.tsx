@@ -1,11 +1,13 @@
 import { act, cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { TranscriptionResult } from "../core/documentTypes";
+import { giveElementsClientHeight } from "../test/layout";
 import { makeWords } from "../test/words";
 import { createShellFixture, openTranscribedMedia, renderShell } from "./testing/shellFixture";
 import { modelSizeText } from "./transcription";
 
 afterEach(cleanup);
+giveElementsClientHeight(600);
 
 const result = (...words: string[]): TranscriptionResult => {
   const list = makeWords(...words.map((word, i): [string, number, number] => [word, i, i + 0.5]));
@@ -37,7 +39,7 @@ describe("Open File and transcription", () => {
     expect(screen.getByText("Transcribing audio...")).toBeInTheDocument();
 
     await act(async () => bridge.transcriptions[0].result.resolve(result("Hello", "world")));
-    expect(screen.getByText("Hello world")).toBeInTheDocument();
+    expect(screen.getByTestId("transcript-list")).toHaveTextContent("Hello world");
     expect(statuses).toEqual([
       "Checking model...",
       "Downloading base model (~140 MB)...",

@@ -4,6 +4,7 @@
 
 import type { ZoneKind } from "../core/documentTypes";
 import { editorStore, type EditorStore } from "../core/editorStore";
+import { reportFailure } from "../core/failureReport";
 import { hostBridge, type HostBridge } from "../core/hostBridge";
 import { createProjectSession, type ProjectSession } from "../core/projectSession";
 import { recoverSnapshot } from "../core/recovery";
@@ -73,8 +74,6 @@ function defaultWindowStorage(): SettingsStore {
   return createMemorySettings();
 }
 
-const errorText = (error: unknown) => (error instanceof Error ? error.message : String(error));
-
 export function createShellServices(options: ShellServiceOptions = {}): ShellServices {
   const editor = options.editor ?? editorStore;
   const bridge = options.bridge ?? hostBridge;
@@ -96,8 +95,7 @@ export function createShellServices(options: ShellServiceOptions = {}): ShellSer
         try {
           path = await bridge.openFile();
         } catch (error) {
-          console.error("Failed to open file:", error);
-          showMessage(`Failed to open file: ${errorText(error)}`);
+          reportFailure(showMessage, "Failed to open file", error);
           return;
         }
         if (path === null || path === "") return;

@@ -1,11 +1,12 @@
 // What the shell sets going when the window's user interface starts: the recovery offer,
-// the Escape key, the processing service's address and health check, the reopening of
-// the last media after a reload, the autosave and the chosen model following the
-// transcript's. Returns the function that stops all of it.
+// the Escape key, the keyboard shortcuts, the processing service's address and health
+// check, the reopening of the last media after a reload, the autosave and the chosen
+// model following the transcript's. Returns the function that stops all of it.
 
 import { startAutosave } from "../core/autosave";
 import { readRecoveryOffer } from "../core/recovery";
 import { startHealthCheck } from "./healthCheck";
+import { installKeyboardHandler } from "./keyboard";
 import type { ShellServices } from "./shellServices";
 
 export const LAST_MEDIA_PATH_KEY = "quillora:lastMediaPath";
@@ -45,6 +46,16 @@ export function startShell(services: ShellServices, target: Window = window): ()
   };
   target.addEventListener("keydown", onKeyDown);
   stops.push(() => target.removeEventListener("keydown", onKeyDown));
+  stops.push(
+    installKeyboardHandler({
+      store: editor,
+      settings: services.settings,
+      getMediaElement: () => services.player.element,
+      save: () => services.actions.keyboardSave(),
+      toggleExport: () => shell.getState().togglePanel("export"),
+      target,
+    }),
+  );
 
   stops.push(
     editor.subscribe((state, previous) => {

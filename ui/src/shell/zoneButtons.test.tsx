@@ -6,7 +6,11 @@ import { openTranscribedMedia, renderShell } from "./testing/shellFixture";
 afterEach(cleanup);
 
 const press = (name: string) =>
-  fireEvent.click(within(screen.getByRole("toolbar")).getByRole("button", { name: new RegExp(`^${name}$`) }));
+  fireEvent.click(
+    within(screen.getByRole("toolbar", { name: "Editor toolbar" })).getByRole("button", {
+      name: new RegExp(`^${name}$`),
+    }),
+  );
 
 /** Words w0..w11, each a second long from 1 s on. */
 const WORDS = makeWords(

@@ -18,13 +18,14 @@ export type ZoneButtonOutcome =
   /** Nothing to make a zone from: the caller toggles the zone mode. */
   | { from: "none" };
 
+/** Adds a zone of the kind over the span; the store's bounds rule applies and refusals are not reported. */
 export function addZone(
   editor: EditorState,
   kind: ZoneKind,
   start: number,
   end: number,
   values: NewZoneValues,
-) {
+): void {
   switch (kind) {
     case "cut":
       return editor.addCutRange(start, end);

@@ -114,6 +114,11 @@ function optionalText(value: unknown): string | null {
   return typeof value === "string" ? value : null;
 }
 
+/** An entry of the older files' `deletedRanges` as a cut zone (not yet checked). */
+export function cutFromDeletedRange(range: unknown): unknown {
+  return isRecord(range) ? { id: range.id, start: range.start, end: range.end } : range;
+}
+
 /**
  * Reads a parsed project file (or autosave snapshot). Zones that fail the validity test
  * are dropped and counted; the file's order and overlaps are kept. A file whose shape
@@ -140,9 +145,7 @@ export function parseProjectDocument(raw: unknown, ids: ParseIds): ParsedProject
       return valid;
     });
 
-  const olderCuts = listMember(raw, "deletedRanges").map((range) =>
-    isRecord(range) ? { id: range.id, start: range.start, end: range.end } : range,
-  );
+  const olderCuts = listMember(raw, "deletedRanges").map(cutFromDeletedRange);
   const cutRanges = validZones([...listMember(raw, "cutRanges"), ...olderCuts]);
   const muteRanges = validZones(listMember(raw, "muteRanges"));
   const gainRanges = validZones(listMember(raw, "gainRanges"), (zone) => isFiniteNumber(zone.gainDb));

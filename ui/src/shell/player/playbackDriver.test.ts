@@ -3,6 +3,7 @@ import { storeWithMedia } from "../../test/editorFixture";
 import { attachPlaybackDriver, type DrivenMedia, type FrameScheduler } from "./playbackDriver";
 
 class FakeMedia extends EventTarget implements DrivenMedia {
+  currentSrc = "";
   currentTime = 0;
   muted = false;
   playbackRate = 1;
@@ -70,6 +71,20 @@ describe("the playback driver", () => {
     expect(pending.size).toBe(0);
   });
 
+  it("keeps syncing on every frame while playing when position updates arrive", () => {
+    const { editor, media, display, pending } = setup();
+    editor.getState().addCutRange(4, 6);
+    media.paused = false;
+    media.dispatchEvent(new Event("playing"));
+    media.currentTime = 3.9;
+    media.dispatchEvent(new Event("timeupdate"));
+    display();
+    expect(pending.size).toBe(1);
+    media.currentTime = 4.02;
+    display();
+    expect(media.currentTime).toBe(6);
+  });
+
   it("answers a position update with one sync on the next frame", () => {
     const { editor, media, display, pending } = setup();
     media.currentTime = 7;
@@ -78,6 +93,21 @@ describe("the playback driver", () => {
     expect(pending.size).toBe(1);
     display();
     expect(editor.getState().currentTime).toBe(7);
+  });
+
+  it("gives the duration back when a document on the same media replaces the open one", async () => {
+    const { editor, media } = setup();
+    media.currentSrc = editor.getState().videoUrl!;
+    media.readyState = 1;
+    media.duration = 42;
+    media.dispatchEvent(new Event("loadedmetadata"));
+    editor.getState().loadProject({ videoPath: editor.getState().videoPath });
+    await Promise.resolve();
+    expect(editor.getState().duration).toBe(42);
+
+    editor.getState().loadProject({ videoPath: "/media/other.mp4" });
+    await Promise.resolve();
+    expect(editor.getState().duration).toBe(0);
   });
 
   it("stops listening, cancels its frame and resets the rate when detached", () => {

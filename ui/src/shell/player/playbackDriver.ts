@@ -6,6 +6,8 @@ import { syncPlayback, type PlaybackTarget, type RateForSpeed } from "./playback
 
 /** The media element as the driver sees it. */
 export interface DrivenMedia extends PlaybackTarget, EventTarget {
+  /** The address of the media the element holds ("" when none). */
+  readonly currentSrc: string;
   readonly paused: boolean;
   readonly ended: boolean;
   readonly duration: number;
@@ -24,6 +26,16 @@ export const animationFrames: FrameScheduler = {
   request: (callback) => requestAnimationFrame(() => callback()),
   cancel: (handle) => cancelAnimationFrame(handle),
 };
+
+/** Whether the element holds the media at that URL. */
+function holdsMedia(media: DrivenMedia, url: string | null): boolean {
+  if (!url || !media.currentSrc) return false;
+  try {
+    return new URL(url).href === media.currentSrc;
+  } catch {
+    return false;
+  }
+}
 
 /**
  * Starts driving the element; returns the teardown, which removes the event handling,
@@ -48,8 +60,10 @@ export function attachPlaybackDriver(
     pendingFrame = null;
   };
 
+  // A frame already coming syncs anyway. Replacing it would end the frame loop while
+  // playing, leaving only the position updates (a few a second) to jump the cuts.
   const requestSync = () => {
-    cancelPending();
+    if (pendingFrame !== null) return;
     pendingFrame = frames.request(() => {
       pendingFrame = null;
       sync();
@@ -85,7 +99,30 @@ export function attachPlaybackDriver(
   for (const [name, handler] of Object.entries(handlers)) media.addEventListener(name, handler);
   // Metadata read before the driver was attached would otherwise never reach the store.
   if (media.readyState >= HAVE_METADATA) handlers.loadedmetadata();
+
+  // A document replaced on the same media (a project of the open recording loaded, the
+  // same file opened again) starts with no duration, yet the element keeps its source and
+  // reads no metadata again: without this the store would stay at 0 s and refuse every zone.
+  // Done after the change, so the other subscribers see the replacement first.
+  let restoring = false;
+  const stopFollowingDocument = editor.subscribe((state, previous) => {
+    if (restoring || state.duration !== 0 || previous.duration === 0) return;
+    restoring = true;
+    queueMicrotask(() => {
+      restoring = false;
+      const current = editor.getState();
+      if (
+        current.duration === 0 &&
+        media.readyState >= HAVE_METADATA &&
+        holdsMedia(media, current.videoUrl)
+      ) {
+        handlers.loadedmetadata();
+      }
+    });
+  });
+
   return () => {
+    stopFollowingDocument();
     for (const [name, handler] of Object.entries(handlers)) media.removeEventListener(name, handler);
     cancelPending();
     media.playbackRate = 1;

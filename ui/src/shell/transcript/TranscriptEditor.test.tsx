@@ -1,13 +1,14 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Word } from "../../core/documentTypes";
 import type { EditorStore } from "../../core/editorStore";
 import { createMemorySettings } from "../../core/store/settingsStore";
 import { storeWithMedia } from "../../test/editorFixture";
+import { giveElementsClientHeight } from "../../test/layout";
 import { makeWords } from "../../test/words";
 import { TranscriptEditor, type TranscriptEditorProps } from "./TranscriptEditor";
 import { CONFIDENCE_THRESHOLD_KEY } from "./wordTooltip";
-import type { ZoneModes } from "./zoneActions";
+import type { ZoneModes } from "../shellStore";
 
 /** Twelve words, one second apart: word i runs from i to i + 0.5. */
 const WORDS = makeWords(
@@ -15,14 +16,7 @@ const WORDS = makeWords(
 );
 const NO_MODES: ZoneModes = { cut: false, mute: false, gain: false, speed: false };
 
-// jsdom lays nothing out; the list needs a visible height to build its paragraphs.
-const clientHeight = Object.getOwnPropertyDescriptor(HTMLElement.prototype, "clientHeight");
-beforeAll(() => {
-  Object.defineProperty(HTMLElement.prototype, "clientHeight", { configurable: true, get: () => 600 });
-});
-afterAll(() => {
-  if (clientHeight) Object.defineProperty(HTMLElement.prototype, "clientHeight", clientHeight);
-});
+giveElementsClientHeight(600);
 afterEach(() => {
   cleanup();
   vi.useRealTimers();

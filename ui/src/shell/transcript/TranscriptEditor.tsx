@@ -18,7 +18,8 @@ import { useTranscriptFind } from "./useTranscriptFind";
 import { useWordInteractions } from "./useWordInteractions";
 import { indexesWithinMargin, segmentIndexOfWord } from "./virtualRange";
 import { readConfidenceThreshold } from "./wordTooltip";
-import { addZoneOfKind, type ZoneModes } from "./zoneActions";
+import type { ZoneModes } from "../shellStore";
+import { addZone } from "../zoneButtons";
 import "./transcript.css";
 
 export interface TranscriptEditorProps {
@@ -170,7 +171,7 @@ export function TranscriptEditor({
         kind === "cut"
           ? selectionSpanForCut(editor.words, editor.selectedWordIndices)
           : wordRangeSpan(editor.words, editor.selectedWordIndices);
-      if (span) addZoneOfKind(editor, kind, span.start, span.end, newZoneValues);
+      if (span) addZone(editor, kind, span.start, span.end, newZoneValues);
     },
     [store, newZoneValues],
   );

@@ -18,6 +18,26 @@ export interface TranscriptToolRowProps {
   onRetranscribe(): void;
 }
 
+/** The selection bar's zone buttons, in order. */
+const ZONE_ACTIONS: ReadonlyArray<{
+  kind: ZoneKind;
+  title: string;
+  label(newGainDb: number, newSpeed: number): string;
+}> = [
+  { kind: "cut", title: "Remove this word range from the output", label: () => "Cut" },
+  { kind: "mute", title: "Silence audio for this word range", label: () => "Mute" },
+  {
+    kind: "gain",
+    title: "Adjust volume for this word range — positive boosts, negative reduces",
+    label: (gainDb) => gainButtonLabel(gainDb),
+  },
+  {
+    kind: "speed",
+    title: "Change playback speed for this word range — lower is slower, higher is faster",
+    label: (_gainDb, speed) => speedButtonLabel(speed),
+  },
+];
+
 function FindBar({ find }: { find: TranscriptFind }) {
   const field = useRef<HTMLInputElement>(null);
   const { focusRequest } = find;
@@ -44,33 +64,26 @@ function FindBar({ find }: { find: TranscriptFind }) {
       <span className="transcript-find__counter" aria-live="polite">
         {matchCounterText(find.current, find.matches.length)}
       </span>
-      <button
-        type="button"
-        className="transcript-icon-button"
-        title="Previous match (Shift+Enter)"
-        aria-label="Previous match (Shift+Enter)"
-        onClick={() => find.step(-1)}
-      >
-        <ChevronUp size={14} />
-      </button>
-      <button
-        type="button"
-        className="transcript-icon-button"
-        title="Next match (Enter)"
-        aria-label="Next match (Enter)"
-        onClick={() => find.step(1)}
-      >
-        <ChevronDown size={14} />
-      </button>
-      <button
-        type="button"
-        className="transcript-icon-button"
-        title="Close search (Esc)"
-        aria-label="Close search (Esc)"
-        onClick={find.close}
-      >
-        <X size={14} />
-      </button>
+      {[
+        {
+          title: "Previous match (Shift+Enter)",
+          icon: <ChevronUp size={14} />,
+          onClick: () => find.step(-1),
+        },
+        { title: "Next match (Enter)", icon: <ChevronDown size={14} />, onClick: () => find.step(1) },
+        { title: "Close search (Esc)", icon: <X size={14} />, onClick: find.close },
+      ].map(({ title, icon, onClick }) => (
+        <button
+          key={title}
+          type="button"
+          className="transcript-icon-button"
+          title={title}
+          aria-label={title}
+          onClick={onClick}
+        >
+          {icon}
+        </button>
+      ))}
     </div>
   );
 }
@@ -94,38 +107,17 @@ export function TranscriptToolRow({
       </div>
       {hasSelection && (
         <div className="transcript-tools__selection" role="toolbar" aria-label="Selected words">
-          <button
-            type="button"
-            className="transcript-button transcript-button--cut"
-            title="Remove this word range from the output"
-            onClick={() => onZoneAction("cut")}
-          >
-            Cut
-          </button>
-          <button
-            type="button"
-            className="transcript-button transcript-button--mute"
-            title="Silence audio for this word range"
-            onClick={() => onZoneAction("mute")}
-          >
-            Mute
-          </button>
-          <button
-            type="button"
-            className="transcript-button transcript-button--gain"
-            title="Adjust volume for this word range — positive boosts, negative reduces"
-            onClick={() => onZoneAction("gain")}
-          >
-            {gainButtonLabel(newGainDb)}
-          </button>
-          <button
-            type="button"
-            className="transcript-button transcript-button--speed"
-            title="Change playback speed for this word range — lower is slower, higher is faster"
-            onClick={() => onZoneAction("speed")}
-          >
-            {speedButtonLabel(newSpeed)}
-          </button>
+          {ZONE_ACTIONS.map(({ kind, title, label }) => (
+            <button
+              key={kind}
+              type="button"
+              className={`transcript-button transcript-button--${kind}`}
+              title={title}
+              onClick={() => onZoneAction(kind)}
+            >
+              {label(newGainDb, newSpeed)}
+            </button>
+          ))}
           <button
             type="button"
             className="transcript-button"

@@ -8,13 +8,9 @@ import { isFormFieldTarget } from "../keyboard/formFields";
 import type { ZoneDragRange } from "./SegmentParagraph";
 import { indexRange, shiftPressSelection } from "./selectionRules";
 import type { WordHandlers } from "./WordBox";
-import {
-  activeZoneMode,
-  addZoneOfKind,
-  removeWordZones,
-  type NewZoneValues,
-  type ZoneModes,
-} from "./zoneActions";
+import type { ZoneModes } from "../shellStore";
+import { addZone, type NewZoneValues } from "../zoneButtons";
+import { activeZoneMode, removeWordZones } from "./zoneActions";
 
 interface ZoneDrag extends ZoneDragRange {
   anchor: number;
@@ -80,8 +76,7 @@ export function useWordInteractions(options: WordInteractionOptions): WordIntera
       if (!first) warnAssertion("handleMouseUp: zoneDragRange.start out of bounds");
       if (!last) warnAssertion("handleMouseUp: zoneDragRange.end out of bounds");
       const mode = activeZoneMode(props.current.zoneModes);
-      if (first && last && mode)
-        addZoneOfKind(editor, mode, first.start, last.end, props.current.newZoneValues);
+      if (first && last && mode) addZone(editor, mode, first.start, last.end, props.current.newZoneValues);
       setZoneDrag(null);
     }
     selectionAnchor.current = null;

@@ -1,41 +1,16 @@
-// Adding a zone of a given kind over a time span, with the values the shell sets for new
-// gain and speed zones. The store's bounds rule applies; refused spans are not reported.
+// The zones of the transcript's words: which zone mode a drag makes, and the zones a
+// word's "Restore" removes. New zones are added with the toolbar's `addZone`.
 
 import type { TimeRange, ZoneKind } from "../../core/documentTypes";
 import { isWordCovered } from "../../core/editDecisions";
 import type { EditorState } from "../../core/editorStore";
-
-export type ZoneModes = Readonly<Record<ZoneKind, boolean>>;
-
-export interface NewZoneValues {
-  gainDb: number;
-  speed: number;
-}
+import type { ZoneModes } from "../shellStore";
 
 const ZONE_KINDS: readonly ZoneKind[] = ["cut", "mute", "gain", "speed"];
 
 /** The zone mode that is on, if any (the shell keeps at most one on). */
 export function activeZoneMode(modes: ZoneModes): ZoneKind | null {
   return ZONE_KINDS.find((kind) => modes[kind]) ?? null;
-}
-
-export function addZoneOfKind(
-  editor: EditorState,
-  kind: ZoneKind,
-  start: number,
-  end: number,
-  values: NewZoneValues,
-): void {
-  switch (kind) {
-    case "cut":
-      return editor.addCutRange(start, end);
-    case "mute":
-      return editor.addMuteRange(start, end);
-    case "gain":
-      return editor.addGainRange(start, end, values.gainDb);
-    case "speed":
-      return editor.addSpeedRange(start, end, values.speed);
-  }
 }
 
 /**
