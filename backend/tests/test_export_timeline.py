@@ -56,6 +56,15 @@ def test_speed_changes_shorten_the_output_and_read_on_without_gaps():
     assert (first.fade_in, first.fade_out, middle.fade_in, last.fade_out) == (True, False, False, True)
 
 
+def test_nothing_is_read_twice_when_cuts_are_shorter_than_a_frame():
+    # Rounding on running totals can give a segment a frame more than its own length, which
+    # would reach into the next segment after a cut shorter than a frame.
+    segments = [Span(i * 0.5 + 0.0123 * (i % 3), i * 0.5 + 0.47) for i in range(50)]
+    timeline = build_timeline(segments, [], rate=Fraction(25), sample_rate=SR)
+    pairs = list(zip(timeline.pieces, timeline.pieces[1:]))
+    assert all(b.read_from >= a.read_from + a.read_length - 1e-9 for a, b in pairs)
+
+
 def test_stretches_shorter_than_a_frame_are_dropped():
     timeline = build_timeline([Span(0, 0.01), Span(1, 2)], [], rate=Fraction(25), sample_rate=SR)
     assert [p.segment for p in timeline.pieces] == [1] and timeline.frames == 25

@@ -293,3 +293,16 @@ def test_model_replies_are_read_leniently():
     assert extract_json("[not json] then [3]") == [3]
     with pytest.raises(Exception, match="no JSON"):
         extract_json("I cannot help with that.")
+
+
+# Export routes, mounted behind the same guard -----------------------------------------------
+
+
+def test_export_is_mounted_behind_the_guard(service, tmp_path):
+    progress = service.get("/export/progress", headers={"Origin": APP_ORIGIN})
+    assert progress.status == 200 and progress.json()["running"] is False
+    assert progress.headers["access-control-allow-origin"] == APP_ORIGIN
+    invalid = service.post("/export", {"input_path": str(tmp_path / "in.mp4"), "output_path": str(tmp_path / "out.mp4")})
+    assert invalid.status == 422 and "keep_segments" in invalid.json()["detail"]
+    assert service.post("/export", b"{}", headers={"Content-Type": "text/plain"}).status == 415
+    assert service.get("/export/progress", host="evil.example").status == 403

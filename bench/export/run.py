@@ -3,7 +3,7 @@ renderer, against a bare ffmpeg encode of the same kept length with the same enc
 
 Prints both times, their ratio (goal: at most 1.1) and the output's audio/video length
 difference. The source is generated once into a temporary folder and reused by later runs.
-Run as `.venv/bin/python bench/export/run.py [--minutes N] [--cuts N]`.
+Run as `.venv/bin/python bench/export/run.py [--minutes N] [--cuts N] [--rounds N]`.
 """
 
 from __future__ import annotations
@@ -81,6 +81,13 @@ class Timer:
         self.wall = time.perf_counter() - self.wall
         self.cpu = usage.ru_utime + usage.ru_stime - self.cpu
 
+    @staticmethod
+    def fastest(timers: list[Timer]) -> Timer:
+        best = Timer()
+        best.wall = min(t.wall for t in timers)
+        best.cpu = min(t.cpu for t in timers)
+        return best
+
 
 def bare_encode(source: Path, target: Path, seconds: float) -> Timer:
     with Timer() as timer:
@@ -106,6 +113,7 @@ def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--minutes", type=float, default=10)
     parser.add_argument("--cuts", type=int, default=100)
+    parser.add_argument("--rounds", type=int, default=1, help="alternate runs; the fastest of each counts")
     args = parser.parse_args()
     cache = Path(tempfile.gettempdir()) / "quillora-bench-export"
     cache.mkdir(exist_ok=True)
@@ -113,13 +121,17 @@ def main() -> None:
     duration = args.minutes * 60
     segments = keep_segments(duration, args.cuts)
     kept = sum(s["end"] - s["start"] for s in segments)
+    baselines, renders = [], []
     with tempfile.TemporaryDirectory(prefix="quillora-bench-") as folder:
         out = Path(folder)
-        baseline = bare_encode(source, out / "bare.mp4", kept)
-        renderer = render(source, out / "edited.mp4", segments)
+        for _ in range(max(1, args.rounds)):
+            baselines.append(bare_encode(source, out / "bare.mp4", kept))
+            renders.append(render(source, out / "edited.mp4", segments))
         found = stream_durations(out / "edited.mp4")
+    baseline = Timer.fastest(baselines)
+    renderer = Timer.fastest(renders)
     frame = 1 / 30
-    print(f"source: {args.minutes:g} min 720p30, {args.cuts} cuts, kept {kept:.3f} s")
+    print(f"source: {args.minutes:g} min 720p30, {args.cuts} cuts, kept {kept:.3f} s, fastest of {len(renders)}")
     print(f"bare ffmpeg encode of {kept:.1f} s: {baseline.wall:.1f} s wall, {baseline.cpu:.1f} s CPU")
     print(f"renderer with {args.cuts} cuts:      {renderer.wall:.1f} s wall, {renderer.cpu:.1f} s CPU")
     print(f"ratio renderer / bare: {renderer.wall / baseline.wall:.3f} wall, {renderer.cpu / baseline.cpu:.3f} CPU"

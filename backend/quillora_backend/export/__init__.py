@@ -11,7 +11,8 @@ Modules, in the order an export uses them:
 - `timeline`: the keep segments laid out on the output in whole frames and samples; `cues`
   re-times caption words onto it; `envelope` builds the gain curves of mute/gain zones and of
   music ducking.
-- `graph`: the pure builder of ffmpeg command lines and filter graphs.
+- `graph`: the pure builder of ffmpeg command lines and filter graphs; `cutting` builds the
+  chains that cut the keep segments out of the picture and the sound.
 - `runner`: runs the analysis passes (speech detection for ducking, the loudness measurement
   of two-pass normalisation) and the render, into a temporary file beside the target that is
   renamed only on success.

@@ -113,5 +113,6 @@ def sound_cut_chains(source: str, pieces: Sequence[Piece], sample_rate: int) -> 
     for i, (piece, (start, end)) in enumerate(zip(pieces, spans)):
         steps = [f"atrim=start={_t(start)}:end={_t(end)}", "asetpts=PTS-STARTPTS",
                  *atempo_chain(piece.speed), exact_samples(piece.samples)]  # fmt: skip
-        chains.append(f"[as{i}]{','.join(steps)}{fades(piece.samples, sample_rate, piece.fade_in, piece.fade_out)}[pa{i}]")
+        faded = fades(piece.samples, sample_rate, piece.fade_in, piece.fade_out)
+        chains.append(f"[as{i}]{','.join(steps)}{faded}[pa{i}]")
     return chains

@@ -1,11 +1,12 @@
 """The ffmpeg command lines of an export, built as data and tested without running ffmpeg.
 
 One filter graph does the whole edit. The source is decoded once; the picture is brought to
-a constant frame rate, then split into one branch per piece of the timeline (`timeline.py`),
-each trimmed to its exact number of frames and samples and joined by `concat`. Effects that
-are drawn on the source's time axis (mute, gain, speed) are applied before the cut; effects
-of the whole output (frame size, zoom, enhancement, music, loudness, burnt-in captions) after
-it, where they only process what is kept.
+a constant frame rate, then split into one branch per piece of the timeline (`timeline.py`,
+branches grouped as `cutting.py` explains), each trimmed to its exact number of frames and
+samples and joined by `concat`. Effects that are drawn on the source's time axis (mute,
+gain, speed) are applied before the cut; effects of the whole output (frame size, zoom,
+enhancement, music, loudness, burnt-in captions) after it, where they only process what is
+kept.
 
 Helper files (gain curves, captions) are read from the work folder by plain names, with the
 work folder as ffmpeg's working directory, so no user path is ever spliced into the graph.
@@ -18,10 +19,6 @@ from collections.abc import Sequence
 from dataclasses import dataclass, field, replace
 
 from ..tools import local_url
-from .envelope import CONTROL_RATE, SPEECH_MIN_PAUSE_S, SPEECH_THRESHOLD_DB
-from .facts import MediaFacts
-from .layout import Layout
-from .request import ExportRequest, Music, RequestError
 from .cutting import (
     exact_frames,
     exact_samples,
@@ -30,6 +27,10 @@ from .cutting import (
     rate_text,
     sound_cut_chains,
 )
+from .envelope import CONTROL_RATE, SPEECH_MIN_PAUSE_S, SPEECH_THRESHOLD_DB
+from .facts import MediaFacts
+from .layout import Layout
+from .request import ExportRequest, Music, RequestError
 from .timeline import Clock, Timeline, build_timeline
 
 # "Enhance audio": rumble removed, broadband noise reduced (tracking the noise floor), speech

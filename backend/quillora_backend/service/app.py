@@ -11,6 +11,7 @@ import sys
 from aiohttp import web
 
 from ..errors import NotFound, ProcessingError
+from ..export.routes import add_export_routes
 from . import ai_routes, media_routes
 from .config import MAX_BODY_BYTES, ServiceConfig, from_environment
 from .fields import FieldError, error_response
@@ -49,6 +50,7 @@ def create_app(config: ServiceConfig) -> web.Application:
     app.on_response_prepare.append(add_cors_headers)
     media_routes.add_routes(app)
     ai_routes.add_routes(app)
+    add_export_routes(app)
     return app
 
 
