@@ -35,7 +35,8 @@ class MediaStreams:
     fps: float
 
 
-def _number(value: Any) -> float | None:
+def finite_number(value: Any) -> float | None:
+    """A number from ffprobe's text fields, or None when it is missing or not finite."""
     try:
         number = float(value)
     except (TypeError, ValueError):
@@ -48,8 +49,8 @@ def parse_rate(text: Any) -> float:
     if not isinstance(text, str) or not text:
         return 0.0
     numerator, _, denominator = text.partition("/")
-    num = _number(numerator)
-    den = _number(denominator) if denominator else 1.0
+    num = finite_number(numerator)
+    den = finite_number(denominator) if denominator else 1.0
     if num is None or not den:
         return 0.0
     return num / den
@@ -68,10 +69,10 @@ def _audio_streams(probe: dict[str, Any]) -> list[dict[str, Any]]:
 
 
 def _duration(probe: dict[str, Any]) -> float:
-    found = _number(probe.get("format", {}).get("duration"))
+    found = finite_number(probe.get("format", {}).get("duration"))
     if found is not None:
         return found
-    stream_durations = [_number(s.get("duration")) for s in probe.get("streams", [])]
+    stream_durations = [finite_number(s.get("duration")) for s in probe.get("streams", [])]
     return max((d for d in stream_durations if d is not None), default=0.0)
 
 

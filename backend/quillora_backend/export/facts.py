@@ -2,11 +2,11 @@
 
 from __future__ import annotations
 
-import math
 from dataclasses import dataclass
 from fractions import Fraction
 from typing import Any
 
+from ..media_info import finite_number
 from ..tools import ffprobe_json
 
 # Common frame rates; a measured average within this relative distance of one of them is
@@ -46,14 +46,6 @@ class MediaFacts:
     audio: AudioFacts | None
 
 
-def _number(value: Any) -> float | None:
-    try:
-        number = float(value)
-    except (TypeError, ValueError):
-        return None
-    return number if math.isfinite(number) else None
-
-
 def _fraction(text: Any) -> Fraction | None:
     if not isinstance(text, str) or not text:
         return None
@@ -82,8 +74,8 @@ def render_rate(stream: dict[str, Any]) -> Fraction:
 def _rotation(stream: dict[str, Any]) -> int:
     for side in stream.get("side_data_list", []) or []:
         if "rotation" in side:
-            return int(_number(side["rotation"]) or 0)
-    return int(_number(stream.get("tags", {}).get("rotate")) or 0)
+            return int(finite_number(side["rotation"]) or 0)
+    return int(finite_number(stream.get("tags", {}).get("rotate")) or 0)
 
 
 def _video(stream: dict[str, Any]) -> VideoFacts:
@@ -105,17 +97,17 @@ def _video(stream: dict[str, Any]) -> VideoFacts:
 def _audio(stream: dict[str, Any]) -> AudioFacts:
     return AudioFacts(
         index=int(stream.get("index", 0)),
-        sample_rate=int(_number(stream.get("sample_rate")) or 0),
+        sample_rate=int(finite_number(stream.get("sample_rate")) or 0),
         channels=int(stream.get("channels") or 0),
         codec=str(stream.get("codec_name", "")),
     )
 
 
 def _duration(probe: dict[str, Any]) -> float:
-    found = _number(probe.get("format", {}).get("duration"))
+    found = finite_number(probe.get("format", {}).get("duration"))
     if found is not None and found > 0:
         return found
-    durations = [_number(s.get("duration")) for s in probe.get("streams", [])]
+    durations = [finite_number(s.get("duration")) for s in probe.get("streams", [])]
     return max((d for d in durations if d is not None), default=0.0)
 
 
