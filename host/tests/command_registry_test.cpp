@@ -12,7 +12,7 @@ namespace quillora {
 namespace {
 
 // A table shaped like the real one: every argument kind the commands use.
-CommandSpec sample_command() {
+CommandDefinition sample_command() {
   return {"sample",
           {{"filePath", ArgType::String},
            {"language", ArgType::String, /*optional=*/true},

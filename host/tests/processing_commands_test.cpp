@@ -227,14 +227,14 @@ TEST(CommandTable, RegistersEveryHostCommandWithItsRunMode) {
                                                   "ai_complete",
                                                   "list_ollama_models"};
   for (const std::string& name : inline_commands) {
-    const CommandSpec* spec = registry->find(name);
-    ASSERT_NE(spec, nullptr) << name;
-    EXPECT_EQ(spec->mode, RunMode::Inline) << name;
+    const CommandDefinition* definition = registry->find(name);
+    ASSERT_NE(definition, nullptr) << name;
+    EXPECT_EQ(definition->mode, RunMode::Inline) << name;
   }
   for (const std::string& name : pool_commands) {
-    const CommandSpec* spec = registry->find(name);
-    ASSERT_NE(spec, nullptr) << name;
-    EXPECT_EQ(spec->mode, RunMode::Pool) << name;
+    const CommandDefinition* definition = registry->find(name);
+    ASSERT_NE(definition, nullptr) << name;
+    EXPECT_EQ(definition->mode, RunMode::Pool) << name;
   }
   EXPECT_EQ(registry->names().size(), inline_commands.size() + pool_commands.size());
 }

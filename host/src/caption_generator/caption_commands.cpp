@@ -25,8 +25,8 @@ ValueCheck shape_check(const records::Schema& schema) {
   return [&schema](const Json& value) { return records::validate(value, schema); };
 }
 
-std::vector<ArgSpec> generator_args(bool with_style) {
-  std::vector<ArgSpec> args = {
+std::vector<ArgumentRule> generator_args(bool with_style) {
+  std::vector<ArgumentRule> args = {
       {"words", ArgType::Array, false, shape_check(captions::caption_words_schema())},
       {"deletedIndices", ArgType::Array, true, shape_check(captions::deleted_indices_schema())},
       {"wordsPerLine", ArgType::UInt64, true},

@@ -112,14 +112,14 @@ std::string describe_json_value(const Json& value) {
   }
 }
 
-std::optional<std::string> decode_arguments(const CommandSpec& spec, const Json& args) {
+std::optional<std::string> decode_arguments(const CommandDefinition& definition, const Json& args) {
   static const Json empty_object = Json::object();
   const Json& object = args.is_object() ? args : empty_object;
-  for (const ArgSpec& arg : spec.args) {
-    const std::string prefix = "invalid args `" + arg.key + "` for command `" + spec.name + "`: ";
+  for (const ArgumentRule& arg : definition.args) {
+    const std::string prefix = "invalid args `" + arg.key + "` for command `" + definition.name + "`: ";
     const auto found = object.find(arg.key);
     const bool absent = found == object.end();
-    if (absent && !arg.optional) return prefix + "command " + spec.name + " missing required key " + arg.key;
+    if (absent && !arg.optional) return prefix + "command " + definition.name + " missing required key " + arg.key;
     if (absent || (found->is_null() && arg.optional)) continue;
     // A JSON-value argument accepts null like any other value; other types refuse it.
     if (found->is_null() && arg.type != ArgType::AnyJson) return prefix + invalid_type(*found, arg.type);
@@ -155,22 +155,22 @@ std::optional<std::uint64_t> optional_unsigned(const Json& args, const std::stri
   return found->get<std::uint64_t>();
 }
 
-void CommandRegistry::add(CommandSpec spec) {
-  const std::string name = spec.name;
-  if (!commands_.emplace(name, std::move(spec)).second) {
+void CommandRegistry::add(CommandDefinition definition) {
+  const std::string name = definition.name;
+  if (!commands_.emplace(name, std::move(definition)).second) {
     std::fprintf(stderr, "quillora: command %s registered twice\n", name.c_str());
     std::abort();
   }
 }
 
-const CommandSpec* CommandRegistry::find(const std::string& name) const {
+const CommandDefinition* CommandRegistry::find(const std::string& name) const {
   const auto found = commands_.find(name);
   return found == commands_.end() ? nullptr : &found->second;
 }
 
 std::vector<std::string> CommandRegistry::names() const {
   std::vector<std::string> result;
-  for (const auto& [name, spec] : commands_) result.push_back(name);
+  for (const auto& [name, definition] : commands_) result.push_back(name);
   return result;
 }
 

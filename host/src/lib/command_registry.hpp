@@ -19,14 +19,14 @@ enum class ArgType {
   UInt32,   // non-negative whole number that fits in 32 bits
   UInt64,   // non-negative whole number that fits in 64 bits
   AnyJson,  // passed on unchanged
-  Array,    // a JSON array; its items are checked by the spec's `check`, when given
+  Array,    // a JSON array; its items are checked by the rule's `check`, when given
   Object,   // a JSON object; checked by `check`, when given
 };
 
 // Returns a description of what is wrong with a present, non-null value, or nothing when it is fine.
 using ValueCheck = std::function<std::optional<std::string>(const Json&)>;
 
-struct ArgSpec {
+struct ArgumentRule {
   std::string key;
   ArgType type;
   bool optional = false;
@@ -46,15 +46,15 @@ struct CommandContext {
 // or of the right type.
 using CommandHandler = std::function<Outcome(const Json& args, const CommandContext& context)>;
 
-struct CommandSpec {
+struct CommandDefinition {
   std::string name;
-  std::vector<ArgSpec> args;
+  std::vector<ArgumentRule> args;
   RunMode mode = RunMode::Inline;
   CommandHandler handler;
 };
 
 // Checks the arguments in declaration order; the first failure is the command's error text.
-[[nodiscard]] std::optional<std::string> decode_arguments(const CommandSpec& spec, const Json& args);
+[[nodiscard]] std::optional<std::string> decode_arguments(const CommandDefinition& definition, const Json& args);
 
 // Describes a JSON value the way the decoder's messages do ("string \"x\"", "integer `-1`").
 [[nodiscard]] std::string describe_json_value(const Json& value);
@@ -68,13 +68,13 @@ struct CommandSpec {
 class CommandRegistry {
  public:
   // Adds a command; a name registered twice is a programming error and aborts.
-  void add(CommandSpec spec);
+  void add(CommandDefinition definition);
   // Exact, case-sensitive lookup; nullptr for an unknown name.
-  [[nodiscard]] const CommandSpec* find(const std::string& name) const;
+  [[nodiscard]] const CommandDefinition* find(const std::string& name) const;
   [[nodiscard]] std::vector<std::string> names() const;
 
  private:
-  std::map<std::string, CommandSpec, std::less<>> commands_;
+  std::map<std::string, CommandDefinition, std::less<>> commands_;
 };
 
 std::string command_not_found_text(const std::string& name);

@@ -9,25 +9,25 @@ namespace quillora {
 namespace {
 
 // Data owner: the GTask owns one PoolJob (freed with the task). The job keeps the registry alive
-// so the spec pointer stays valid while the worker runs.
+// so the definition pointer stays valid while the worker runs.
 struct PoolJob {
   std::shared_ptr<const CommandRegistry> registry;
-  const CommandSpec* spec;
+  const CommandDefinition* definition;
   CommandContext context;
   Json args;
   ReplyFn reply;
   std::optional<Outcome> outcome;
 };
 
-Outcome decode_and_run(const CommandSpec& spec, const Json& args, const CommandContext& context) {
-  if (auto error = decode_arguments(spec, args)) return Outcome::failure(*error);
-  return run_decoded(spec, args, context);
+Outcome decode_and_run(const CommandDefinition& definition, const Json& args, const CommandContext& context) {
+  if (auto error = decode_arguments(definition, args)) return Outcome::failure(*error);
+  return run_decoded(definition, args, context);
 }
 
 void run_pool_job(GTask* task, gpointer, gpointer task_data, GCancellable*) {
   auto* job = static_cast<PoolJob*>(task_data);
   try {
-    job->outcome = decode_and_run(*job->spec, job->args, job->context);
+    job->outcome = decode_and_run(*job->definition, job->args, job->context);
   } catch (const std::exception& error) {
     job->outcome = Outcome::failure(std::string("Task error: task panicked: ") + error.what());
   } catch (...) {
@@ -44,9 +44,9 @@ void finish_pool_job(GObject*, GAsyncResult* result, gpointer) {
 
 }  // namespace
 
-Outcome run_decoded(const CommandSpec& spec, const Json& args, const CommandContext& context) {
+Outcome run_decoded(const CommandDefinition& definition, const Json& args, const CommandContext& context) {
   try {
-    return spec.handler(args, context);
+    return definition.handler(args, context);
   } catch (const std::exception& error) {
     return Outcome::failure(std::string("Task error: task panicked: ") + error.what());
   } catch (...) {
@@ -58,16 +58,16 @@ Dispatcher::Dispatcher(std::shared_ptr<const CommandRegistry> registry, CommandC
     : registry_(std::move(registry)), context_(std::move(context)) {}
 
 void Dispatcher::dispatch(const std::string& name, Json args, ReplyFn reply) const {
-  const CommandSpec* spec = registry_->find(name);
-  if (spec == nullptr) {
+  const CommandDefinition* definition = registry_->find(name);
+  if (definition == nullptr) {
     reply(Outcome::failure(command_not_found_text(name)));
     return;
   }
-  if (spec->mode == RunMode::Inline) {
-    reply(decode_and_run(*spec, args, context_));
+  if (definition->mode == RunMode::Inline) {
+    reply(decode_and_run(*definition, args, context_));
     return;
   }
-  auto* job = new PoolJob{registry_, spec, context_, std::move(args), std::move(reply), std::nullopt};
+  auto* job = new PoolJob{registry_, definition, context_, std::move(args), std::move(reply), std::nullopt};
   GTask* task = g_task_new(nullptr, nullptr, finish_pool_job, nullptr);
   g_task_set_task_data(task, job, [](gpointer data) { delete static_cast<PoolJob*>(data); });
   g_task_run_in_thread(task, run_pool_job);

@@ -27,6 +27,6 @@ class Dispatcher {
 };
 
 // Runs a handler, turning anything it throws into a failure. Used for both run modes.
-[[nodiscard]] Outcome run_decoded(const CommandSpec& spec, const Json& args, const CommandContext& context);
+[[nodiscard]] Outcome run_decoded(const CommandDefinition& definition, const Json& args, const CommandContext& context);
 
 }  // namespace quillora

@@ -43,8 +43,8 @@ Outcome run_export(const char* subcommand, const Json& args, std::initializer_li
   return scripts::answer_field(kScript, std::move(arguments), export_result_schema(), "output_path");
 }
 
-std::vector<ArgSpec> export_args(std::initializer_list<const char*> trailing) {
-  std::vector<ArgSpec> args = {
+std::vector<ArgumentRule> export_args(std::initializer_list<const char*> trailing) {
+  std::vector<ArgumentRule> args = {
       {"inputPath", ArgType::String}, {"outputPath", ArgType::String}, {"keepSegments", ArgType::AnyJson}};
   for (const char* key : trailing) args.push_back({key, ArgType::String});
   return args;
