@@ -48,6 +48,7 @@ import {
 } from "./store/settingsStore";
 import { replaceWordText, segmentsBySpeaker, withGlobalStartIndices } from "./store/transcriptLists";
 import { warnAssertion } from "./assertions";
+import { fileNameOf } from "./projectPaths";
 
 export type { EditorDocument, EditorFields, EditorViewState } from "./store/editorState";
 export type { ProjectDocument } from "./store/projectDocument";
@@ -166,11 +167,6 @@ function withoutId<T extends Identified>(list: T[], id: string): T[] {
 }
 
 const byTime = (a: TimelineMarker, b: TimelineMarker) => a.time - b.time;
-
-function lastPathComponent(path: string): string {
-  const parts = path.split(/[/\\]/);
-  return parts[parts.length - 1];
-}
 
 const isFiniteNumber = (value: unknown): value is number =>
   typeof value === "number" && Number.isFinite(value);
@@ -454,7 +450,7 @@ export function createEditorStore(options: EditorStoreOptions = {}): EditorStore
         const clip: AdditionalClip = {
           id: newClipId(clips),
           path,
-          label: label || lastPathComponent(path) || "Clip",
+          label: label || fileNameOf(path) || "Clip",
         };
         set({ additionalClips: [...clips, clip] });
       },

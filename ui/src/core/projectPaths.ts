@@ -1,8 +1,9 @@
-// Path rules of project files: the extension, the proposed name and the project name.
+// Path rules of project files: the extension, the proposed name, the project name and file names.
 
 export const PROJECT_EXTENSION = ".qprj";
 
-function lastComponent(path: string): string {
+/** The last component of a path: the file name, with either kind of separator. */
+export function fileNameOf(path: string): string {
   const parts = path.split(/[/\\]/);
   return parts[parts.length - 1];
 }
@@ -14,7 +15,7 @@ export function withProjectExtension(path: string): string {
 
 /** The project's name: its file name without a final ".qprj", in any letter case. */
 export function projectNameFromPath(path: string): string {
-  const name = lastComponent(path);
+  const name = fileNameOf(path);
   return name.toLowerCase().endsWith(PROJECT_EXTENSION) ? name.slice(0, -PROJECT_EXTENSION.length) : name;
 }
 

@@ -4,11 +4,7 @@
 import { useServices, useEditor, useSession, useShell } from "./ShellContext";
 import { ProcessingView } from "./ProcessingView";
 import { TranscriptEditor } from "./transcript";
-
-function fileName(path: string): string {
-  const parts = path.split(/[/\\]/);
-  return parts[parts.length - 1];
-}
+import { fileNameOf } from "../core/projectPaths";
 
 export function countsText(counts: {
   words: number;
@@ -32,7 +28,7 @@ function TranscriptHeader({ videoPath }: { videoPath: string }) {
     <div className="transcript-header">
       {projectName && <span className="transcript-header__project">{projectName}</span>}
       <span className="transcript-header__file" title={videoPath}>
-        {fileName(videoPath)}
+        {fileNameOf(videoPath)}
       </span>
       {model && <span className="transcript-header__model">{model.toUpperCase()}</span>}
       <span className="transcript-header__counts">{countsText({ words, cuts, mutes, gains, speeds })}</span>
