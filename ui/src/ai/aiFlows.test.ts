@@ -90,10 +90,26 @@ describe("filler-word detection", () => {
   });
 
   it.each([
-    ["the answer's error", () => json({ error: "Could not reach Ollama at http://localhost:11434" }, 502), "Could not reach Ollama at http://localhost:11434"],
-    ["the status when the error field is missing", () => json({ detail: "x" }, 500), "Filler detection failed (500)"],
-    ["the status when the answer is not JSON", () => new Response("<html>Bad gateway</html>", { status: 502 }), "Filler detection failed (502)"],
-    ["a clear text for a good status without JSON", () => new Response("ok"), "Filler detection failed: the processing service's answer is not JSON"],
+    [
+      "the answer's error",
+      () => json({ error: "Could not reach Ollama at http://localhost:11434" }, 502),
+      "Could not reach Ollama at http://localhost:11434",
+    ],
+    [
+      "the status when the error field is missing",
+      () => json({ detail: "x" }, 500),
+      "Filler detection failed (500)",
+    ],
+    [
+      "the status when the answer is not JSON",
+      () => new Response("<html>Bad gateway</html>", { status: 502 }),
+      "Filler detection failed (502)",
+    ],
+    [
+      "a clear text for a good status without JSON",
+      () => new Response("ok"),
+      "Filler detection failed: the processing service's answer is not JSON",
+    ],
   ])("reports %s", async (_case, answer, expected) => {
     const { ai, deps } = setup(createFakeService({ "POST /ai/filler-removal": answer }));
     ai.getState().setFillerResult({ fillerWords: FILLERS });
@@ -162,7 +178,11 @@ describe("acting on detected filler words", () => {
   it("applies all as separate cuts, highest index first, skipping stale and missing words", () => {
     const { editor, ai, deps } = withResult();
     ai.getState().setFillerResult({
-      fillerWords: [...FILLERS, { index: 40, word: "um", reason: "" }, { index: 2, word: "well", reason: "" }],
+      fillerWords: [
+        ...FILLERS,
+        { index: 40, word: "um", reason: "" },
+        { index: 2, word: "well", reason: "" },
+      ],
     });
     applyAllFillerWords(deps);
     expect(cutSpans(editor)).toEqual([
@@ -210,7 +230,8 @@ describe("clip suggestions", () => {
   it("exports a clip under the next free name, so an earlier export is never replaced", async () => {
     const existing = new Set(["/media/Why_we_should_go_clip.mp4"]);
     const service = createFakeService({
-      "HEAD /file": (request) => new Response(null, { status: existing.has(request.query.get("path") ?? "") ? 200 : 404 }),
+      "HEAD /file": (request) =>
+        new Response(null, { status: existing.has(request.query.get("path") ?? "") ? 200 : 404 }),
       "POST /export": (request) => {
         existing.add(String(request.body?.output_path));
         return json({ output_path: request.body?.output_path });
@@ -236,7 +257,13 @@ describe("clip suggestions", () => {
   });
 
   it.each([
-    ["a refused export", { "HEAD /file": () => new Response(null, { status: 404 }), "POST /export": () => json({ detail: "no space" }, 500) }],
+    [
+      "a refused export",
+      {
+        "HEAD /file": () => new Response(null, { status: 404 }),
+        "POST /export": () => json({ detail: "no space" }, 500),
+      },
+    ],
     ["a name that cannot be checked", { "HEAD /file": () => new Response(null, { status: 500 }) }],
   ])("tells the user when %s fails, without exporting over anything", async (_case, routes) => {
     const { service, showMessage, deps } = setup(createFakeService(routes));

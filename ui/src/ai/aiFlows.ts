@@ -88,7 +88,8 @@ export function applyFillerWord(deps: Pick<AiFlowDeps, "editor" | "ai">, index: 
   const result = deps.ai.getState().fillerResult;
   const filler = result?.fillerWords.find((item) => item.index === index);
   if (!result || !filler) return;
-  if (fillerTarget(deps.editor.getState().words, filler)) deps.editor.getState().deleteWordRange(index, index);
+  if (fillerTarget(deps.editor.getState().words, filler))
+    deps.editor.getState().deleteWordRange(index, index);
   deps.ai.getState().setFillerResult(withoutFillerWord(result, index));
 }
 

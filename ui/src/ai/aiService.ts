@@ -132,8 +132,11 @@ export async function exportClip(access: ServiceAccess, clip: ClipExport): Promi
   });
   const body = await jsonOrNull(response);
   if (!response.ok) {
-    const detail = typeof body === "object" && body !== null ? (body as { detail?: unknown }).detail : undefined;
-    throw new Error(`Export failed: ${typeof detail === "string" ? detail : response.statusText || response.status}`);
+    const detail =
+      typeof body === "object" && body !== null ? (body as { detail?: unknown }).detail : undefined;
+    throw new Error(
+      `Export failed: ${typeof detail === "string" ? detail : response.statusText || response.status}`,
+    );
   }
   const written =
     typeof body === "object" && body !== null ? (body as { output_path?: unknown }).output_path : undefined;

@@ -106,7 +106,8 @@ export function readPersisted(text: string | null): PersistedAiSettings {
     return DEFAULT_AI_SETTINGS;
   }
   if (!isRecord(stored)) return DEFAULT_AI_SETTINGS;
-  if (typeof stored.version === "number" && stored.version !== AI_SETTINGS_VERSION) return DEFAULT_AI_SETTINGS;
+  if (typeof stored.version === "number" && stored.version !== AI_SETTINGS_VERSION)
+    return DEFAULT_AI_SETTINGS;
   const state = stored.state;
   if (!isRecord(state)) return DEFAULT_AI_SETTINGS;
 

@@ -155,7 +155,10 @@ describe("reading the stored settings", () => {
 
   it("fills a provider missing from the stored list with its defaults and ignores bad fields", () => {
     const settings = readPersisted(
-      stored({ state: { providers: { ollama }, defaultProvider: "gemini", customFillerWords: 7 }, version: 0 }),
+      stored({
+        state: { providers: { ollama }, defaultProvider: "gemini", customFillerWords: 7 },
+        version: 0,
+      }),
     );
     expect(settings.providers.claude).toEqual(DEFAULT_PROVIDERS.claude);
     expect(settings.defaultProvider).toBe("ollama");
@@ -168,7 +171,11 @@ describe("reading the stored settings", () => {
       [AI_SETTINGS_KEY]: stored({ state: { providers: { ollama, openai } }, version: 0 }),
     });
     const store = await startStore(settings);
-    expect(store.getState().providers.openai).toEqual({ provider: "openai", apiKey: "", model: "gpt-4o-mini" });
+    expect(store.getState().providers.openai).toEqual({
+      provider: "openai",
+      apiKey: "",
+      model: "gpt-4o-mini",
+    });
     store.getState().setCustomFillerWords("so");
     expect(settings.getItem(AI_SETTINGS_KEY)).not.toContain(KEY);
   });

@@ -104,7 +104,8 @@ export function createAiSettingsStore({ settings, bridge }: AiSettingsStoreOptio
       );
       const providers = { ...get().providers };
       KEYED_PROVIDERS.forEach((provider, position) => {
-        if (!keysTyped.has(provider)) providers[provider] = { ...providers[provider], apiKey: keys[position] };
+        if (!keysTyped.has(provider))
+          providers[provider] = { ...providers[provider], apiKey: keys[position] };
       });
       set({ providers });
     },

@@ -19,6 +19,8 @@ describe("clip file names", () => {
 
   it("takes the first name nothing occupies", async () => {
     const taken = new Set(["/v/Hook_clip.mp4", "/v/Hook_clip-2.mp4"]);
-    expect(await freeClipPath("/v/talk.mp4", "Hook", async (path) => taken.has(path))).toBe("/v/Hook_clip-3.mp4");
+    expect(await freeClipPath("/v/talk.mp4", "Hook", async (path) => taken.has(path))).toBe(
+      "/v/Hook_clip-3.mp4",
+    );
   });
 });

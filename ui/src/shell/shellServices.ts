@@ -2,6 +2,7 @@
 // shell's view state, the project session, transcription, the player handle and the
 // host bridge, with the shell's actions on top. Tests build it with fakes.
 
+import { createAiSettingsStore, type AiSettingsStore } from "../ai/aiSettingsStore";
 import type { ZoneKind } from "../core/documentTypes";
 import { editorStore, type EditorStore } from "../core/editorStore";
 import { reportFailure } from "../core/failureReport";
@@ -42,6 +43,8 @@ export interface ShellServices {
   bridge: HostBridge;
   /** The web view's persistent settings. */
   settings: SettingsStore;
+  /** The language-model provider settings and the AI panel's results. */
+  aiSettings: AiSettingsStore;
   /** The per-window store: survives a reload of the page, not a restart. */
   windowStorage: SettingsStore;
   fetch: typeof fetch;
@@ -57,6 +60,7 @@ export interface ShellServiceOptions {
   editor?: EditorStore;
   bridge?: HostBridge;
   settings?: SettingsStore;
+  aiSettings?: AiSettingsStore;
   windowStorage?: SettingsStore;
   fetch?: typeof fetch;
   now?: () => Date;
@@ -80,6 +84,13 @@ export function createShellServices(options: ShellServiceOptions = {}): ShellSer
   const shell = createShellStore();
   const showMessage = (text: string) => shell.getState().showMessage(text);
   const reportError = (error: unknown) => reportUnhandledRejection(bridge, error);
+  const settings = options.settings ?? defaultSettingsStore();
+  let aiSettings = options.aiSettings;
+  if (!aiSettings) {
+    aiSettings = createAiSettingsStore({ settings, bridge });
+    // The API keys come back from their protected entries; until then requests go without one.
+    aiSettings.getState().hydrateKeys().catch(reportError);
+  }
   const transcription = createTranscriptionController({ editor, bridge, showMessage });
   const session = createProjectSession({
     editor,
@@ -164,7 +175,8 @@ export function createShellServices(options: ShellServiceOptions = {}): ShellSer
     transcription,
     player: createPlayerHandle(editor, reportError, options.playbackRateFor),
     bridge,
-    settings: options.settings ?? defaultSettingsStore(),
+    settings,
+    aiSettings,
     windowStorage: options.windowStorage ?? defaultWindowStorage(),
     fetch: options.fetch ?? ((input, init) => fetch(input, init)),
     now: options.now ?? (() => new Date()),
