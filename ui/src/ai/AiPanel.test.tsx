@@ -100,6 +100,12 @@ describe("the filler-word tab", () => {
     expect(editor().cutRanges).toHaveLength(1);
     expect(panel().getByText("Found 1 filler words")).toBeTruthy();
     expect(flagged()).toEqual([6]);
+
+    fireEvent.click(panel().getByRole("button", { name: "Apply All" }));
+    expect(editor().cutRanges).toHaveLength(2);
+    expect(panel().queryByRole("list", { name: "Detected filler words" })).toBeNull();
+    act(() => editor().undo());
+    expect(editor().cutRanges).toMatchObject([{ start: 1.4, end: 1.6 }]);
   });
 
   it("takes the marks away when the list closes or the panel does", async () => {
@@ -140,7 +146,7 @@ describe("the filler-word tab", () => {
 describe("the reprocess tab", () => {
   it("asks the shell to reprocess with the model chosen here", () => {
     const { panel, services } = setup();
-    const requestReprocess = vi.spyOn(services.actions, "requestReprocess");
+    const requestReprocess = vi.spyOn(services.flows, "requestReprocess");
     fireEvent.click(panel().getByRole("tab", { name: "Reprocess" }));
     fireEvent.change(panel().getByRole("combobox", { name: "Whisper Model" }), {
       target: { value: "small.en" },

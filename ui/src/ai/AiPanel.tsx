@@ -8,15 +8,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useStore } from "zustand";
 import { useEditor, useServices, useShell } from "../shell/ShellContext";
 import type { ClipSuggestion } from "./aiResults";
-import {
-  applyAllFillerWords,
-  applyFillerWord,
-  dismissFillerWord,
-  exportSuggestedClip,
-  runClipSearch,
-  runFillerDetection,
-  type ClipExportDeps,
-} from "./aiFlows";
+import { applyFillerWord, dismissFillerWord, exportSuggestedClip, type ClipExportDeps } from "./aiFlows";
 import { ClipsTab } from "./ClipsTab";
 import { FillerTab, type FillerActions } from "./FillerTab";
 import { DefaultProviderSection, providerCaption, ProviderSettingsSection } from "./ProviderSettings";
@@ -86,32 +78,26 @@ export function AiPanel() {
   const clipSuggestions = useStore(ai, (state) => state.clipSuggestions);
   const isProcessing = useStore(ai, (state) => state.isProcessing);
   const processingMessage = useStore(ai, (state) => state.processingMessage);
+  const error = useStore(ai, (state) => state.requestError);
 
   const [tab, setTab] = useState<AiTab>("filler");
-  const [error, setError] = useState<string | null>(null);
   const [exporting, setExporting] = useState<number | null>(null);
   const [providerOpen, setProviderOpen] = useState(false);
   const open = useRef(true);
   useEffect(() => {
     open.current = true;
+    // A failure from before the panel was closed is not shown again.
+    ai.getState().setRequestError(null);
     return () => {
       open.current = false;
     };
-  }, []);
+  }, [ai]);
 
   const deps: ClipExportDeps = useMemo(
     () => ({ editor, ai, fetch: services.fetch, showMessage: (text) => shell.getState().showMessage(text) }),
     [editor, ai, services.fetch, shell],
   );
-
-  const request = useCallback(
-    async (flow: (deps: ClipExportDeps) => Promise<string | null>) => {
-      setError(null);
-      const failure = await flow(deps);
-      if (open.current && failure !== null) setError(failure);
-    },
-    [deps],
-  );
+  const run = useCallback((actionId: string) => void services.actions.run(actionId), [services.actions]);
 
   const seekTo = useCallback(
     (time: number) => {
@@ -123,14 +109,8 @@ export function AiPanel() {
 
   const fillerActions: FillerActions = useMemo(
     () => ({
-      detect: () => void request(runFillerDetection),
       apply: (index) => applyFillerWord(deps, index),
       dismiss: (index) => dismissFillerWord(deps, index),
-      applyAll: () => applyAllFillerWords(deps),
-      dismissAll: () => {
-        ai.getState().setFillerResult(null);
-        setError(null);
-      },
       seek: (index) => {
         const word = editor.getState().words[index];
         if (word) seekTo(word.start);
@@ -138,7 +118,7 @@ export function AiPanel() {
       setCustomFillerWords: (text) => ai.getState().setCustomFillerWords(text),
       flag: (indices) => shell.getState().setFlaggedWords(indices),
     }),
-    [request, deps, ai, editor, shell, seekTo],
+    [deps, ai, editor, shell, seekTo],
   );
 
   const preview = (clip: ClipSuggestion) => {
@@ -192,17 +172,17 @@ export function AiPanel() {
             processingMessage={processingMessage}
             error={error}
             actions={fillerActions}
+            run={run}
           />
         )}
         {tab === "clips" && (
           <ClipsTab
-            hasWords={words.length > 0}
             clips={clipSuggestions}
             isProcessing={isProcessing}
             processingMessage={processingMessage}
             error={error}
             exporting={exporting}
-            find={() => void request(runClipSearch)}
+            run={run}
             preview={preview}
             exportClip={(position) => void exportClip(position)}
           />
@@ -211,8 +191,6 @@ export function AiPanel() {
           <ReprocessTab
             whisperModel={whisperModel}
             setWhisperModel={(name) => shell.getState().setChosenModel(name)}
-            onReprocess={() => services.actions.requestReprocess()}
-            disabled={isProcessing || words.length === 0}
           />
         )}
       </div>

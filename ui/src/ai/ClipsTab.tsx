@@ -2,30 +2,31 @@
 // and export of that stretch alone.
 
 import { Download, Film, Loader2, Play } from "lucide-react";
+import { ActionButton } from "../actions/ActionButton";
+import { FIND_CLIPS } from "./aiActions";
 import { clipLengthText, type ClipSuggestion } from "./aiResults";
 import { ErrorBox } from "./ErrorBox";
 
 export interface ClipsTabProps {
-  hasWords: boolean;
   clips: readonly ClipSuggestion[];
   isProcessing: boolean;
   processingMessage: string;
   error: string | null;
   /** The position of the clip being exported, or null. */
   exporting: number | null;
-  find(): void;
+  /** Runs an action of the window (the search again for "Retry"). */
+  run(actionId: string): void;
   preview(clip: ClipSuggestion): void;
   exportClip(position: number): void;
 }
 
 export function ClipsTab({
-  hasWords,
   clips,
   isProcessing,
   processingMessage,
   error,
   exporting,
-  find,
+  run,
   preview,
   exportClip,
 }: ClipsTabProps) {
@@ -35,24 +36,20 @@ export function ClipsTab({
         AI analyzes your transcript and suggests the most engaging segments for a YouTube Short or social
         media clip.
       </p>
-      <button
-        type="button"
+      <ActionButton
+        actionId={FIND_CLIPS}
         className="button button--primary ai-run-button"
-        title="Analyze transcript to find the most engaging 20-60 second segments for social media"
-        disabled={isProcessing || !hasWords}
-        onClick={find}
+        icon={
+          isProcessing ? (
+            <Loader2 size={16} className="ai-spin" aria-hidden />
+          ) : (
+            <Film size={16} aria-hidden />
+          )
+        }
       >
-        {isProcessing ? (
-          <>
-            <Loader2 size={16} className="ai-spin" aria-hidden /> {processingMessage}
-          </>
-        ) : (
-          <>
-            <Film size={16} aria-hidden /> Find Best Clips
-          </>
-        )}
-      </button>
-      {error !== null && <ErrorBox message={error} onRetry={find} />}
+        {isProcessing ? processingMessage : undefined}
+      </ActionButton>
+      {error !== null && <ErrorBox message={error} onRetry={() => run(FIND_CLIPS)} />}
       <ul className="ai-clip-list" aria-label="Suggested clips">
         {clips.map((clip, position) => (
           <li key={`${position}:${clip.startTime}`} className="ai-clip">

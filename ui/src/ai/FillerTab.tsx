@@ -4,16 +4,16 @@
 
 import { Check, Loader2, Scissors, Sparkles, X } from "lucide-react";
 import { useEffect } from "react";
+import { ActionButton } from "../actions/ActionButton";
 import type { Word } from "../core/documentTypes";
+import { APPLY_ALL_FILLERS, DETECT_FILLERS, DISMISS_FILLERS } from "./aiActions";
 import { fillerTarget, type FillerResult } from "./aiResults";
 import { ErrorBox } from "./ErrorBox";
 
+/** What the tab does with one filler word, and with the text field and the transcript marks. */
 export interface FillerActions {
-  detect(): void;
   apply(index: number): void;
   dismiss(index: number): void;
-  applyAll(): void;
-  dismissAll(): void;
   seek(index: number): void;
   setCustomFillerWords(text: string): void;
   /** Marks these words in the transcript; an empty list takes the marks away. */
@@ -28,6 +28,8 @@ export interface FillerTabProps {
   processingMessage: string;
   error: string | null;
   actions: FillerActions;
+  /** Runs an action of the window (detection again for "Retry"). */
+  run(actionId: string): void;
 }
 
 function FillerReview({
@@ -51,22 +53,16 @@ function FillerReview({
       <div className="ai-result__header">
         <span>Found {count} filler words</span>
         <div className="ai-result__actions">
-          <button
-            type="button"
+          <ActionButton
+            actionId={APPLY_ALL_FILLERS}
             className="button button--primary ai-small-button"
-            title="Create cut ranges for all detected filler words at once"
-            onClick={actions.applyAll}
-          >
-            <Check size={14} aria-hidden /> Apply All
-          </button>
-          <button
-            type="button"
+            icon={<Check size={14} aria-hidden />}
+          />
+          <ActionButton
+            actionId={DISMISS_FILLERS}
             className="button ai-small-button"
-            title="Clear detected filler word results without applying"
-            onClick={actions.dismissAll}
-          >
-            <X size={14} aria-hidden /> Dismiss
-          </button>
+            icon={<X size={14} aria-hidden />}
+          />
         </div>
       </div>
       <ul className="ai-filler-list" aria-label="Detected filler words">
@@ -120,6 +116,7 @@ export function FillerTab({
   processingMessage,
   error,
   actions,
+  run,
 }: FillerTabProps) {
   return (
     <div className="ai-tab">
@@ -137,24 +134,20 @@ export function FillerTab({
           onChange={(event) => actions.setCustomFillerWords(event.target.value)}
         />
       </label>
-      <button
-        type="button"
+      <ActionButton
+        actionId={DETECT_FILLERS}
         className="button button--primary ai-run-button"
-        title="Scan the entire transcript for filler words (um, uh, like, you know) and mark for removal"
-        disabled={isProcessing || words.length === 0}
-        onClick={actions.detect}
+        icon={
+          isProcessing ? (
+            <Loader2 size={16} className="ai-spin" aria-hidden />
+          ) : (
+            <Sparkles size={16} aria-hidden />
+          )
+        }
       >
-        {isProcessing ? (
-          <>
-            <Loader2 size={16} className="ai-spin" aria-hidden /> {processingMessage}
-          </>
-        ) : (
-          <>
-            <Sparkles size={16} aria-hidden /> Detect Filler Words
-          </>
-        )}
-      </button>
-      {error !== null && <ErrorBox message={error} onRetry={actions.detect} />}
+        {isProcessing ? processingMessage : undefined}
+      </ActionButton>
+      {error !== null && <ErrorBox message={error} onRetry={() => run(DETECT_FILLERS)} />}
       {result && result.fillerWords.length > 0 && (
         <FillerReview words={words} result={result} actions={actions} />
       )}

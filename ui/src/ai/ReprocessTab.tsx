@@ -2,18 +2,20 @@
 // asks the shell to transcribe the whole media again (it confirms first).
 
 import { RefreshCw } from "lucide-react";
+import { ActionButton } from "../actions/ActionButton";
 import { SPEECH_MODEL_GROUPS } from "./speechModels";
+
+/** The shell's action that confirms and transcribes again with the chosen model. */
+export const REPROCESS = "reprocess-transcript";
 
 export interface ReprocessTabProps {
   whisperModel: string;
   setWhisperModel(name: string): void;
-  onReprocess(): void;
-  disabled: boolean;
 }
 
 const LISTED = new Set(SPEECH_MODEL_GROUPS.flatMap((group) => group.models.map((model) => model.value)));
 
-export function ReprocessTab({ whisperModel, setWhisperModel, onReprocess, disabled }: ReprocessTabProps) {
+export function ReprocessTab({ whisperModel, setWhisperModel }: ReprocessTabProps) {
   return (
     <div className="ai-tab">
       <p className="ai-tab__intro">
@@ -39,15 +41,11 @@ export function ReprocessTab({ whisperModel, setWhisperModel, onReprocess, disab
           ))}
         </select>
       </label>
-      <button
-        type="button"
+      <ActionButton
+        actionId={REPROCESS}
         className="button button--primary ai-run-button"
-        title="Re-run transcription with the selected model — this will replace all current words"
-        disabled={disabled}
-        onClick={onReprocess}
-      >
-        <RefreshCw size={16} aria-hidden /> Reprocess Transcript
-      </button>
+        icon={<RefreshCw size={16} aria-hidden />}
+      />
     </div>
   );
 }

@@ -59,7 +59,8 @@ describe("filler-word detection", () => {
       return json({ fillerWords: FILLERS });
     });
 
-    expect(await runFillerDetection(deps)).toBeNull();
+    await runFillerDetection(deps);
+    expect(ai.getState().requestError).toBeNull();
     expect(service.requests[0].body).toEqual({
       transcript: "So um I think uh we like should go",
       words: WORDS.map((word, index) => ({ index, word: word.word })),
@@ -113,7 +114,8 @@ describe("filler-word detection", () => {
   ])("reports %s", async (_case, answer, expected) => {
     const { ai, deps } = setup(createFakeService({ "POST /ai/filler-removal": answer }));
     ai.getState().setFillerResult({ fillerWords: FILLERS });
-    expect(await runFillerDetection(deps)).toBe(expected);
+    await runFillerDetection(deps);
+    expect(ai.getState().requestError).toBe(expected);
     expect(ai.getState().isProcessing).toBe(false);
     expect(ai.getState().fillerResult).toEqual({ fillerWords: FILLERS });
   });
@@ -121,9 +123,16 @@ describe("filler-word detection", () => {
   it("shows the connection error when the service is unreachable, and changes nothing", async () => {
     const service = createFakeService();
     service.unreachable = true;
-    const { editor, deps } = setup(service);
-    expect(await runFillerDetection(deps)).toBe("Could not connect to the server.");
+    const { editor, ai, deps } = setup(service);
+    await runFillerDetection(deps);
+    expect(ai.getState().requestError).toBe("Could not connect to the server.");
     expect(editor.getState().cutRanges).toEqual([]);
+
+    // The next request starts with the error cleared.
+    service.unreachable = false;
+    service.routes.set("POST /ai/filler-removal", () => json({ fillerWords: [] }));
+    await runFillerDetection(deps);
+    expect(ai.getState().requestError).toBeNull();
   });
 
   it("never shows or logs the key, even when the service repeats it", async () => {
@@ -133,15 +142,15 @@ describe("filler-word detection", () => {
     const { ai, deps } = setup(service);
     ai.getState().setDefaultProvider("openai");
     ai.getState().setProviderConfig("openai", { apiKey: KEY });
-    const message = await runFillerDetection(deps);
-    expect(message).toBe("OpenAI refused the key ***");
+    await runFillerDetection(deps);
+    expect(ai.getState().requestError).toBe("OpenAI refused the key ***");
     expect(JSON.stringify(vi.mocked(console.error).mock.calls)).not.toContain(KEY);
   });
 
   it("does nothing without words", async () => {
     const { editor, service, deps } = setup();
     editor.getState().setTranscription({ words: [], segments: [], language: "" });
-    expect(await runFillerDetection(deps)).toBeNull();
+    await runFillerDetection(deps);
     expect(service.requests).toEqual([]);
   });
 });
@@ -193,6 +202,17 @@ describe("acting on detected filler words", () => {
     expect(ai.getState().fillerResult).toBeNull();
   });
 
+  it("takes back Apply All with one undo, leaving a word cut before it", () => {
+    const { editor, deps } = withResult();
+    applyFillerWord(deps, 4);
+    applyAllFillerWords(deps);
+    expect(editor.getState().cutRanges).toHaveLength(3);
+    editor.getState().undo();
+    expect(cutSpans(editor)).toEqual([[1.4, 1.6]]);
+    editor.getState().redo();
+    expect(editor.getState().cutRanges).toHaveLength(3);
+  });
+
   it("adds no cut for a word shorter than the shortest zone", () => {
     const { editor, ai, deps } = setup();
     editor.getState().setTranscription({ words: makeWords(["uh", 1, 1.005]), segments: [], language: "" });
@@ -209,7 +229,8 @@ describe("clip suggestions", () => {
     const service = createFakeService({ "POST /ai/create-clip": () => json({ clips: [CLIP] }) });
     const { ai, deps } = setup(service);
     ai.getState().setCustomFillerWords("okay");
-    expect(await runClipSearch(deps)).toBeNull();
+    await runClipSearch(deps);
+    expect(ai.getState().requestError).toBeNull();
     const body = service.requests[0].body ?? {};
     expect(body.target_duration).toBe(60);
     expect((body.words as unknown[])[1]).toEqual({ index: 1, word: "um", start: 0.4, end: 0.7 });
@@ -224,7 +245,8 @@ describe("clip suggestions", () => {
     await runClipSearch(deps);
     expect(ai.getState().clipSuggestions).toEqual([]);
     service.routes.set("POST /ai/create-clip", () => new Response("", { status: 504 }));
-    expect(await runClipSearch(deps)).toBe("Clip creation failed (504)");
+    await runClipSearch(deps);
+    expect(ai.getState().requestError).toBe("Clip creation failed (504)");
   });
 
   it("exports a clip under the next free name, so an earlier export is never replaced", async () => {

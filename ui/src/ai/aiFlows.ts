@@ -42,42 +42,39 @@ function failureText(deps: AiFlowDeps, error: unknown, fallback: string): string
 }
 
 /**
- * Runs one language-model request under the shared processing flag. Resolves the error
- * text to show, or null on success.
+ * Runs one language-model request under the shared processing flag; its failure becomes
+ * the request error. One request at a time: nothing happens while another runs.
  */
-async function processing(
-  deps: AiFlowDeps,
-  message: string,
-  failed: string,
-  work: () => Promise<void>,
-): Promise<string | null> {
-  deps.ai.getState().setProcessing(true, message);
+async function processing(deps: AiFlowDeps, message: string, failed: string, work: () => Promise<void>) {
+  const ai = deps.ai.getState();
+  if (ai.isProcessing) return;
+  ai.setRequestError(null);
+  ai.setProcessing(true, message);
   try {
     await work();
-    return null;
   } catch (error) {
     const text = failureText(deps, error, failed);
     console.error(`${failed}:`, text);
-    return text;
+    deps.ai.getState().setRequestError(text);
   } finally {
     deps.ai.getState().setProcessing(false);
   }
 }
 
-/** Nothing happens (null) without words. */
-export async function runFillerDetection(deps: AiFlowDeps): Promise<string | null> {
+/** Nothing happens without words. */
+export async function runFillerDetection(deps: AiFlowDeps): Promise<void> {
   const { words } = deps.editor.getState();
-  if (words.length === 0) return null;
-  return processing(deps, DETECTING_MESSAGE, FILLER_FAILED, async () => {
+  if (words.length === 0) return;
+  await processing(deps, DETECTING_MESSAGE, FILLER_FAILED, async () => {
     const result = await detectFillerWords(access(deps), words, deps.ai.getState());
     deps.ai.getState().setFillerResult(result);
   });
 }
 
-export async function runClipSearch(deps: AiFlowDeps): Promise<string | null> {
+export async function runClipSearch(deps: AiFlowDeps): Promise<void> {
   const { words } = deps.editor.getState();
-  if (words.length === 0) return null;
-  return processing(deps, FINDING_MESSAGE, CLIP_FAILED, async () => {
+  if (words.length === 0) return;
+  await processing(deps, FINDING_MESSAGE, CLIP_FAILED, async () => {
     const clips = await findClipSuggestions(access(deps), words, deps.ai.getState());
     deps.ai.getState().setClipSuggestions(clips);
   });
@@ -99,13 +96,21 @@ export function dismissFillerWord(deps: Pick<AiFlowDeps, "ai">, index: number): 
   if (result) deps.ai.getState().setFillerResult(withoutFillerWord(result, index));
 }
 
-/** Cuts every listed filler word, highest index first, and clears the list. */
+/** Cuts every listed filler word, highest index first, as one undo step, and clears the list. */
 export function applyAllFillerWords(deps: Pick<AiFlowDeps, "editor" | "ai">): void {
   const result = deps.ai.getState().fillerResult;
   if (!result) return;
   const editor = deps.editor.getState();
-  for (const index of applyOrder(editor.words, result.fillerWords)) editor.deleteWordRange(index, index);
+  editor.transaction("Apply All filler words", () => {
+    for (const index of applyOrder(editor.words, result.fillerWords)) editor.deleteWordRange(index, index);
+  });
   deps.ai.getState().setFillerResult(null);
+}
+
+/** Clears the detected words without applying any, and the request error with them. */
+export function dismissFillerResult(deps: Pick<AiFlowDeps, "ai">): void {
+  deps.ai.getState().setFillerResult(null);
+  deps.ai.getState().setRequestError(null);
 }
 
 export interface ClipExportDeps extends AiFlowDeps {

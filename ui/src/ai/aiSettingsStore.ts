@@ -35,6 +35,8 @@ export interface AiSettingsFields {
   clipSuggestions: ClipSuggestion[];
   isProcessing: boolean;
   processingMessage: string;
+  /** The failure of the latest filler or clip request, until the next starts; the panel clears it when it opens. */
+  requestError: string | null;
 }
 
 export interface AiSettingsOperations {
@@ -45,6 +47,7 @@ export interface AiSettingsOperations {
   setFillerResult(result: FillerResult | null): void;
   setClipSuggestions(clips: ClipSuggestion[]): void;
   setProcessing(processing: boolean, message?: string): void;
+  setRequestError(message: string | null): void;
   /** Reads both API keys from their protected entries into the OpenAI and Claude entries. */
   hydrateKeys(): Promise<void>;
   saveProtectedValue(name: string, value: string): Promise<void>;
@@ -76,6 +79,7 @@ export function createAiSettingsStore({ settings, bridge }: AiSettingsStoreOptio
     clipSuggestions: [],
     isProcessing: false,
     processingMessage: "",
+    requestError: null,
 
     setProviderConfig: (provider, changes) => {
       if (!isProviderName(provider) || typeof changes !== "object" || changes === null) return;
@@ -97,6 +101,8 @@ export function createAiSettingsStore({ settings, bridge }: AiSettingsStoreOptio
     setClipSuggestions: (clips) => set({ clipSuggestions: Array.isArray(clips) ? clips : [] }),
     setProcessing: (processing, message) =>
       set({ isProcessing: processing, processingMessage: message ?? "" }),
+
+    setRequestError: (message) => set({ requestError: message }),
 
     hydrateKeys: async () => {
       const keys = await Promise.all(
