@@ -1,9 +1,9 @@
 // Language models through "ai_provider.py": `ai_complete` and `list_ollama_models`. The script
 // talks to the provider; the host passes names, keys and endpoints through unread.
 
+#include "ai_provider/ai_provider_commands.hpp"
 #include "ai_provider/decimal_text.hpp"
-#include "lib/commands.hpp"
-#include "lib/script_command.hpp"
+#include "process/script_command.hpp"
 
 namespace quillora {
 namespace {

@@ -1,9 +1,9 @@
 // `diarize_and_label`: has "diarization.py" decide who speaks when and answers the transcription
 // with speaker labels on its words and segments.
 
-#include "lib/commands.hpp"
-#include "lib/script_command.hpp"
-#include "lib/script_runner.hpp"
+#include "diarization/diarization_commands.hpp"
+#include "process/script_command.hpp"
+#include "process/script_runner.hpp"
 #include "transcription/transcript_records.hpp"
 
 namespace quillora {
