@@ -1,7 +1,8 @@
 #pragma once
-// Runs one child process to completion: an argument vector (never a shell string), empty standard
-// input, the host's environment and working directory, standard output and error collected whole.
+// Runs one child process to completion: an argument vector (never a shell string), the host's
+// environment and working directory, standard output and error collected whole.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,12 @@ struct ChildRun {
   std::string stderr_bytes;
 };
 
-// `argv[0]` is the program's path; the call blocks until the child has ended.
-[[nodiscard]] ChildRun run_child(const std::vector<std::string>& argv);
+// `argv[0]` is the program's path; the call blocks until the child has ended. Standard input is
+// empty unless `input` is given; the child then reads exactly those bytes. They are handed over in
+// an anonymous in-memory file rather than a pipe, so a child that never reads them can neither
+// block the host nor end it with SIGPIPE.
+[[nodiscard]] ChildRun run_child(const std::vector<std::string>& argv,
+                                 const std::optional<std::string>& input = std::nullopt);
 
 // A wait status as text: "exit status: 2", "signal: 9 (SIGKILL)", "signal: 6 (SIGABRT) (core dumped)".
 [[nodiscard]] std::string describe_wait_status(int wait_status);

@@ -54,17 +54,17 @@ Outcome run_for_record(const ScriptInvocation& invocation, const records::Schema
   argv.push_back(path_argument(*invocation.script.path));
   argv.insert(argv.end(), invocation.arguments.begin(), invocation.arguments.end());
 
-  const ChildRun run = run_child(argv);
+  const ChildRun run = run_child(argv, invocation.standard_input);
   if (!run.started) return Outcome::failure("Failed to run Python script: " + run.start_error);
   if (!run.succeeded) return Outcome::failure(failure_text(run, invocation.failure_report));
   return read_record(run.stdout_bytes, schema);
 }
 
 Outcome run_backend_script(const std::string& script_name, std::vector<std::string> arguments,
-                           const records::Schema& schema) {
-  return run_for_record(
-      {paths::python_exe(), paths::backend_script(script_name), std::move(arguments), FailureReport::StandardError},
-      schema);
+                           const records::Schema& schema, std::optional<std::string> standard_input) {
+  return run_for_record({paths::python_exe(), paths::backend_script(script_name), std::move(arguments),
+                         FailureReport::StandardError, std::move(standard_input)},
+                        schema);
 }
 
 }  // namespace quillora::scripts

@@ -6,6 +6,7 @@
 #include "commands/outcome.hpp"
 #include "process/paths.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,8 @@ struct ScriptInvocation {
   paths::PathResult script;
   std::vector<std::string> arguments;  // after the script path: subcommand, then the command's own
   FailureReport failure_report = FailureReport::StandardError;
+  // Bytes for the script's standard input; nothing means an empty one.
+  std::optional<std::string> standard_input = std::nullopt;
 };
 
 // A path as an argument: its text, or empty text when it is not valid UTF-8 (starting then fails).
@@ -37,6 +40,7 @@ struct ScriptInvocation {
 
 // The same for a script in the backend folder, reporting failures with standard error only.
 [[nodiscard]] Outcome run_backend_script(const std::string& script_name, std::vector<std::string> arguments,
-                                         const records::Schema& schema);
+                                         const records::Schema& schema,
+                                         std::optional<std::string> standard_input = std::nullopt);
 
 }  // namespace quillora::scripts

@@ -8,11 +8,12 @@ using namespace testing_support;
 struct CommandCase {
   std::string name;
   std::string command;
-  std::string args;                // the request's argument object
-  std::string script;              // relative to the project root
-  std::string answer;              // what the script prints
-  std::string expected_arguments;  // JSON array of the script's arguments after its path
-  std::string expected_value;      // JSON of the command's success value
+  std::string args;                 // the request's argument object
+  std::string script;               // relative to the project root
+  std::string answer;               // what the script prints
+  std::string expected_arguments;   // JSON array of the script's arguments after its path
+  std::string expected_value;       // JSON of the command's success value
+  std::string expected_stdin = "";  // what the script read on its standard input
 };
 
 class ProcessingCommandTest : public testing::TestWithParam<CommandCase> {};
@@ -24,6 +25,7 @@ TEST_P(ProcessingCommandTest, PassesArgumentsInOrderAndAnswersTheNamedValue) {
   const Outcome outcome = invoke(c.command, Json::parse(c.args));
   ASSERT_TRUE(outcome.ok()) << outcome.error();
   EXPECT_EQ(root.arguments(c.script), Json::parse(c.expected_arguments));
+  EXPECT_EQ(root.call(c.script).at("stdin"), c.expected_stdin);
   EXPECT_EQ(outcome.value().dump(), Json::parse(c.expected_value).dump());
 }
 
@@ -93,14 +95,15 @@ std::vector<CommandCase> command_cases() {
           "diarize_defaults", "diarize_and_label",
           std::string(R"({"transcriptionResult":)") + kTranscript + R"(,"audioPath":"/a.wav"})", kDiarization,
           R"({"language":"en","segments":[],"words":[{"speaker":"SPEAKER_00","word":"Hi","start":0,"end":1,"confidence":0.5}]})",
-          std::string(R"(["diarize_and_label",")") + kTranscriptPassedOn + R"(","/a.wav","null","null","true"])",
-          R"({"words":[{"word":"Hi","start":0.0,"end":1.0,"confidence":0.5,"speaker":"SPEAKER_00"}],"segments":[],"language":"en"})"},
+          std::string(R"(["diarize_and_label",")") + kTranscriptPassedOn + R"(","/a.wav","null","true"])",
+          R"({"words":[{"word":"Hi","start":0.0,"end":1.0,"confidence":0.5,"speaker":"SPEAKER_00"}],"segments":[],"language":"en"})",
+          R"({"hf_token":null})"},
       CommandCase{
           "diarize_given", "diarize_and_label",
           R"({"transcriptionResult":{"words":[],"segments":[],"language":"de"},"audioPath":"/a.wav","hfToken":"","numSpeakers":0,"useGpu":false})",
           kDiarization, R"({"words":[],"segments":[],"language":"de"})",
-          R"(["diarize_and_label","{\"words\":[],\"segments\":[],\"language\":\"de\"}","/a.wav","","0","false"])",
-          R"({"words":[],"segments":[],"language":"de"})"},
+          R"(["diarize_and_label","{\"words\":[],\"segments\":[],\"language\":\"de\"}","/a.wav","0","false"])",
+          R"({"words":[],"segments":[],"language":"de"})", R"({"hf_token":""})"},
       CommandCase{"clean_audio", "clean_audio", R"({"inputPath":"/in.wav","outputPath":"/out.wav"})", kCleaner,
                   R"({"output_path":"/elsewhere.wav"})", R"(["clean_audio","/in.wav","/out.wav"])",
                   R"("/elsewhere.wav")"},
@@ -113,14 +116,16 @@ std::vector<CommandCase> command_cases() {
       CommandCase{"background_available", "is_background_removal_available", "{}", kBackground, R"({"available":true})",
                   R"(["is_available"])", "true"},
       CommandCase{"complete_defaults", "ai_complete", R"({"prompt":"Find fillers","provider":"ollama"})", kAi,
-                  R"({"response":"um, uh"})",
-                  R"(["complete","Find fillers","ollama","null","null","null","null","0.3"])", R"("um, uh")"},
+                  R"({"response":"um, uh"})", R"(["complete","Find fillers","ollama","null","null","null","0.3"])",
+                  R"("um, uh")", R"({"api_key":null})"},
       CommandCase{
           "complete_given", "ai_complete",
           R"({"prompt":"p","provider":"openai","model":"gpt","apiKey":"","baseUrl":"https://x","systemPrompt":"be brief","temperature":1})",
-          kAi, R"({"response":""})", R"(["complete","p","openai","gpt","","https://x","be brief","1"])", R"("")"},
+          kAi, R"({"response":""})", R"(["complete","p","openai","gpt","https://x","be brief","1"])", R"("")",
+          R"({"api_key":""})"},
       CommandCase{"complete_zero_temperature", "ai_complete", R"({"prompt":"p","provider":"p","temperature":0})", kAi,
-                  R"({"response":"r"})", R"(["complete","p","p","null","null","null","null","0"])", R"("r")"},
+                  R"({"response":"r"})", R"(["complete","p","p","null","null","null","0"])", R"("r")",
+                  R"({"api_key":null})"},
       CommandCase{"ollama_default_url", "list_ollama_models", "{}", kAi, R"({"models":["llama3","phi3"]})",
                   R"(["list_ollama_models","http://localhost:11434"])", R"(["llama3","phi3"])"},
       CommandCase{"ollama_given_url", "list_ollama_models", R"({"baseUrl":"http://gpu:11434"})", kAi,
@@ -184,6 +189,70 @@ TEST(ProcessingCommands, RefuseMalformedRecordArgumentsBeforeRunning) {
   for (const ArgumentCase& c : cases) EXPECT_EQ(invoke(c.command, Json::parse(c.args)).error(), c.error) << c.args;
   EXPECT_FALSE(root.was_called(kCaptions));
   EXPECT_FALSE(root.was_called(kDiarization));
+}
+
+// A script that reads the secrets on its standard input, announces its process id in
+// "<script>.pid", waits for "<script>.release" and then prints "<script>.answer" with "{secret}"
+// replaced by the secret it read.
+constexpr const char* kWaitingScript = R"(import json, os, pathlib, sys, time
+me = str(pathlib.Path(__file__))
+secret = next(iter(json.loads(sys.stdin.read()).values()))
+pathlib.Path(me + ".pid.tmp").write_text(str(os.getpid()))
+os.replace(me + ".pid.tmp", me + ".pid")
+while not pathlib.Path(me + ".release").exists():
+    time.sleep(0.01)
+print(pathlib.Path(me + ".answer").read_text().replace("{secret}", secret))
+)";
+
+struct SecretCase {
+  const char* command;
+  Json args;
+  const char* script;
+  const char* answer;
+  const char* secret_at;  // JSON pointer into the command's value
+};
+
+TEST(ProcessingCommands, HandSecretsToTheScriptOutsideTheProcessList) {
+  constexpr const char* kSecret = "sk-live-0123456789abcdef-SECRET";
+  const Json transcript = {{"words", Json::array()}, {"segments", Json::array()}, {"language", "en"}};
+  const SecretCase cases[] = {
+      {"ai_complete",
+       {{"prompt", "p"}, {"provider", "openai"}, {"apiKey", kSecret}},
+       kAi,
+       R"({"response":"{secret}"})",
+       ""},
+      {"diarize_and_label",
+       {{"transcriptionResult", transcript}, {"audioPath", "/a.wav"}, {"hfToken", kSecret}},
+       kDiarization,
+       R"({"words":[],"segments":[],"language":"{secret}"})",
+       "/language"},
+  };
+  Dispatcher dispatcher(build_command_table(), {"com.quillora.app"});
+  for (const SecretCase& c : cases) {
+    FakeRoot root;
+    const std::string script = (root.path() / c.script).string();
+    write_file(script, kWaitingScript);
+    write_file(script + ".answer", c.answer);
+    std::optional<Outcome> answer;
+    dispatcher.dispatch(c.command, c.args, [&](const Outcome& outcome) { answer = outcome; });
+    while (!answer && !fs::exists(script + ".pid")) {
+      g_main_context_iteration(nullptr, FALSE);
+      g_usleep(10'000);
+    }
+    ASSERT_FALSE(answer) << c.command << " ended before it was looked at: " << answer->error();
+
+    // What any local user sees of the running script.
+    const std::string proc = "/proc/" + read_file(script + ".pid");
+    const std::string command_line = read_file(proc + "/cmdline");
+    EXPECT_NE(command_line.find(c.script), std::string::npos) << "not the script's process: " << command_line;
+    EXPECT_EQ(command_line.find(kSecret), std::string::npos) << c.command;
+    EXPECT_EQ(read_file(proc + "/environ").find(kSecret), std::string::npos) << c.command;
+
+    write_file(script + ".release", "");
+    while (!answer) g_main_context_iteration(nullptr, TRUE);
+    ASSERT_TRUE(answer->ok()) << answer->error();
+    EXPECT_EQ(answer->value().at(Json::json_pointer(c.secret_at)), kSecret) << c.command;
+  }
 }
 
 }  // namespace
