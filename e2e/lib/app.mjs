@@ -1,6 +1,7 @@
 // Starts the real Quillora binary under WebKit's WebDriver and gives tests a session.
 // Run inside scripts/with-test-env (display, session bus, keyring, temporary HOME).
 import { spawn } from "node:child_process";
+import { randomBytes } from "node:crypto";
 import { createServer } from "node:net";
 import { existsSync } from "node:fs";
 import { fileURLToPath } from "node:url";
@@ -9,6 +10,8 @@ import { Builder } from "selenium-webdriver";
 
 export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..", "..");
 export const binaryPath = path.join(repoRoot, "host", "build", "bin", "quillora");
+/** One secret per test process, handed to the app and the processing service as the launcher does. */
+export const SERVICE_SECRET = randomBytes(32).toString("hex");
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -44,7 +47,7 @@ export async function launchApp({ env = {} } = {}) {
   if (!existsSync(binaryPath)) throw new Error(`${binaryPath} is missing: build the host first`);
   const port = await freePort();
   const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], {
-    env: { ...process.env, QUILLORA_AUTOMATION: "1", ...env },
+    env: { ...process.env, QUILLORA_AUTOMATION: "1", QUILLORA_SERVICE_SECRET: SERVICE_SECRET, ...env },
     stdio: ["ignore", "ignore", "pipe"],
   });
   let driverErrors = "";

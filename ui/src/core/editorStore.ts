@@ -77,6 +77,8 @@ export interface LoadProjectOptions {
 
 export interface EditorOperations {
   setBackendUrl(url: string): void;
+  /** Kept through New Project, Open File and Load Project: it lasts as long as the launch. */
+  setServiceSecret(secret: string): void;
   setProjectFilePath(path: string | null): void;
   setExportedAudioPath(path: string | null): void;
   setCurrentTime(seconds: number): void;
@@ -239,6 +241,9 @@ export function createEditorStore(options: EditorStoreOptions = {}): EditorStore
       ...initialFields(readZonePreviewPadding(settings)),
 
       setBackendUrl: (url) => set({ backendUrl: url }),
+      setServiceSecret: (secret) => {
+        if (typeof secret === "string") set({ serviceSecret: secret });
+      },
       setProjectFilePath: (path) => set({ projectFilePath: path }),
       setExportedAudioPath: (path) => set({ exportedAudioPath: path }),
       setCurrentTime: (seconds) => set({ currentTime: seconds }),
@@ -275,12 +280,13 @@ export function createEditorStore(options: EditorStoreOptions = {}): EditorStore
 
       loadVideo: (path) => {
         if (typeof path !== "string" || path === "") return;
-        const { backendUrl, zonePreviewPaddingSeconds } = get();
+        const { backendUrl, serviceSecret, zonePreviewPaddingSeconds } = get();
         set({
           ...initialFields(zonePreviewPaddingSeconds),
           backendUrl,
+          serviceSecret,
           videoPath: path,
-          videoUrl: mediaUrlFor(backendUrl, path),
+          videoUrl: mediaUrlFor(backendUrl, path, serviceSecret),
         });
       },
 
@@ -297,7 +303,8 @@ export function createEditorStore(options: EditorStoreOptions = {}): EditorStore
         });
       },
 
-      reset: () => set(initialFields(get().zonePreviewPaddingSeconds)),
+      reset: () =>
+        set({ ...initialFields(get().zonePreviewPaddingSeconds), serviceSecret: get().serviceSecret }),
 
       saveProject: () => buildProjectDocument(pickDocument(get()), now()),
 
@@ -306,13 +313,14 @@ export function createEditorStore(options: EditorStoreOptions = {}): EditorStore
           ...ids,
           newClipId: () => newClipId(),
         });
-        const { backendUrl, zonePreviewPaddingSeconds, projectFilePath } = get();
+        const { backendUrl, serviceSecret, zonePreviewPaddingSeconds, projectFilePath } = get();
         set({
           ...initialFields(zonePreviewPaddingSeconds),
           ...document,
           backendUrl,
+          serviceSecret,
           projectFilePath: options?.projectFilePath !== undefined ? options.projectFilePath : projectFilePath,
-          videoUrl: mediaUrlFor(backendUrl, document.videoPath as string),
+          videoUrl: mediaUrlFor(backendUrl, document.videoPath as string, serviceSecret),
         });
         return droppedZones;
       },

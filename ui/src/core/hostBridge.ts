@@ -1,5 +1,5 @@
 // The user interface's single way out of its window: host commands, file dialogs,
-// whole-file text access and the processing service's address. Failures of the host
+// whole-file text access and the processing service's address and secret. Failures of the host
 // reach the caller unchanged; a cancelled dialog is not a failure and gives null.
 
 import type { TranscriptionResult } from "./documentTypes";
@@ -58,6 +58,8 @@ export interface HostBridge {
   openProject(): Promise<string | null>;
   saveProject(): Promise<string | null>;
   getBackendUrl(): Promise<string>;
+  /** This launch's processing-service secret; rejects when the host was started without one. */
+  getServiceSecret(): Promise<string>;
   encryptString(data: string): Promise<string>;
   decryptString(encrypted: string): Promise<string>;
   ensureModel(modelName: string): Promise<void>;
@@ -125,6 +127,10 @@ export function createHostBridge(shell: QuilloraShell = windowShell): HostBridge
 
     async getBackendUrl() {
       return BACKEND_URL;
+    },
+
+    async getServiceSecret() {
+      return String(await invoke("get_service_secret"));
     },
 
     async encryptString(data) {

@@ -11,6 +11,7 @@ import { reportFailure } from "../core/failureReport";
 import { hostBridge, type HostBridge } from "../core/hostBridge";
 import { createProjectSession, type ProjectSession } from "../core/projectSession";
 import { recoverSnapshot } from "../core/recovery";
+import { withServiceSecret } from "../core/serviceAccess";
 import { createMemorySettings, defaultSettingsStore, type SettingsStore } from "../core/store/settingsStore";
 import { reportUnhandledRejection } from "./errorCapture";
 import { createPlayerHandle, type PlayerHandle } from "./player/playerHandle";
@@ -48,6 +49,7 @@ export interface ShellServices {
   aiSettings: AiSettingsStore;
   /** The per-window store: survives a reload of the page, not a restart. */
   windowStorage: SettingsStore;
+  /** Every request to the processing service goes through it: it adds the service's secret. */
   fetch: typeof fetch;
   now: () => Date;
   /** Reloads the user interface. */
@@ -173,7 +175,7 @@ export function createShellServices(options: ShellServiceOptions = {}): ShellSer
     settings,
     aiSettings,
     windowStorage: options.windowStorage ?? defaultWindowStorage(),
-    fetch: options.fetch ?? ((input, init) => fetch(input, init)),
+    fetch: withServiceSecret(options.fetch ?? ((input, init) => fetch(input, init)), () => editor.getState()),
     now: options.now ?? (() => new Date()),
     reload: options.reload ?? (() => window.location.reload()),
     reportError,

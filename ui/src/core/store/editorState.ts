@@ -15,6 +15,7 @@ import type {
   ZoomConfig,
 } from "../documentTypes";
 import { BACKEND_URL } from "../hostBridge";
+import { serviceMediaUrl } from "../serviceAccess";
 
 export interface EditorDocument {
   projectFilePath: string | null;
@@ -51,6 +52,8 @@ export interface EditorViewState {
   isExporting: boolean;
   exportProgress: number;
   backendUrl: string;
+  /** This launch's processing-service secret ("" until the host has told it); see serviceAccess.ts. */
+  serviceSecret: string;
   zonePreviewPaddingSeconds: number;
 }
 
@@ -115,6 +118,7 @@ export function initialFields(zonePreviewPaddingSeconds: number): EditorFields {
     isExporting: false,
     exportProgress: 0,
     backendUrl: BACKEND_URL,
+    serviceSecret: "",
     zonePreviewPaddingSeconds,
     zoomConfig: INITIAL_ZOOM_CONFIG,
     additionalClips: [],
@@ -122,9 +126,12 @@ export function initialFields(zonePreviewPaddingSeconds: number): EditorFields {
   };
 }
 
-/** The URL from which the media element plays a file: the processing service streams it. */
-export function mediaUrlFor(backendUrl: string, path: string): string {
-  return `${backendUrl}/file?path=${encodeURIComponent(path)}`;
+/**
+ * The URL from which the media element plays a file: the processing service streams it. With the
+ * service's secret (a media element cannot send it as a header) it ends in `&secret=…`.
+ */
+export function mediaUrlFor(backendUrl: string, path: string, serviceSecret = ""): string {
+  return serviceMediaUrl({ backendUrl, serviceSecret }, "/file", { path });
 }
 
 export function pickDocument(fields: EditorDocument): EditorDocument {

@@ -52,6 +52,7 @@ export function createFakeHostBridge(): FakeHostBridge {
     openProject: vi.fn(nextAnswer),
     saveProject: vi.fn(nextAnswer),
     getBackendUrl: vi.fn(async () => BACKEND_URL),
+    getServiceSecret: vi.fn(async () => ""),
     encryptString: vi.fn(async (data: string) => `enc:${data}`),
     decryptString: vi.fn(async (data: string) => data.replace(/^enc:/, "")),
     ensureModel: vi.fn(async () => {
