@@ -506,6 +506,3 @@ export function createEditorStore(options: EditorStoreOptions = {}): EditorStore
   history = attachDocumentHistory(store);
   return store;
 }
-
-/** The application's store, for the life of the window. */
-export const editorStore: EditorStore = createEditorStore();

@@ -1,0 +1,6 @@
+// The side panels the window offers, by name. A panel module adds its component here;
+// names left out show a placeholder.
+
+import type { PanelComponents } from "./panelRegistry";
+
+export const SIDE_PANELS: PanelComponents = {};
