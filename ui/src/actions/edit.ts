@@ -2,7 +2,7 @@
 // "cut" shortcut, undo and redo, and find.
 
 import type { ZoneKind } from "../core/documentTypes";
-import { gainButtonLabel, speedButtonLabel } from "../shell/transcript/selectionActionLabels";
+import { gainButtonLabel, speedButtonLabel } from "../shell/transcript/rules/selectionActionLabels";
 import type { ShellState } from "../shell/shellStore";
 import type { Action, ActionState } from "./action";
 import { addZoneOverMarks, addZoneOverSelection, type NewZoneValues } from "./zoneEdits";

@@ -3,7 +3,7 @@
 // store, skipping cut zones. Without a media element they do nothing.
 
 import { SHUTTLE_MAX, SHUTTLE_MIN, SHUTTLE_MIN_RATE, SHUTTLE_STEP } from "../shell/keyboard/shuttle";
-import { speedAt } from "../shell/player/playbackSync";
+import { speedAt } from "../shell/player/rules/playbackSync";
 import type { Action, ActionContext } from "./action";
 
 export const JUMP_SECONDS = 5;

@@ -31,15 +31,16 @@ import {
   selectionSpan,
 } from "./editDecisions";
 import { attachDocumentHistory, type HistoryGroup } from "./store/documentHistory";
-import { initialFields, mediaUrlFor, pickDocument, type EditorFields } from "./store/editorState";
-import { createIdCounters, type ItemIdPrefix } from "./store/idCounters";
+import { pickDocument } from "./document/fields";
+import { createIdCounters, type ItemIdPrefix } from "./document/idCounters";
+import { initialFields, mediaUrlFor, type EditorFields } from "./store/editorState";
 import {
   buildProjectDocument,
   DEFAULT_MARKER_COLOR,
   DEFAULT_MARKER_LABEL,
   parseProjectDocument,
   type ProjectDocument,
-} from "./store/projectDocument";
+} from "./document/projectFile";
 import {
   clampPreviewPadding,
   defaultSettingsStore,
@@ -48,13 +49,13 @@ import {
   ZONE_PREVIEW_PADDING_KEY,
   type SettingsStore,
 } from "./store/settingsStore";
-import { replaceWordText, segmentsBySpeaker, withGlobalStartIndices } from "./store/transcriptLists";
+import { replaceWordText, segmentsBySpeaker, withGlobalStartIndices } from "./document/transcriptLists";
 import { warnAssertion } from "./assertions";
 import { fileNameOf } from "./projectPaths";
 
 export type { EditorDocument, EditorFields, EditorViewState } from "./store/editorState";
 export type { HistoryGroup } from "./store/documentHistory";
-export type { ProjectDocument } from "./store/projectDocument";
+export type { ProjectDocument } from "./document/projectFile";
 
 export interface ApplySilenceTrimRequest {
   groupId?: string | null;

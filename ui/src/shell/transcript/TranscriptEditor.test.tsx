@@ -7,7 +7,7 @@ import { giveElementsClientHeight } from "../../test/layout";
 import { makeWords } from "../../test/words";
 import { createShellFixture, renderWithServices } from "../testing/shellFixture";
 import { TranscriptEditor } from "./TranscriptEditor";
-import { CONFIDENCE_THRESHOLD_KEY } from "./wordTooltip";
+import { CONFIDENCE_THRESHOLD_KEY } from "./rules/wordTooltip";
 import type { ZoneModes } from "../shellStore";
 
 /** Twelve words, one second apart: word i runs from i to i + 0.5. */

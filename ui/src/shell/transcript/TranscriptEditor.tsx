@@ -11,8 +11,8 @@ import { TranscriptToolRow } from "./TranscriptToolRow";
 import { usePlayingWord } from "./usePlayingWord";
 import { useTranscriptFind } from "./useTranscriptFind";
 import { useWordInteractions } from "./useWordInteractions";
-import { indexesWithinMargin, segmentIndexOfWord } from "./virtualRange";
-import { readConfidenceThreshold } from "./wordTooltip";
+import { indexesWithinMargin, segmentIndexOfWord } from "./rules/virtualRange";
+import { readConfidenceThreshold } from "./rules/wordTooltip";
 import "./transcript.css";
 
 const LINE_HEIGHT_PX = 26;

@@ -7,7 +7,7 @@ import { useEffect, useRef, type KeyboardEvent } from "react";
 import { ActionButton } from "../../actions/ActionButton";
 import { useAction } from "../../actions/useAction";
 import type { ZoneKind } from "../../core/documentTypes";
-import { matchCounterText } from "./findMatches";
+import { matchCounterText } from "./rules/findMatches";
 import type { TranscriptFind } from "./useTranscriptFind";
 
 export interface TranscriptToolRowProps {

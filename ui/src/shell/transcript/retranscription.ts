@@ -5,7 +5,7 @@ import { warnAssertion } from "../../core/assertions";
 import type { EditorStore } from "../../core/editorStore";
 import type { ShellStore } from "../shellStore";
 import { RETRANSCRIBE_FAILED, requestSegmentWords } from "./retranscribe";
-import { sortedIndices } from "./selectionRules";
+import { sortedIndices } from "./rules/selection";
 
 export interface RetranscriptionDeps {
   editor: EditorStore;

@@ -4,7 +4,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } fr
 import type { Word } from "../../core/documentTypes";
 import { isFormFieldTarget } from "../keyboard/formFields";
 import type { FindRequests } from "./findRequests";
-import { findMatches, shownMatchPosition, stepMatchPosition } from "./findMatches";
+import { findMatches, shownMatchPosition, stepMatchPosition } from "./rules/findMatches";
 
 export interface TranscriptFind {
   open: boolean;
