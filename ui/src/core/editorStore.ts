@@ -43,7 +43,6 @@ import {
 } from "./document/projectFile";
 import {
   clampPreviewPadding,
-  defaultSettingsStore,
   readZonePreviewPadding,
   writeItem,
   ZONE_PREVIEW_PADDING_KEY,
@@ -161,7 +160,8 @@ export type EditorState = EditorFields & EditorOperations;
 export type EditorStore = StoreApi<EditorState>;
 
 export interface EditorStoreOptions {
-  settings?: SettingsStore;
+  /** Where the zone preview padding is kept (the web view's settings in the app). */
+  settings: SettingsStore;
   now?: () => Date;
 }
 
@@ -188,8 +188,8 @@ const byTime = (a: TimelineMarker, b: TimelineMarker) => a.time - b.time;
 const isFiniteNumber = (value: unknown): value is number =>
   typeof value === "number" && Number.isFinite(value);
 
-export function createEditorStore(options: EditorStoreOptions = {}): EditorStore {
-  const settings = options.settings ?? defaultSettingsStore();
+export function createEditorStore(options: EditorStoreOptions): EditorStore {
+  const { settings } = options;
   const now = options.now ?? (() => new Date());
   const ids = createIdCounters();
   let history: ReturnType<typeof attachDocumentHistory> | null = null;
