@@ -7,6 +7,7 @@ import { useEffect, useRef, type KeyboardEvent } from "react";
 import { ActionButton } from "../../actions/ActionButton";
 import { useAction } from "../../actions/useAction";
 import type { ZoneKind } from "../../core/documentTypes";
+import { useShell } from "../ShellContext";
 import { matchCounterText } from "./rules/findMatches";
 import type { TranscriptFind } from "./useTranscriptFind";
 
@@ -68,9 +69,10 @@ function FindBar({ find }: { find: TranscriptFind }) {
   );
 }
 
+/** "Re-transcribe", with a spinning icon while one runs. */
 function RetranscribeButton() {
-  const { text, tooltip, enabled, run, action } = useAction("retranscribe-selection");
-  const running = text !== action.label;
+  const { text, tooltip, enabled, run } = useAction("retranscribe-selection");
+  const running = useShell((state) => state.retranscribing);
   return (
     <button type="button" className="transcript-button" title={tooltip} disabled={!enabled} onClick={run}>
       {running && <Loader2 size={14} className="transcript-spin" />}
