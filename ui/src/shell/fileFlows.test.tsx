@@ -61,7 +61,8 @@ describe("Open File and transcription", () => {
     clickButton("Open File");
     const box = await screen.findByRole("dialog");
     expect(box).toHaveTextContent("Transcription failed. Check the console for details.");
-    expect(within(box).getByText(/Failed to download model: offline/)).toBeInTheDocument();
+    // The host's reason stands apart beneath it, to be read and copied.
+    expect(within(box).getByLabelText("Details")).toHaveTextContent(/^Failed to download model: offline$/);
     expect(consoleError).toHaveBeenCalledWith("Transcription error:", bridge.ensureModelError);
     expect(services.editor.getState().isTranscribing).toBe(false);
     expect(screen.getByText("No transcript yet")).toBeInTheDocument();

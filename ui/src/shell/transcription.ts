@@ -4,6 +4,7 @@
 // newer run has superseded is dropped, result and error alike.
 
 import type { EditorStore } from "../core/editorStore";
+import { CONSOLE_HINT, withConsoleDetail } from "../core/failureReport";
 import type { HostBridge } from "../core/hostBridge";
 
 const MODEL_SIZES: Readonly<Record<string, string>> = {
@@ -28,7 +29,7 @@ export function modelSizeText(model: string): string {
   return Object.hasOwn(MODEL_SIZES, model) ? MODEL_SIZES[model] : "unknown size";
 }
 
-export const TRANSCRIPTION_FAILED = "Transcription failed. Check the console for details.";
+export const TRANSCRIPTION_FAILED = `Transcription failed. ${CONSOLE_HINT}`;
 
 export interface TranscriptionDeps {
   editor: EditorStore;
@@ -72,8 +73,7 @@ export function createTranscriptionController({
       } catch (error) {
         if (!isCurrent()) return;
         console.error("Transcription error:", error);
-        const detail = error instanceof Error ? error.message : String(error);
-        showMessage(`${TRANSCRIPTION_FAILED}\n\n${detail}`);
+        showMessage(withConsoleDetail(TRANSCRIPTION_FAILED, error));
       } finally {
         // A stale run leaves the progress alone: it belongs to the document now open.
         if (isCurrent()) store().setTranscribing(false);
