@@ -79,6 +79,7 @@ export interface EditorOperations {
   setBackendUrl(url: string): void;
   /** Kept through New Project, Open File and Load Project: it lasts as long as the launch. */
   setServiceSecret(secret: string): void;
+  /** The file the document was saved to: no undo step; holds for this document's whole history. */
   setProjectFilePath(path: string | null): void;
   setExportedAudioPath(path: string | null): void;
   setCurrentTime(seconds: number): void;
@@ -195,6 +196,8 @@ export function createEditorStore(options: EditorStoreOptions): EditorStore {
   const now = options.now ?? (() => new Date());
   const ids = createIdCounters();
   let history: ReturnType<typeof attachDocumentHistory> | null = null;
+  const replacing = (change: () => void) => (history ? history.replacing(change) : change());
+  const amend = (change: () => void) => (history ? history.amend(change) : change());
 
   const newClipId = (existing: readonly AdditionalClip[] = []): string => {
     for (;;) {
@@ -245,7 +248,9 @@ export function createEditorStore(options: EditorStoreOptions): EditorStore {
       setServiceSecret: (secret) => {
         if (typeof secret === "string") set({ serviceSecret: secret });
       },
-      setProjectFilePath: (path) => set({ projectFilePath: path }),
+      // The file a document is saved to is no edit of it: no undo step of its own, and it holds
+      // for the whole history of this document (see documentHistory.ts).
+      setProjectFilePath: (path) => amend(() => set({ projectFilePath: path })),
       setExportedAudioPath: (path) => set({ exportedAudioPath: path }),
       setCurrentTime: (seconds) => set({ currentTime: seconds }),
       setDuration: (seconds) => set({ duration: seconds }),
@@ -282,13 +287,15 @@ export function createEditorStore(options: EditorStoreOptions): EditorStore {
       loadVideo: (path) => {
         if (typeof path !== "string" || path === "") return;
         const { backendUrl, serviceSecret, zonePreviewPaddingSeconds } = get();
-        set({
-          ...initialFields(zonePreviewPaddingSeconds),
-          backendUrl,
-          serviceSecret,
-          videoPath: path,
-          videoUrl: mediaUrlFor(backendUrl, path, serviceSecret),
-        });
+        replacing(() =>
+          set({
+            ...initialFields(zonePreviewPaddingSeconds),
+            backendUrl,
+            serviceSecret,
+            videoPath: path,
+            videoUrl: mediaUrlFor(backendUrl, path, serviceSecret),
+          }),
+        );
       },
 
       setTranscription: (result) => {
@@ -305,7 +312,9 @@ export function createEditorStore(options: EditorStoreOptions): EditorStore {
       },
 
       reset: () =>
-        set({ ...initialFields(get().zonePreviewPaddingSeconds), serviceSecret: get().serviceSecret }),
+        replacing(() =>
+          set({ ...initialFields(get().zonePreviewPaddingSeconds), serviceSecret: get().serviceSecret }),
+        ),
 
       saveProject: () => buildProjectDocument(pickDocument(get()), now()),
 
@@ -315,14 +324,17 @@ export function createEditorStore(options: EditorStoreOptions): EditorStore {
           newClipId: () => newClipId(),
         });
         const { backendUrl, serviceSecret, zonePreviewPaddingSeconds, projectFilePath } = get();
-        set({
-          ...initialFields(zonePreviewPaddingSeconds),
-          ...document,
-          backendUrl,
-          serviceSecret,
-          projectFilePath: options?.projectFilePath !== undefined ? options.projectFilePath : projectFilePath,
-          videoUrl: mediaUrlFor(backendUrl, document.videoPath as string, serviceSecret),
-        });
+        replacing(() =>
+          set({
+            ...initialFields(zonePreviewPaddingSeconds),
+            ...document,
+            backendUrl,
+            serviceSecret,
+            projectFilePath:
+              options?.projectFilePath !== undefined ? options.projectFilePath : projectFilePath,
+            videoUrl: mediaUrlFor(backendUrl, document.videoPath as string, serviceSecret),
+          }),
+        );
         return droppedZones;
       },
 

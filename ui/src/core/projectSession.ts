@@ -1,6 +1,10 @@
 // The project around the open document: its file, its name, the saved baseline that
 // tells whether there is unsaved work, and the flows that save and load it. The
 // unsaved-changes guard protects the document before an action replaces it.
+//
+// The name and the baseline follow the store's project path wherever it comes from, undo
+// and redo included: the session remembers the text last written to or read from each
+// file, so a document that undo brings back is compared with what its own file holds.
 
 import { createStore, type StoreApi } from "zustand/vanilla";
 import { documentTextOf, documentTextOfFile } from "./document/documentText";
@@ -67,6 +71,17 @@ export function createProjectSession({
   }));
   let pendingAction: (() => void | Promise<void>) | null = null;
   let guardSaving = false;
+  /** The document text each project file holds, as far as this window wrote or read it. */
+  const fileTexts = new Map<string, string | null>();
+
+  const followProjectFile = (path: string | null) =>
+    state.setState({
+      projectName: path === null ? null : projectNameFromPath(path),
+      savedBaseline: path === null ? null : (fileTexts.get(path) ?? null),
+    });
+  editor.subscribe((current, previous) => {
+    if (current.projectFilePath !== previous.projectFilePath) followProjectFile(current.projectFilePath);
+  });
 
   const currentText = () => documentTextOf(editor.getState());
 
@@ -86,8 +101,9 @@ export function createProjectSession({
       const document = editor.getState().saveProject();
       const finalPath = withProjectExtension(path);
       await bridge.writeFile(finalPath, projectJson(document));
+      fileTexts.set(finalPath, baseline);
       editor.getState().setProjectFilePath(finalPath);
-      state.setState({ projectName: projectNameFromPath(finalPath), savedBaseline: baseline });
+      followProjectFile(finalPath);
       return true;
     } catch (error) {
       reportFailure(showMessage, "Failed to save project", error);
@@ -119,9 +135,10 @@ export function createProjectSession({
       // Save after that undo cannot write the earlier document into this project's file.
       // A file that cannot make a document throws here and changes nothing.
       const dropped = editor.getState().loadProject(parsed, { projectFilePath: path });
+      fileTexts.set(path, documentTextOfFile(parsed));
       onDocumentReplaced?.();
       if (dropped > 0) showMessage(LOAD_DROPPED_ZONES_MESSAGE(dropped));
-      state.setState({ savedBaseline: documentTextOfFile(parsed), projectName: projectNameFromPath(path) });
+      followProjectFile(path);
     } catch (error) {
       reportFailure(showMessage, "Failed to load project", error);
     }
@@ -156,9 +173,10 @@ export function createProjectSession({
       }
       const finalPath = withProjectExtension(path);
       await bridge.writeFile(finalPath, projectJson(document));
+      fileTexts.set(finalPath, baseline);
       editor.getState().setProjectFilePath(finalPath);
       // Like Save: what was just written is the saved state, and the header names it.
-      state.setState({ projectName: projectNameFromPath(finalPath), savedBaseline: baseline });
+      followProjectFile(finalPath);
     } catch (error) {
       console.error("Failed to save project:", error);
     }
