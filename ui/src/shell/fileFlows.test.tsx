@@ -93,6 +93,18 @@ describe("Open File and transcription", () => {
     expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
   });
 
+  it("ends Processing audio when an undo took the document away from the running transcription", async () => {
+    const { services, bridge } = renderShell();
+    bridge.dialogAnswers.push("/media/talk.mp4");
+    act(() => services.flows.openFile());
+    await waitFor(() => expect(bridge.transcriptions).toHaveLength(1));
+    expect(screen.getByText("Processing audio")).toBeInTheDocument();
+    act(() => services.editor.getState().undo());
+    await act(async () => bridge.transcriptions[0].result.resolve(result("late")));
+    expect(services.editor.getState()).toMatchObject({ videoPath: null, words: [], isTranscribing: false });
+    expect(screen.queryByText("Processing audio")).not.toBeInTheDocument();
+  });
+
   it("names the size of known models and calls others unknown", () => {
     expect(modelSizeText("large-v3")).toBe("~2.9 GB");
     expect(modelSizeText("distil-small.en")).toBe("~190 MB");

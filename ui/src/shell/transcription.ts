@@ -40,7 +40,7 @@ export interface TranscriptionDeps {
 export interface TranscriptionController {
   /** Transcribes the media at path with the model; resolves when the run has ended. */
   run(path: string, model: string): Promise<void>;
-  /** Drops every run still in progress: the document they were started for is gone. */
+  /** Drops every run still in progress and ends the progress: their document is gone. */
   abandonRunning(): void;
 }
 
@@ -75,12 +75,14 @@ export function createTranscriptionController({
         console.error("Transcription error:", error);
         showMessage(withConsoleDetail(TRANSCRIPTION_FAILED, error));
       } finally {
-        // A stale run leaves the progress alone: it belongs to the document now open.
-        if (isCurrent()) store().setTranscribing(false);
+        // The latest run ends the progress even when its result was dropped (an undo took
+        // its document away meanwhile); a superseded run leaves it to the newer one.
+        if (runId === latestRun) store().setTranscribing(false);
       }
     },
     abandonRunning() {
       latestRun++;
+      if (editor.getState().isTranscribing) editor.getState().setTranscribing(false);
     },
   };
 }
