@@ -7,6 +7,7 @@ import { startAutosave } from "../core/autosave";
 import { readRecoveryOffer } from "../core/recovery";
 import { startHealthCheck } from "./healthCheck";
 import { installKeyboardHandler } from "./keyboard";
+import { openModalDialog } from "./keyboard/modalDialogs";
 import type { ShellServices } from "./shellServices";
 
 export const LAST_MEDIA_PATH_KEY = "quillora:lastMediaPath";
@@ -40,7 +41,8 @@ export function startShell(services: ShellServices, target: Window = window): ()
     .catch(services.reportError);
 
   const onKeyDown = (event: KeyboardEvent) => {
-    if (event.key !== "Escape") return;
+    // Escape in a modal dialog is the dialog's own.
+    if (event.key !== "Escape" || openModalDialog() !== null) return;
     shell.getState().setFileMenuOpen(false);
     shell.getState().clearZoneModes();
   };

@@ -1,11 +1,15 @@
 // The window-wide shortcut handler: turns a key press into an action through the stored
 // binding table, read again at every press so changes in the settings panel apply at once.
+// A key is no shortcut when a focused control has already handled it (a divider stepping its
+// panes with the arrows) or when a modal dialog is open that does not own the action: the
+// key then keeps its effect in the dialog (Space and Enter press its focused button).
 
 import type { ActionRegistry } from "../../actions/registry";
 import { readKeybindings } from "../../actions/shortcuts";
 import { bindingForCombination, keyCombination } from "../../core/keybindings";
 import type { SettingsStore } from "../../core/store/settingsStore";
 import { isFormFieldTarget } from "./formFields";
+import { modalDialogAllows } from "./modalDialogs";
 import type { Shuttle } from "./shuttle";
 
 export interface KeyboardDeps {
@@ -24,9 +28,10 @@ export function installKeyboardHandler({ actions, settings, target, shuttle }: K
   shuttle.reset();
 
   const onKeyDown = (event: Event) => {
-    if (!(event instanceof KeyboardEvent) || isFormFieldTarget(event.target)) return;
+    if (!(event instanceof KeyboardEvent) || isFormFieldTarget(event.target) || event.defaultPrevented)
+      return;
     const binding = bindingForCombination(readKeybindings(settings), keyCombination(event));
-    if (!binding || !actions.get(binding.id)) return;
+    if (!binding || !actions.get(binding.id) || !modalDialogAllows(binding.id)) return;
     // A bound key loses its normal effect even when its action cannot run now.
     event.preventDefault();
     actions.run(binding.id);
