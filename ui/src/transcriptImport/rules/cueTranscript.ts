@@ -51,7 +51,11 @@ export function orderCues(cues: readonly SubtitleCue[]): SubtitleCue[] {
   for (const { cue } of sorted) {
     const last = merged[merged.length - 1];
     if (last && last.start === cue.start) {
-      merged[merged.length - 1] = { ...last, end: Math.max(last.end, cue.end), text: `${last.text} ${cue.text}` };
+      merged[merged.length - 1] = {
+        ...last,
+        end: Math.max(last.end, cue.end),
+        text: `${last.text} ${cue.text}`,
+      };
     } else {
       merged.push(cue);
     }

@@ -10,13 +10,18 @@ import { segmentOf, spreadWords, wordsOfText } from "./cueTranscript";
 import { TranscriptFileError } from "./subtitleCues";
 
 function comparable(word: string): string {
-  return word.normalize("NFKC").toLowerCase().replace(/[^\p{L}\p{N}]/gu, "");
+  return word
+    .normalize("NFKC")
+    .toLowerCase()
+    .replace(/[^\p{L}\p{N}]/gu, "");
 }
 
 /** Paragraphs (blank-line separated) of a text, or its lines when it has no blank lines. */
 export function paragraphsOf(text: string): string[][] {
   const normalised = text.replace(/^\uFEFF/, "").replace(/\r\n?/g, "\n");
-  const parts = /\n[ \t]*\n/.test(normalised.trim()) ? normalised.split(/\n[ \t]*\n/) : normalised.split("\n");
+  const parts = /\n[ \t]*\n/.test(normalised.trim())
+    ? normalised.split(/\n[ \t]*\n/)
+    : normalised.split("\n");
   return parts.map(wordsOfText).filter((words) => words.length > 0);
 }
 
@@ -102,7 +107,9 @@ export function alignTextToRecognition(
   const textWords = paragraphs.flat();
   if (textWords.length === 0) throw new TranscriptFileError("the file holds no words");
   if (recognised.length === 0) {
-    throw new TranscriptFileError("the speech engine recognised no words in the recording to align the text to");
+    throw new TranscriptFileError(
+      "the speech engine recognised no words in the recording to align the text to",
+    );
   }
   const codes = new Map<string, number>();
   const pairs = commonSubsequence(
@@ -125,7 +132,8 @@ export function alignTextToRecognition(
     if (until > next) timed.push(...spreadWords(textWords.slice(next, until), left, Math.max(left, right)));
   };
   for (const [i, j] of pairs) {
-    const previousEnd = timed.length > 0 ? timed[timed.length - 1].end : Math.min(firstStart, recognised[j].start);
+    const previousEnd =
+      timed.length > 0 ? timed[timed.length - 1].end : Math.min(firstStart, recognised[j].start);
     fillGap(i, previousEnd, recognised[j].start);
     timed.push({ word: textWords[i], start: recognised[j].start, end: recognised[j].end, confidence: 1 });
     next = i + 1;

@@ -18,7 +18,10 @@ const SRT_TIMING = /^\s*(\d+:)?\d{1,2}:\d{1,2}[,.]\d{1,3}\s*-->/m;
 export function readTranscriptFile(path: string, text: string): TranscriptFile {
   const extension = extensionOf(path);
   const body = text.replace(/^\uFEFF/, "");
-  if (extension === "vtt" || (extension !== "srt" && extension !== "txt" && /^WEBVTT([ \t\r\n]|$)/.test(body))) {
+  if (
+    extension === "vtt" ||
+    (extension !== "srt" && extension !== "txt" && /^WEBVTT([ \t\r\n]|$)/.test(body))
+  ) {
     return { kind: "cues", cues: parseVtt(text) };
   }
   if (extension === "srt" || (extension !== "txt" && SRT_TIMING.test(body))) {

@@ -52,12 +52,36 @@ describe("subtitle readers", () => {
   });
 
   it.each<[string, () => unknown, string]>([
-    ["minutes past 59", () => parseSrt("1\n00:61:00,000 --> 00:62:00,000\nx\n"), 'line 2: "00:61:00,000" is not a valid timestamp'],
-    ["letters in a time", () => parseSrt("1\n00:0a:01,000 --> 00:00:02,000\nx\n"), 'line 2: "00:0a:01,000" is not a valid timestamp'],
-    ["a missing end time", () => parseVtt("WEBVTT\n\n00:01.000 -->\nx\n"), 'line 3: "" is not a valid timestamp'],
-    ["an end before the start", () => parseSrt("\n\n1\n00:00:05,000 --> 00:00:04,000\nx\n"), "line 4: the cue ends before it starts"],
-    ["a block without a timing", () => parseSrt("1\n00:00:01,000 --> 00:00:02,000\nx\n\njust text\n"), "line 5: expected a cue timing"],
-    ["a WebVTT file without its header", () => parseVtt("00:01.000 --> 00:02.000\nx\n"), 'a WebVTT file must begin with "WEBVTT"'],
+    [
+      "minutes past 59",
+      () => parseSrt("1\n00:61:00,000 --> 00:62:00,000\nx\n"),
+      'line 2: "00:61:00,000" is not a valid timestamp',
+    ],
+    [
+      "letters in a time",
+      () => parseSrt("1\n00:0a:01,000 --> 00:00:02,000\nx\n"),
+      'line 2: "00:0a:01,000" is not a valid timestamp',
+    ],
+    [
+      "a missing end time",
+      () => parseVtt("WEBVTT\n\n00:01.000 -->\nx\n"),
+      'line 3: "" is not a valid timestamp',
+    ],
+    [
+      "an end before the start",
+      () => parseSrt("\n\n1\n00:00:05,000 --> 00:00:04,000\nx\n"),
+      "line 4: the cue ends before it starts",
+    ],
+    [
+      "a block without a timing",
+      () => parseSrt("1\n00:00:01,000 --> 00:00:02,000\nx\n\njust text\n"),
+      "line 5: expected a cue timing",
+    ],
+    [
+      "a WebVTT file without its header",
+      () => parseVtt("00:01.000 --> 00:02.000\nx\n"),
+      'a WebVTT file must begin with "WEBVTT"',
+    ],
   ])("refuses %s with the line at fault", (_name, read, message) => {
     expect(read).toThrow(message);
   });
@@ -84,9 +108,21 @@ describe("cues to a transcript", () => {
 
   it.each<[string, SubtitleCue[], SubtitleCue[]]>([
     ["sorts cues by start", [cue(5, 6, "b"), cue(1, 2, "a")], [cue(1, 2, "a"), cue(5, 6, "b")]],
-    ["ends an overlapping cue where the next begins", [cue(1, 4, "a"), cue(3, 5, "b")], [cue(1, 3, "a"), cue(3, 5, "b")]],
-    ["joins cues that start together", [cue(1, 2, "a"), cue(1, 3, "b"), cue(4, 5, "c")], [cue(1, 3, "a b"), cue(4, 5, "c")]],
-    ["leaves a cue inside a longer one after it", [cue(0, 10, "long"), cue(2, 3, "inner")], [cue(0, 2, "long"), cue(2, 3, "inner")]],
+    [
+      "ends an overlapping cue where the next begins",
+      [cue(1, 4, "a"), cue(3, 5, "b")],
+      [cue(1, 3, "a"), cue(3, 5, "b")],
+    ],
+    [
+      "joins cues that start together",
+      [cue(1, 2, "a"), cue(1, 3, "b"), cue(4, 5, "c")],
+      [cue(1, 3, "a b"), cue(4, 5, "c")],
+    ],
+    [
+      "leaves a cue inside a longer one after it",
+      [cue(0, 10, "long"), cue(2, 3, "inner")],
+      [cue(0, 2, "long"), cue(2, 3, "inner")],
+    ],
   ])("%s", (_name, cues, expected) => {
     expect(orderCues(cues)).toEqual(expected);
   });
@@ -115,7 +151,13 @@ describe("aligning a plain text to recognised words", () => {
   const times = (words: Word[]) => words.map(({ word, start, end }) => [word, start, end]);
 
   it("takes matched words' times, keeps the text's spelling and interpolates the rest", () => {
-    const recognised = heard(["the", 1, 1.2], ["quick", 1.2, 1.6], ["brow", 1.6, 2], ["fox", 2.2, 2.5], ["jumps", 3, 3.5]);
+    const recognised = heard(
+      ["the", 1, 1.2],
+      ["quick", 1.2, 1.6],
+      ["brow", 1.6, 2],
+      ["fox", 2.2, 2.5],
+      ["jumps", 3, 3.5],
+    );
     const result = alignTextToRecognition("The quick brown fox,\nleaps!", recognised, "en");
     expect(times(result.words)).toEqual([
       ["The", 1, 1.2],
@@ -156,10 +198,14 @@ describe("aligning a plain text to recognised words", () => {
 
   it("aligns long texts with a few differences", () => {
     const spoken = Array.from({ length: 3000 }, (_, index) => `w${index % 97}x${index}`);
-    const recognised = spoken.filter((_, index) => index % 50 !== 7).map((word, index) => ({ word, start: index, end: index + 0.5 }));
+    const recognised = spoken
+      .filter((_, index) => index % 50 !== 7)
+      .map((word, index) => ({ word, start: index, end: index + 0.5 }));
     const result = alignTextToRecognition(spoken.join(" "), recognised, "en");
     expect(result.words).toHaveLength(3000);
-    expect(result.words.every((word, index) => index === 0 || word.start >= result.words[index - 1].end)).toBe(true);
+    expect(
+      result.words.every((word, index) => index === 0 || word.start >= result.words[index - 1].end),
+    ).toBe(true);
     expect(result.words[10]).toMatchObject({ word: "w10x10", start: 9, end: 9.5 });
   });
 
