@@ -4,49 +4,39 @@
 
 import { MapPin } from "lucide-react";
 import { useState } from "react";
+import { useStore } from "zustand";
+import { ActionButton, useAction } from "../../actions";
 import { useEditor, useServices } from "../../shell/ShellContext";
-import { useConfirmation } from "../shared/useConfirmation";
-import { chapterText } from "./chapterText";
+import { ConfirmBox } from "../shared/ConfirmBox";
+import { usePanelActions } from "../shared/usePanelActions";
+import { ADD_MARKER, COPY_CHAPTERS, createMarkerActions } from "./markerActions";
 import { MarkerRow } from "./MarkerRow";
-import { DEFAULT_MARKER_SWATCH, MARKER_PALETTE } from "./markerPalette";
+import { MARKER_PALETTE } from "./markerPalette";
+import { createMarkersPanelStore, type MarkersPanelStore } from "./markersPanelState";
 import "../shared/panel.css";
 import "./markers.css";
 
-/** Writes text to the system clipboard; failures are ignored, as there is nothing to tell. */
-async function writeClipboard(text: string): Promise<void> {
-  try {
-    await navigator.clipboard.writeText(text);
-  } catch (error) {
-    console.warn("Could not copy the chapters to the clipboard:", error);
-  }
+export function MarkersPanel() {
+  const [panel] = useState(createMarkersPanelStore);
+  const [actions] = useState(() => createMarkerActions(panel));
+  const ready = usePanelActions(actions);
+  return ready ? <Markers panel={panel} /> : null;
 }
 
-export function MarkersPanel() {
+function Markers({ panel }: { panel: MarkersPanelStore }) {
   const { editor } = useServices();
   const markers = useEditor((state) => state.timelineMarkers);
   const currentTime = useEditor((state) => state.currentTime);
-  const [label, setLabel] = useState("");
-  const [color, setColor] = useState(DEFAULT_MARKER_SWATCH);
-  const [editingId, setEditingId] = useState<string | null>(null);
-  const [expanded, setExpanded] = useState(false);
-  const confirmation = useConfirmation();
+  const { label, color, editingId, expanded, pendingDeleteId } = useStore(panel);
+  const add = useAction(ADD_MARKER);
   const chapters = editor.getState().getChapters();
-
-  const add = () => {
-    const state = editor.getState();
-    state.addTimelineMarker(state.currentTime, label === "" ? undefined : label, color);
-    setLabel("");
-  };
+  const pendingDelete = markers.find((marker) => marker.id === pendingDeleteId);
+  const view = panel.getState;
 
   const confirmLabel = (id: string, text: string) => {
     const trimmed = text.trim();
     if (trimmed !== "") editor.getState().updateTimelineMarker(id, { label: trimmed });
-    setEditingId(null);
-  };
-
-  const copyChapters = () => {
-    const state = editor.getState();
-    void writeClipboard(chapterText(state.getChapters(), state.getKeepSegments(), state.speedRanges));
+    view().set({ editingId: null });
   };
 
   return (
@@ -68,9 +58,9 @@ export function MarkersPanel() {
           aria-label="New marker label"
           placeholder={`${currentTime.toFixed(2)}s`}
           value={label}
-          onChange={(event) => setLabel(event.target.value)}
+          onChange={(event) => view().set({ label: event.target.value })}
           onKeyDown={(event) => {
-            if (event.key === "Enter") add();
+            if (event.key === "Enter") add.run();
           }}
         />
         <div className="markers-panel__swatches" role="radiogroup" aria-label="Marker colour">
@@ -84,19 +74,12 @@ export function MarkersPanel() {
               title={swatch.name}
               className={`marker-swatch${color === swatch.color ? " marker-swatch--chosen" : ""}`}
               style={{ background: swatch.color }}
-              onClick={() => setColor(swatch.color)}
+              onClick={() => view().set({ color: swatch.color })}
             />
           ))}
         </div>
       </div>
-      <button
-        type="button"
-        className="button button--primary"
-        title="Add a marker at the current playhead position"
-        onClick={add}
-      >
-        Add
-      </button>
+      <ActionButton actionId={ADD_MARKER} className="button button--primary" />
 
       {markers.length === 0 ? (
         <p className="panel__empty">
@@ -109,16 +92,10 @@ export function MarkersPanel() {
               key={marker.id}
               marker={marker}
               editing={editingId === marker.id}
-              onEdit={() => setEditingId(marker.id)}
+              onEdit={() => view().set({ editingId: marker.id })}
               onConfirm={(text) => confirmLabel(marker.id, text)}
-              onCancel={() => setEditingId(null)}
-              onDelete={() =>
-                confirmation.ask(
-                  "Delete this marker?",
-                  `"${marker.label}" at ${marker.time.toFixed(2)}s`,
-                  () => editor.getState().removeTimelineMarker(marker.id),
-                )
-              }
+              onCancel={() => view().set({ editingId: null })}
+              onDelete={() => view().set({ pendingDeleteId: marker.id })}
             />
           ))}
         </ul>
@@ -130,7 +107,7 @@ export function MarkersPanel() {
             type="button"
             className="markers-panel__toggle"
             aria-expanded={expanded}
-            onClick={() => setExpanded(!expanded)}
+            onClick={() => view().set({ expanded: !expanded })}
           >
             {expanded ? "▼" : "▶"} Chapters ({chapters.length})
           </button>
@@ -141,19 +118,22 @@ export function MarkersPanel() {
                   <li key={chapter.markerId}>{chapter.label}</li>
                 ))}
               </ol>
-              <button
-                type="button"
-                className="button"
-                title="Copy chapter timestamps to clipboard in YouTube format"
-                onClick={copyChapters}
-              >
-                Copy as YouTube timestamps
-              </button>
+              <ActionButton actionId={COPY_CHAPTERS} className="button" />
             </>
           )}
         </section>
       )}
-      {confirmation.box}
+      {pendingDelete && (
+        <ConfirmBox
+          question="Delete this marker?"
+          detail={`"${pendingDelete.label}" at ${pendingDelete.time.toFixed(2)}s`}
+          onNo={() => view().set({ pendingDeleteId: null })}
+          onYes={() => {
+            view().set({ pendingDeleteId: null });
+            editor.getState().removeTimelineMarker(pendingDelete.id);
+          }}
+        />
+      )}
     </div>
   );
 }

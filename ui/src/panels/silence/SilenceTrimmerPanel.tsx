@@ -4,25 +4,21 @@
 // group being edited and the status line live only while the panel is open.
 
 import { LoaderCircle, Pencil, Trash2 } from "lucide-react";
-import { useEffect, useMemo, useRef, useState } from "react";
-import type { PauseRange, SilenceTrimSettings } from "../../core/documentTypes";
+import { useMemo, useState } from "react";
+import { useStore } from "zustand";
+import { ActionButton, useAction } from "../../actions";
 import { NumberField } from "../../shell/NumberField";
 import { useEditor, useServices } from "../../shell/ShellContext";
 import { IconButton } from "../shared/IconButton";
-import { detectPauses } from "./detectPauses";
+import { usePanelActions } from "../shared/usePanelActions";
+import { APPLY_AS_NEW_GROUP, createSilenceActions, DETECT_PAUSES, REAPPLY_GROUP } from "./silenceActions";
 import {
-  appliedText,
-  DEFAULT_TRIM_SETTINGS,
-  detectedText,
-  detectionFailureAlert,
-  formatPause,
-  loadedText,
-  MAX_LISTED_PAUSES,
-  reappliedText,
-  removedText,
-  settingFromField,
-  type TrimSettingName,
-} from "./silenceRules";
+  createSilencePanelStore,
+  loadGroup,
+  setSettingFromField,
+  type SilencePanelStore,
+} from "./silencePanelState";
+import { formatPause, MAX_LISTED_PAUSES, removedText, type TrimSettingName } from "./silenceRules";
 import "../shared/panel.css";
 import "./silenceTrimmer.css";
 
@@ -68,25 +64,23 @@ const FIELDS: Array<{
 ];
 
 export function SilenceTrimmerPanel() {
-  const { editor, fetch: fetchImpl, shell } = useServices();
-  const videoPath = useEditor((state) => state.videoPath);
+  const [panel] = useState(createSilencePanelStore);
+  const [actions] = useState(() => createSilenceActions(panel));
+  const ready = usePanelActions(actions);
+  return ready ? <SilenceTrimmer panel={panel} /> : null;
+}
+
+function SilenceTrimmer({ panel }: { panel: SilencePanelStore }) {
+  const { editor } = useServices();
   const groups = useEditor((state) => state.silenceTrimGroups);
   const cutRanges = useEditor((state) => state.cutRanges);
-  const [settings, setSettings] = useState<SilenceTrimSettings>(DEFAULT_TRIM_SETTINGS);
-  const [detecting, setDetecting] = useState(false);
-  const [pauses, setPauses] = useState<PauseRange[]>([]);
-  const [editingId, setEditingId] = useState<string | null>(null);
-  const [status, setStatus] = useState<string | null>(null);
-  // A detection answered after the panel closed has nowhere to go.
-  const mounted = useRef(true);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const settings = useStore(panel, (state) => state.settings);
+  const detecting = useStore(panel, (state) => state.detecting);
+  const pauses = useStore(panel, (state) => state.pauses);
+  const editingGroupId = useStore(panel, (state) => state.editingGroupId);
+  const status = useStore(panel, (state) => state.status);
+  const reapply = useAction(REAPPLY_GROUP);
 
-  const editingGroup = groups.find((group) => group.id === editingId) ?? null;
   const cutsPerGroup = useMemo(() => {
     const counts = new Map<string, number>();
     for (const cut of cutRanges) {
@@ -95,60 +89,10 @@ export function SilenceTrimmerPanel() {
     return counts;
   }, [cutRanges]);
 
-  const detect = async () => {
-    const { backendUrl } = editor.getState();
-    if (!videoPath || detecting) return;
-    setDetecting(true);
-    setPauses([]);
-    try {
-      const found = await detectPauses(
-        {
-          backendUrl,
-          inputPath: videoPath,
-          minSilenceMs: settings.minSilenceMs,
-          silenceDb: settings.silenceDb,
-        },
-        fetchImpl,
-      );
-      if (!mounted.current) return;
-      setPauses(found);
-      setStatus(detectedText(found.length));
-    } catch (error) {
-      console.error("Silence detection failed:", error);
-      shell.getState().showMessage(detectionFailureAlert(error));
-    } finally {
-      if (mounted.current) setDetecting(false);
-    }
-  };
-
-  const applyAsNew = () => {
-    if (pauses.length === 0) return;
-    const result = editor.getState().applySilenceTrimGroup({ sourceRanges: pauses, settings });
-    setEditingId(result.groupId);
-    setStatus(appliedText(result.appliedCount, result.groupId));
-  };
-
-  const reapply = () => {
-    if (pauses.length === 0 || !editingGroup) return;
-    const result = editor
-      .getState()
-      .applySilenceTrimGroup({ groupId: editingGroup.id, sourceRanges: pauses, settings });
-    setStatus(reappliedText(result.groupId, result.appliedCount));
-  };
-
-  const load = (id: string) => {
-    const group = groups.find((item) => item.id === id);
-    if (!group) return;
-    setEditingId(group.id);
-    setPauses(group.sourceRanges);
-    setSettings(group.settings);
-    setStatus(loadedText(group.id));
-  };
-
   const remove = (id: string) => {
     editor.getState().removeSilenceTrimGroup(id);
-    if (editingId === id) setEditingId(null);
-    setStatus(removedText(id));
+    const view = panel.getState();
+    view.set({ status: removedText(id), ...(view.editingGroupId === id && { editingGroupId: null }) });
   };
 
   return (
@@ -170,30 +114,17 @@ export function SilenceTrimmerPanel() {
               max={field.max}
               step={field.step}
               unit=""
-              onCommit={(text) =>
-                setSettings((current) => ({ ...current, [field.name]: settingFromField(field.name, text) }))
-              }
+              onCommit={(text) => setSettingFromField(panel, field.name, text)}
             />
           </div>
         ))}
       </div>
 
-      <button
-        type="button"
+      <ActionButton
+        actionId={DETECT_PAUSES}
         className="button button--primary"
-        title="Scan the entire audio track for silent pauses"
-        disabled={detecting || !videoPath}
-        onClick={() => void detect()}
-      >
-        {detecting ? (
-          <>
-            <LoaderCircle size={14} className="panel-spinner" aria-hidden="true" />
-            Detecting pauses...
-          </>
-        ) : (
-          "Detect Pauses"
-        )}
-      </button>
+        icon={detecting ? <LoaderCircle size={14} className="panel-spinner" aria-hidden="true" /> : undefined}
+      />
 
       {status && (
         <p className="panel__status" role="status">
@@ -205,24 +136,8 @@ export function SilenceTrimmerPanel() {
         <section className="silence-trimmer__detected" aria-label="Detected pauses">
           <h3 className="panel__heading">Detected {pauses.length} pause ranges</h3>
           <div className="silence-trimmer__apply">
-            {editingGroup && (
-              <button
-                type="button"
-                className="button"
-                title="Re-apply this silence trim group with current settings"
-                onClick={reapply}
-              >
-                Reapply Group
-              </button>
-            )}
-            <button
-              type="button"
-              className="button button--primary"
-              title="Create a new silence trim group from detected pauses"
-              onClick={applyAsNew}
-            >
-              Apply As New Group
-            </button>
+            {reapply.enabled && <ActionButton actionId={REAPPLY_GROUP} className="button" />}
+            <ActionButton actionId={APPLY_AS_NEW_GROUP} className="button button--primary" />
           </div>
           <ol className="silence-trimmer__pauses">
             {pauses.slice(0, MAX_LISTED_PAUSES).map((pause, index) => (
@@ -239,8 +154,8 @@ export function SilenceTrimmerPanel() {
             {groups.map((group) => (
               <li
                 key={group.id}
-                className={`silence-group${group.id === editingGroup?.id ? " silence-group--editing" : ""}`}
-                aria-current={group.id === editingGroup?.id ? "true" : undefined}
+                className={`silence-group${group.id === editingGroupId ? " silence-group--editing" : ""}`}
+                aria-current={group.id === editingGroupId ? "true" : undefined}
               >
                 <div className="silence-group__text">
                   <span className="silence-group__id">{group.id}</span>
@@ -251,7 +166,7 @@ export function SilenceTrimmerPanel() {
                 <IconButton
                   title="Edit and reapply this group"
                   label={`Edit ${group.id}`}
-                  onClick={() => load(group.id)}
+                  onClick={() => loadGroup(panel, group)}
                 >
                   <Pencil size={14} />
                 </IconButton>

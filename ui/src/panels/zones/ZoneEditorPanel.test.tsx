@@ -84,10 +84,21 @@ describe("the zone editor's values", () => {
     expect(stored[key](editor())).toBe(value);
   });
 
-  it("sets the global gain from its slider and names the margin in the preview tooltip", () => {
+  it("sets the global gain from its slider, a whole drag as one undo step", () => {
     const { inPanel, editor } = setup();
-    fireEvent.change(inPanel.getByLabelText("Global gain"), { target: { value: "-6.5" } });
+    const slider = inPanel.getByLabelText("Global gain");
+    fireEvent.pointerDown(slider);
+    fireEvent.change(slider, { target: { value: "-2" } });
+    fireEvent.change(slider, { target: { value: "-6.5" } });
+    fireEvent.pointerUp(window);
     expect(editor().globalGainDb).toBe(-6.5);
+    act(() => editor().undo());
+    expect(editor().globalGainDb).toBe(0);
+    expect(editor().speedRanges).toHaveLength(1);
+  });
+
+  it("names the margin in the preview tooltip", () => {
+    const { inPanel } = setup();
     expect(inPanel.getAllByRole("button", { name: "Preview zone" })[0]).toHaveAttribute(
       "title",
       "Play 1.00s before and after zone",

@@ -5,13 +5,18 @@
 
 import { Gauge, Scissors, SlidersHorizontal, VolumeX } from "lucide-react";
 import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useStore } from "zustand";
 import type { ZoneKind } from "../../core/documentTypes";
 import { MAX_GLOBAL_GAIN_DB, MIN_GLOBAL_GAIN_DB } from "../../core/editDecisions";
 import { NumberField } from "../../shell/NumberField";
 import { useEditor, useServices } from "../../shell/ShellContext";
-import { useConfirmation } from "../shared/useConfirmation";
-import { startZonePreview } from "./zonePreview";
+import { ConfirmBox } from "../shared/ConfirmBox";
+import { usePanelActions } from "../shared/usePanelActions";
+import { usePressGesture } from "../shared/usePressGesture";
 import { useZoneKeys } from "./useZoneKeys";
+import { createZoneEditorActions, removeZone } from "./zoneEditorActions";
+import { createZoneEditorStore, type ZoneEditorStore } from "./zoneEditorState";
+import { startZonePreview } from "./zonePreview";
 import { GAIN_FIELD_TITLE, ZoneRow } from "./ZoneRow";
 import {
   formatZoneSpan,
@@ -29,7 +34,6 @@ import {
   type AnyZone,
   type ZoneFilter,
   type ZoneLists,
-  type ZoneRef,
 } from "./zoneRules";
 import "../shared/panel.css";
 import "./zoneEditor.css";
@@ -52,6 +56,7 @@ const SECTIONS: Record<ZoneKind, { heading: string; icon: ReactNode; noun: strin
 function GlobalGain() {
   const globalGainDb = useEditor((state) => state.globalGainDb);
   const setGlobalGainDb = useEditor((state) => state.setGlobalGainDb);
+  const beginDrag = usePressGesture("Global gain");
   return (
     <div className="zone-global-gain">
       <span className="zone-global-gain__label">Global Gain</span>
@@ -63,6 +68,7 @@ function GlobalGain() {
         max={MAX_GLOBAL_GAIN_DB}
         step={0.5}
         value={globalGainDb}
+        onPointerDown={beginDrag}
         onChange={(event) => setGlobalGainDb(Number(event.target.value))}
       />
       <NumberField
@@ -80,21 +86,31 @@ function GlobalGain() {
 }
 
 export function ZoneEditorPanel() {
+  const [panel] = useState(createZoneEditorStore);
+  const [actions] = useState(() => createZoneEditorActions(panel));
+  const ready = usePanelActions(actions);
+  return ready ? <ZoneEditor panel={panel} /> : null;
+}
+
+function ZoneEditor({ panel }: { panel: ZoneEditorStore }) {
   const { editor, player, reportError } = useServices();
   const cutRanges = useEditor((state) => state.cutRanges);
   const muteRanges = useEditor((state) => state.muteRanges);
   const gainRanges = useEditor((state) => state.gainRanges);
   const speedRanges = useEditor((state) => state.speedRanges);
   const margin = useEditor((state) => state.zonePreviewPaddingSeconds);
-  const [filter, setFilter] = useState<ZoneFilter>("all");
-  const [chosen, setChosen] = useState<ZoneRef | null>(null);
+  const { filter, selected: chosen, pendingDelete } = useStore(panel);
   const stopPreview = useRef<(() => void) | null>(null);
-  const confirmation = useConfirmation();
+  const view = panel.getState;
 
   const lists: ZoneLists = { cutRanges, muteRanges, gainRanges, speedRanges };
   const selected = liveSelection(lists, chosen);
+  const confirming = liveSelection(lists, pendingDelete);
+  const confirmingZone =
+    confirming && zonesOfKind(lists, confirming.kind).find((z) => z.id === confirming.id);
   const total = zoneCount(lists);
 
+  useZoneKeys(panel);
   // Closing the panel ends the preview's frame loop; the media keeps playing.
   useEffect(() => () => stopPreview.current?.(), []);
 
@@ -113,34 +129,11 @@ export function ZoneEditorPanel() {
     });
   };
 
-  const askDelete = (kind: ZoneKind, zone: AnyZone) =>
-    confirmation.ask("Delete this zone?", `${SECTIONS[kind].noun} ${formatZoneSpan(zone)}`, () => {
-      const state = editor.getState();
-      const remove = {
-        cut: state.removeCutRange,
-        mute: state.removeMuteRange,
-        gain: state.removeGainRange,
-        speed: state.removeSpeedRange,
-      }[kind];
-      remove(zone.id);
-      setChosen((current) => (current?.kind === kind && current.id === zone.id ? null : current));
-    });
-
   const setValue = (kind: ZoneKind, zone: AnyZone, text: string) => {
     const state = editor.getState();
     if (kind === "gain") state.updateGainRange(zone.id, zoneGainFromField(text));
     if (kind === "speed") state.updateSpeedRange(zone.id, zoneSpeedFromField(text));
   };
-
-  useZoneKeys({
-    active: !confirmation.open,
-    hasSelection: selected !== null,
-    clearSelection: () => setChosen(null),
-    deleteSelection: () => {
-      const zone = selected && zonesOfKind(lists, selected.kind).find((item) => item.id === selected.id);
-      if (selected && zone) askDelete(selected.kind, zone);
-    },
-  });
 
   return (
     <div className="panel zone-editor">
@@ -176,7 +169,7 @@ export function ZoneEditorPanel() {
             className={`panel-chip${filter === item.filter ? " panel-chip--active" : ""}`}
             title={item.title}
             aria-pressed={filter === item.filter}
-            onClick={() => setFilter(item.filter)}
+            onClick={() => view().set({ filter: item.filter })}
           >
             {item.label}
           </button>
@@ -207,9 +200,9 @@ export function ZoneEditorPanel() {
                     zone={zone}
                     selected={selected?.kind === kind && selected.id === zone.id}
                     previewMargin={margin}
-                    onSelect={() => setChosen({ kind, id: zone.id })}
+                    onSelect={() => view().set({ selected: { kind, id: zone.id } })}
                     onPreview={() => preview(zone)}
-                    onDelete={() => askDelete(kind, zone)}
+                    onDelete={() => view().set({ pendingDelete: { kind, id: zone.id } })}
                     onValueField={(text) => setValue(kind, zone, text)}
                   />
                 ))}
@@ -218,7 +211,19 @@ export function ZoneEditorPanel() {
           );
         })
       )}
-      {confirmation.box}
+      {confirming && confirmingZone && (
+        <ConfirmBox
+          question="Delete this zone?"
+          detail={`${SECTIONS[confirming.kind].noun} ${formatZoneSpan(confirmingZone)}`}
+          onNo={() => view().set({ pendingDelete: null })}
+          onYes={() => {
+            removeZone(editor.getState(), confirming);
+            const { selected: current } = view();
+            const wasSelected = current?.kind === confirming.kind && current.id === confirming.id;
+            view().set({ pendingDelete: null, ...(wasSelected && { selected: null }) });
+          }}
+        />
+      )}
     </div>
   );
 }

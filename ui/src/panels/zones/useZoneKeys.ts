@@ -2,34 +2,27 @@
 // listens in the bubbling phase): Escape clears the panel's selection, Delete or Backspace
 // asks to delete the selected zone. The press goes on to the shortcut handler as well.
 
-import { useEffect, useRef } from "react";
+import { useEffect } from "react";
 import { isFormFieldTarget } from "../../shell/keyboard";
+import { useServices } from "../../shell/ShellContext";
+import { ASK_DELETE_SELECTED_ZONE } from "./zoneEditorActions";
+import type { ZoneEditorStore } from "./zoneEditorState";
 
-export interface ZoneKeyHandlers {
-  /** While false (e.g. a confirmation is open) keys are left alone. */
-  active: boolean;
-  hasSelection: boolean;
-  clearSelection(): void;
-  deleteSelection(): void;
-}
-
-export function useZoneKeys(handlers: ZoneKeyHandlers): void {
-  const latest = useRef(handlers);
-  useEffect(() => {
-    latest.current = handlers;
-  });
-
+export function useZoneKeys(panel: ZoneEditorStore): void {
+  const { actions } = useServices();
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
-      const current = latest.current;
-      if (!current.active || isFormFieldTarget(event.target)) return;
-      if (event.key === "Escape") current.clearSelection();
-      else if ((event.key === "Delete" || event.key === "Backspace") && current.hasSelection) {
+      // While a confirmation is open its own keys answer it.
+      if (panel.getState().pendingDelete !== null || isFormFieldTarget(event.target)) return;
+      if (event.key === "Escape") panel.getState().set({ selected: null });
+      else if (
+        (event.key === "Delete" || event.key === "Backspace") &&
+        actions.run(ASK_DELETE_SELECTED_ZONE)
+      ) {
         event.preventDefault();
-        current.deleteSelection();
       }
     };
     window.addEventListener("keydown", onKeyDown, { capture: true });
     return () => window.removeEventListener("keydown", onKeyDown, { capture: true });
-  }, []);
+  }, [actions, panel]);
 }
