@@ -154,6 +154,17 @@ describe("deleting a zone", () => {
     expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
   });
 
+  it("drops the question when its zone is deleted elsewhere, and Delete asks again for another", () => {
+    const { panel, editor } = setup();
+    fireEvent.click(row(panel, editor().cutRanges[0].id));
+    fireEvent.keyDown(document.body, { key: "Delete" });
+    act(() => editor().removeCutRange(editor().cutRanges[0].id));
+    expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
+    fireEvent.click(row(panel, editor().muteRanges[0].id));
+    fireEvent.keyDown(document.body, { key: "Backspace" });
+    expect(confirmBox()).toHaveTextContent("Mute zone 3.0s - 4.0s");
+  });
+
   it("leaves keys typed into a field alone", () => {
     const { panel, inPanel, editor } = setup();
     fireEvent.click(row(panel, editor().gainRanges[0].id));

@@ -5,15 +5,15 @@
 import { useEffect } from "react";
 import { isFormFieldTarget } from "../../shell/keyboard";
 import { useServices } from "../../shell/ShellContext";
-import { ASK_DELETE_SELECTED_ZONE } from "./zoneEditorActions";
+import { ASK_DELETE_SELECTED_ZONE, confirmationOpen } from "./zoneEditorActions";
 import type { ZoneEditorStore } from "./zoneEditorState";
 
 export function useZoneKeys(panel: ZoneEditorStore): void {
-  const { actions } = useServices();
+  const { actions, editor } = useServices();
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
       // While a confirmation is open its own keys answer it.
-      if (panel.getState().pendingDelete !== null || isFormFieldTarget(event.target)) return;
+      if (confirmationOpen(panel, editor.getState()) || isFormFieldTarget(event.target)) return;
       if (event.key === "Escape") panel.getState().set({ selected: null });
       else if (
         (event.key === "Delete" || event.key === "Backspace") &&
@@ -24,5 +24,5 @@ export function useZoneKeys(panel: ZoneEditorStore): void {
     };
     window.addEventListener("keydown", onKeyDown, { capture: true });
     return () => window.removeEventListener("keydown", onKeyDown, { capture: true });
-  }, [actions, panel]);
+  }, [actions, editor, panel]);
 }

@@ -4,7 +4,7 @@
 import type { Action } from "../../actions";
 import type { EditorState } from "../../core/editorStore";
 import type { ZoneEditorStore } from "./zoneEditorState";
-import { liveSelection, type ZoneRef } from "./zoneRules";
+import { liveSelection, type ZoneLists, type ZoneRef } from "./zoneRules";
 
 export const ASK_DELETE_SELECTED_ZONE = "zones-delete-selected";
 
@@ -19,6 +19,14 @@ export function removeZone(editor: EditorState, zone: ZoneRef): void {
   remove(zone.id);
 }
 
+/**
+ * Whether a deletion waits for its answer. A zone removed elsewhere meanwhile takes its
+ * question with it (the box is no longer shown), so it no longer counts.
+ */
+export function confirmationOpen(panel: ZoneEditorStore, lists: ZoneLists): boolean {
+  return liveSelection(lists, panel.getState().pendingDelete) !== null;
+}
+
 export function createZoneEditorActions(panel: ZoneEditorStore): readonly Action[] {
   return [
     {
@@ -26,8 +34,7 @@ export function createZoneEditorActions(panel: ZoneEditorStore): readonly Action
       label: "Delete Selected Zone",
       tooltip: "Delete the zone selected in the zone editor",
       enabled: ({ editor }) => {
-        const { selected, pendingDelete } = panel.getState();
-        return pendingDelete === null && liveSelection(editor, selected) !== null;
+        return !confirmationOpen(panel, editor) && liveSelection(editor, panel.getState().selected) !== null;
       },
       perform: () => panel.getState().set({ pendingDelete: panel.getState().selected }),
     },
