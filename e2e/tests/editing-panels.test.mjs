@@ -113,7 +113,11 @@ describe("the editing panels", () => {
     await answerNextDialog(app, clip);
     await click(app, "Open File");
     // The header's text runs on from the file name, so the first word box tells that words came.
-    await app.driver.wait(until.elementLocated(By.id("word-0")), TRANSCRIPTION_TIMEOUT_MS, "no transcript came");
+    await app.driver.wait(
+      until.elementLocated(By.id("word-0")),
+      TRANSCRIPTION_TIMEOUT_MS,
+      "no transcript came",
+    );
   });
 
   after(async () => {
