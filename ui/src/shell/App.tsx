@@ -9,7 +9,6 @@ import { ShellProvider, useServices, useShell } from "./ShellContext";
 import type { ShellServices } from "./shellServices";
 import { startShell } from "./startShell";
 import { Toolbar } from "./Toolbar";
-import "../panels/registerEditingPanels";
 import "./shell.css";
 import "./dialogs.css";
 import "./player/player.css";

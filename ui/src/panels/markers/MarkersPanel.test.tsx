@@ -1,7 +1,8 @@
 import { act, cleanup, fireEvent, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { openTranscribedMedia, renderShell } from "../../shell/testing/shellFixture";
+import { createShellFixture, openTranscribedMedia, renderShell } from "../../shell/testing/shellFixture";
 import { makeWords } from "../../test/words";
+import { MarkersPanel } from "./MarkersPanel";
 
 afterEach(cleanup);
 
@@ -17,7 +18,7 @@ const WORDS = makeWords(
 );
 
 function setup() {
-  const shell = renderShell();
+  const shell = renderShell(createShellFixture({ panels: { markers: MarkersPanel } }));
   const editor = () => shell.services.editor.getState();
   act(() => openTranscribedMedia(shell.services, WORDS, 4010));
   fireEvent.click(screen.getByRole("button", { name: /^Chapter Marks$/ }));

@@ -1,7 +1,7 @@
 // The markers panel's actions: add a marker at the playhead, copy the chapters.
 
 import type { Action } from "../../actions";
-import { chapterText } from "./chapterText";
+import { chapterText } from "./rules/chapterText";
 import type { MarkersPanelStore } from "./markersPanelState";
 
 export const ADD_MARKER = "marker-add";

@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { PauseRange } from "../../core/documentTypes";
 import { createShellFixture, openTranscribedMedia, renderShell } from "../../shell/testing/shellFixture";
 import { makeWords } from "../../test/words";
+import { SilenceTrimmerPanel } from "./SilenceTrimmerPanel";
 
 afterEach(cleanup);
 
@@ -12,15 +13,14 @@ const json = (body: unknown, status = 200, statusText = "OK") =>
 
 /** The shell with media open and the silence trimmer showing; `detect` answers detection requests. */
 function setup(detect: (body: Record<string, unknown>) => Promise<Response> | Response) {
-  const fixture = createShellFixture();
   const requests: Array<Record<string, unknown>> = [];
-  fixture.services.fetch = vi.fn(async (url: RequestInfo | URL, init?: RequestInit) => {
+  const answer = vi.fn(async (url: RequestInfo | URL, init?: RequestInit) => {
     if (String(url).endsWith("/health")) return new Response(null, { status: 200 });
     const body = JSON.parse(String(init?.body));
     requests.push({ url: String(url), ...body });
     return detect(body);
   }) as typeof fetch;
-  const shell = renderShell(fixture);
+  const shell = renderShell(createShellFixture({ fetch: answer, panels: { silence: SilenceTrimmerPanel } }));
   const editor = () => shell.services.editor.getState();
   act(() => openTranscribedMedia(shell.services, makeWords(["hello", 1, 2]), 60));
   fireEvent.click(screen.getByRole("button", { name: /^Trim Silence$/ }));

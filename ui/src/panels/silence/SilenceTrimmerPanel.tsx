@@ -18,7 +18,7 @@ import {
   setSettingFromField,
   type SilencePanelStore,
 } from "./silencePanelState";
-import { formatPause, MAX_LISTED_PAUSES, removedText, type TrimSettingName } from "./silenceRules";
+import { formatPause, MAX_LISTED_PAUSES, removedText, type TrimSettingName } from "./rules/silenceRules";
 import "../shared/panel.css";
 import "./silenceTrimmer.css";
 

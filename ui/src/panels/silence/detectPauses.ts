@@ -1,7 +1,7 @@
 // Asks the processing service for the pauses of the recording.
 
 import type { PauseRange } from "../../core/documentTypes";
-import { httpFailureMessage, pausesOfAnswer } from "./silenceRules";
+import { httpFailureMessage, pausesOfAnswer } from "./rules/silenceRules";
 
 export interface DetectRequest {
   backendUrl: string;

@@ -4,7 +4,7 @@
 import type { Action } from "../../actions";
 import { detectPauses } from "./detectPauses";
 import type { SilencePanelStore } from "./silencePanelState";
-import { appliedText, detectedText, detectionFailureAlert, reappliedText } from "./silenceRules";
+import { appliedText, detectedText, detectionFailureAlert, reappliedText } from "./rules/silenceRules";
 
 export const DETECT_PAUSES = "silence-detect";
 export const APPLY_AS_NEW_GROUP = "silence-apply-new";

@@ -3,7 +3,12 @@
 
 import type { PauseRange, SilenceTrimGroup, SilenceTrimSettings } from "../../core/documentTypes";
 import { createPanelStore, type PanelStore } from "../shared/panelStore";
-import { DEFAULT_TRIM_SETTINGS, loadedText, settingFromField, type TrimSettingName } from "./silenceRules";
+import {
+  DEFAULT_TRIM_SETTINGS,
+  loadedText,
+  settingFromField,
+  type TrimSettingName,
+} from "./rules/silenceRules";
 
 export interface SilencePanelFields {
   settings: SilenceTrimSettings;

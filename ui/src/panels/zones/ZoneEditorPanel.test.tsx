@@ -1,14 +1,15 @@
 import { act, cleanup, fireEvent, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { openTranscribedMedia, renderShell } from "../../shell/testing/shellFixture";
+import { createShellFixture, openTranscribedMedia, renderShell } from "../../shell/testing/shellFixture";
 import { makeWords } from "../../test/words";
+import { ZoneEditorPanel } from "./ZoneEditorPanel";
 
 afterEach(cleanup);
 
 const WORDS = makeWords(["one", 1, 1.5], ["two", 2, 2.5], ["three", 3, 3.5]);
 
 function setup({ zones = true } = {}) {
-  const shell = renderShell();
+  const shell = renderShell(createShellFixture({ panels: { zones: ZoneEditorPanel } }));
   const editor = () => shell.services.editor.getState();
   act(() => {
     openTranscribedMedia(shell.services, WORDS, 100);

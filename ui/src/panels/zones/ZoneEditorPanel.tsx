@@ -34,7 +34,7 @@ import {
   type AnyZone,
   type ZoneFilter,
   type ZoneLists,
-} from "./zoneRules";
+} from "./rules/zoneRules";
 import "../shared/panel.css";
 import "./zoneEditor.css";
 

@@ -6,7 +6,7 @@ import type { ZoneKind } from "../../core/documentTypes";
 import { MAX_SPEED, MIN_SPEED } from "../../core/editDecisions";
 import { NumberField } from "../../shell/NumberField";
 import { IconButton } from "../shared/IconButton";
-import { formatGain, formatSpeed, formatZoneSpan, type AnyZone } from "./zoneRules";
+import { formatGain, formatSpeed, formatZoneSpan, type AnyZone } from "./rules/zoneRules";
 
 export const GAIN_FIELD_TITLE = "Volume adjustment in decibels — +6 dB doubles volume, -6 dB halves it";
 const SPEED_FIELD_TITLE = "Playback speed multiplier — 1.0x is normal, 2.0x is twice as fast";

@@ -4,7 +4,7 @@
 import type { Action } from "../../actions";
 import type { EditorState } from "../../core/editorStore";
 import type { ZoneEditorStore } from "./zoneEditorState";
-import { liveSelection, type ZoneLists, type ZoneRef } from "./zoneRules";
+import { liveSelection, type ZoneLists, type ZoneRef } from "./rules/zoneRules";
 
 export const ASK_DELETE_SELECTED_ZONE = "zones-delete-selected";
 

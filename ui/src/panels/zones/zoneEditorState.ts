@@ -2,7 +2,7 @@
 // zone waiting for its deletion to be confirmed.
 
 import { createPanelStore, type PanelStore } from "../shared/panelStore";
-import type { ZoneFilter, ZoneRef } from "./zoneRules";
+import type { ZoneFilter, ZoneRef } from "./rules/zoneRules";
 
 export interface ZoneEditorFields {
   filter: ZoneFilter;

@@ -2,7 +2,7 @@
 // The player's own rules go on acting meanwhile (cuts skipped, mutes, speeds), so the
 // preview lets the user hear the edit in context.
 
-import type { PreviewWindow } from "./zoneRules";
+import type { PreviewWindow } from "./rules/zoneRules";
 
 export interface PreviewElement {
   currentTime: number;

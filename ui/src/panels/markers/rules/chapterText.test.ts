@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Chapter, SpeedRange } from "../../core/documentTypes";
+import type { Chapter, SpeedRange } from "../../../core/documentTypes";
 import { chapterText, formatChapterTime, outputTimeOf } from "./chapterText";
 
 const chapter = (startTime: number, label: string): Chapter => ({

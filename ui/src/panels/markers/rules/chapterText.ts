@@ -3,7 +3,7 @@
 // exported video, so each is carried onto the output first: the kept stretches before it
 // add their length (divided by their speed), removed stretches add nothing.
 
-import type { Chapter, KeepSegment, SpeedRange } from "../../core/documentTypes";
+import type { Chapter, KeepSegment, SpeedRange } from "../../../core/documentTypes";
 
 /**
  * Output times are sums and differences of source times; a chapter meant to start at a

@@ -1,9 +1,9 @@
 // The zone editor's rules apart from its view: the sections a filter shows, the texts of a
 // row, what its number fields store and the stretch a preview plays.
 
-import type { CutRange, GainRange, MuteRange, SpeedRange, ZoneKind } from "../../core/documentTypes";
-import { clamp, MAX_GLOBAL_GAIN_DB, MIN_GLOBAL_GAIN_DB } from "../../core/editDecisions";
-import { fieldNumber } from "../shared/fieldNumber";
+import type { CutRange, GainRange, MuteRange, SpeedRange, ZoneKind } from "../../../core/documentTypes";
+import { clamp, MAX_GLOBAL_GAIN_DB, MIN_GLOBAL_GAIN_DB } from "../../../core/editDecisions";
+import { fieldNumber } from "../../shared/rules/fieldNumber";
 
 export type ZoneFilter = "all" | ZoneKind;
 

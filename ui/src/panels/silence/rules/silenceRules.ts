@@ -1,8 +1,8 @@
 // The silence trimmer's rules apart from its view: the fields' start values and entry
 // rules, the texts it shows and how a detection failure is worded.
 
-import type { PauseRange, SilenceTrimSettings } from "../../core/documentTypes";
-import { fieldNumber } from "../shared/fieldNumber";
+import type { PauseRange, SilenceTrimSettings } from "../../../core/documentTypes";
+import { fieldNumber } from "../../shared/rules/fieldNumber";
 
 export const DEFAULT_MIN_SILENCE_MS = 500;
 export const DEFAULT_SILENCE_DB = -35;
