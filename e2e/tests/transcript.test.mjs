@@ -10,7 +10,7 @@ import os from "node:os";
 import path from "node:path";
 import { By, Key, until } from "selenium-webdriver";
 import { invoke, launchApp } from "../lib/app.mjs";
-import { answerNextDialog, click, transcriptHeader } from "../lib/editor.mjs";
+import { answerNextDialog, click, transcriptCounts, transcriptHeader } from "../lib/editor.mjs";
 import { startProcessingService } from "../lib/processingService.mjs";
 
 const TRANSCRIPTION_TIMEOUT_MS = 60000;
@@ -112,7 +112,7 @@ describe("the transcript editor", () => {
     await answerNextDialog(app, clip);
     await click(app, "Open File");
     await app.driver.wait(
-      async () => /[1-9]\d* words/.test(await transcriptHeader(app)),
+      async () => /^[1-9]\d* words/.test(await transcriptCounts(app)),
       TRANSCRIPTION_TIMEOUT_MS,
       "the transcript never arrived",
     );

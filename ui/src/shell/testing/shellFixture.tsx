@@ -8,6 +8,7 @@ import type { Word } from "../../core/documentTypes";
 import { createEditorStore, type EditorStore } from "../../core/editorStore";
 import { createMemorySettings } from "../../core/store/settingsStore";
 import { App } from "../App";
+import type { PanelComponents } from "../panelRegistry";
 import { ShellProvider } from "../ShellContext";
 import { createShellServices, type ShellServices } from "../shellServices";
 import { createFakeHostBridge, type FakeHostBridge } from "./fakeHostBridge";
@@ -28,6 +29,8 @@ export interface ShellFixtureOptions {
   editor?: EditorStore;
   /** The HTTP client for the processing service; by default one whose /health answers as told. */
   fetch?: typeof fetch;
+  /** The side panels the window offers; none by default (placeholders). */
+  panels?: PanelComponents;
 }
 
 export function createShellFixture(options: ShellFixtureOptions = {}): ShellFixture {
@@ -44,6 +47,7 @@ export function createShellFixture(options: ShellFixtureOptions = {}): ShellFixt
     fetch: options.fetch ?? vi.fn(async () => new Response(null, { status: health.ok ? 200 : 503 })),
     now: () => clock.time,
     reload,
+    panels: options.panels,
   });
   return { services, bridge, health, reload, clock };
 }
