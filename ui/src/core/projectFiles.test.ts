@@ -205,7 +205,15 @@ describe("loadProject", () => {
     store.getState().loadProject({
       videoPath: "/media/talk.mp4",
       cutRanges: cuts,
-      silenceTrimGroups: [{ id: "trimgrp_3", sourceRanges: [], settings: {}, createdAt: "", updatedAt: "" }],
+      silenceTrimGroups: [
+        {
+          id: "trimgrp_3",
+          sourceRanges: [],
+          settings: { minSilenceMs: 500, silenceDb: -30, preBufferMs: 0, postBufferMs: 0 },
+          createdAt: "",
+          updatedAt: "",
+        },
+      ],
     });
     store.getState().setDuration(10);
     store.getState().addCutRange(8, 9);
@@ -219,6 +227,36 @@ describe("loadProject", () => {
     expect(ids.at(-1)).toBe("cut_6");
     expect(store.getState().muteRanges[0].id).toBe("mute_7");
     expect(groupId).toBe("trimgrp_4");
+  });
+
+  it("leaves out trim groups the silence panel could not show, and zoom members of the wrong type", () => {
+    const settings = { minSilenceMs: 500, silenceDb: -30, preBufferMs: 0, postBufferMs: 0 };
+    const group = (id: string, changes: object) => ({
+      id,
+      sourceRanges: [{ start: 1, end: 2, duration: 1 }],
+      settings,
+      ...changes,
+    });
+    const store = emptyStore();
+    store.getState().loadProject({
+      videoPath: "/m.mp4",
+      silenceTrimGroups: [
+        group("trimgrp_1", {}),
+        group("trimgrp_2", { settings: undefined }),
+        group("trimgrp_3", { settings: { ...settings, silenceDb: "-30" } }),
+        group("trimgrp_4", { sourceRanges: null }),
+        group("trimgrp_5", { sourceRanges: [{ start: 1 }] }),
+      ],
+      zoomConfig: { enabled: "yes", zoomFactor: 2, panX: null, panY: "0.5", note: "kept" },
+    });
+    expect(store.getState().silenceTrimGroups.map((g) => g.id)).toEqual(["trimgrp_1"]);
+    expect(store.getState().zoomConfig).toEqual({
+      enabled: false,
+      zoomFactor: 2,
+      panX: 0,
+      panY: 0,
+      note: "kept",
+    });
   });
 
   it("gives fresh ids to loaded items without one or repeating one, and sorts markers by time", () => {

@@ -115,6 +115,32 @@ function optionalText(value: unknown): string | null {
   return typeof value === "string" ? value : null;
 }
 
+const TRIM_SETTINGS = ["minSilenceMs", "silenceDb", "preBufferMs", "postBufferMs"] as const;
+
+function isSilenceTrimGroup(value: unknown): value is SilenceTrimGroup {
+  if (!isRecord(value) || typeof value.id !== "string") return false;
+  const { settings, sourceRanges } = value;
+  return (
+    isRecord(settings) &&
+    TRIM_SETTINGS.every((name) => isFiniteNumber(settings[name])) &&
+    Array.isArray(sourceRanges) &&
+    sourceRanges.every((pause) => isRecord(pause) && isFiniteNumber(pause.start) && isFiniteNumber(pause.end))
+  );
+}
+
+/** The file's zoom window; a member of the wrong type takes its initial value. */
+function zoomConfigOf(zoom: Json): ZoomConfig {
+  const number = (key: "zoomFactor" | "panX" | "panY") =>
+    isFiniteNumber(zoom[key]) ? (zoom[key] as number) : INITIAL_ZOOM_CONFIG[key];
+  return {
+    ...zoom,
+    enabled: typeof zoom.enabled === "boolean" ? zoom.enabled : INITIAL_ZOOM_CONFIG.enabled,
+    zoomFactor: number("zoomFactor"),
+    panX: number("panX"),
+    panY: number("panY"),
+  };
+}
+
 /** An entry of the older files' `deletedRanges` as a cut zone (not yet checked). */
 export function cutFromDeletedRange(range: unknown): unknown {
   return isRecord(range) ? { id: range.id, start: range.start, end: range.end } : range;
@@ -165,9 +191,8 @@ export function parseProjectDocument(raw: unknown, ids: ParseIds): ParsedProject
     }))
     .sort((a, b) => a.time - b.time);
 
-  const silenceTrimGroups = listMember(raw, "silenceTrimGroups").filter(
-    (group): group is SilenceTrimGroup => isRecord(group) && typeof group.id === "string",
-  );
+  // A group the silence panel could not show or re-apply (no settings, no pauses) is left out.
+  const silenceTrimGroups = listMember(raw, "silenceTrimGroups").filter(isSilenceTrimGroup);
 
   ids.reserveIdsOf({
     cutRanges: cutRanges as unknown as CutRange[],
@@ -213,7 +238,7 @@ export function parseProjectDocument(raw: unknown, ids: ParseIds): ParsedProject
     timelineMarkers: withUniqueIds<TimelineMarker>(timelineMarkers, "marker_"),
     transcriptionModel: optionalText(raw.transcriptionModel),
     language: typeof raw.language === "string" ? raw.language : "",
-    zoomConfig: isRecord(zoom) ? ({ ...INITIAL_ZOOM_CONFIG, ...zoom } as ZoomConfig) : INITIAL_ZOOM_CONFIG,
+    zoomConfig: isRecord(zoom) ? zoomConfigOf(zoom) : INITIAL_ZOOM_CONFIG,
     additionalClips,
     backgroundMusic:
       isRecord(music) && typeof music.path === "string" && music.path !== ""
