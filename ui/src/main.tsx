@@ -9,6 +9,9 @@ import "./shell/theme.css";
 import { hostBridge } from "./core/hostBridge";
 import { App } from "./shell/App";
 import { installGlobalErrorCapture } from "./shell/errorCapture";
+import "./panels/help";
+import "./panels/music";
+import "./panels/settings";
 
 installGlobalErrorCapture(window, hostBridge);
 

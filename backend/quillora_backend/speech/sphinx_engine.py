@@ -9,6 +9,7 @@ from pathlib import Path
 
 from ..errors import ProcessingError
 from .records import Word, make_word
+from .whisper_engine import ENABLE_HINT
 
 MODEL_DIR = Path(os.environ.get("QUILLORA_POCKETSPHINX_MODEL", "/usr/share/pocketsphinx/model/en-us"))
 LANGUAGE = "en"
@@ -93,7 +94,7 @@ def check_language(language: str | None) -> str:
         return LANGUAGE
     raise ProcessingError(
         f'Language "{language}" cannot be transcribed: faster-whisper is not installed and the'
-        " pocketsphinx fallback recognises English (en) only"
+        f" built-in pocketsphinx recogniser knows English (en) only. {ENABLE_HINT}"
     )
 
 

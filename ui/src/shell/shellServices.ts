@@ -8,7 +8,13 @@ import { reportFailure } from "../core/failureReport";
 import { hostBridge, type HostBridge } from "../core/hostBridge";
 import { createProjectSession, type ProjectSession } from "../core/projectSession";
 import { recoverSnapshot } from "../core/recovery";
-import { createMemorySettings, defaultSettingsStore, type SettingsStore } from "../core/store/settingsStore";
+import {
+  createMemorySettings,
+  defaultSettingsStore,
+  watchSettings,
+  type SettingsStore,
+  type WatchedSettings,
+} from "../core/store/settingsStore";
 import { reportUnhandledRejection } from "./errorCapture";
 import { createPlayerHandle, type PlayerHandle } from "./player/playerHandle";
 import { createShellStore, type ShellStore } from "./shellStore";
@@ -40,8 +46,8 @@ export interface ShellServices {
   transcription: TranscriptionController;
   player: PlayerHandle;
   bridge: HostBridge;
-  /** The web view's persistent settings. */
-  settings: SettingsStore;
+  /** The web view's persistent settings; views showing a preference redraw on its changes. */
+  settings: WatchedSettings;
   /** The per-window store: survives a reload of the page, not a restart. */
   windowStorage: SettingsStore;
   fetch: typeof fetch;
@@ -164,7 +170,7 @@ export function createShellServices(options: ShellServiceOptions = {}): ShellSer
     transcription,
     player: createPlayerHandle(editor, reportError, options.playbackRateFor),
     bridge,
-    settings: options.settings ?? defaultSettingsStore(),
+    settings: watchSettings(options.settings ?? defaultSettingsStore()),
     windowStorage: options.windowStorage ?? defaultWindowStorage(),
     fetch: options.fetch ?? ((input, init) => fetch(input, init)),
     now: options.now ?? (() => new Date()),

@@ -20,7 +20,12 @@ export interface ShellFixture {
 }
 
 export function createShellFixture(
-  options: { settings?: Record<string, string>; windowStorage?: Record<string, string> } = {},
+  options: {
+    settings?: Record<string, string>;
+    windowStorage?: Record<string, string>;
+    /** Answers the requests other than the health check; 404 by default. */
+    fetch?: typeof fetch;
+  } = {},
 ): ShellFixture {
   const clock = { time: new Date("2024-05-01T10:00:00.000Z") };
   const bridge = createFakeHostBridge();
@@ -32,7 +37,10 @@ export function createShellFixture(
     bridge,
     settings,
     windowStorage: createMemorySettings(options.windowStorage),
-    fetch: vi.fn(async () => new Response(null, { status: health.ok ? 200 : 503 })),
+    fetch: vi.fn(async (input: RequestInfo | URL, init?: RequestInit) => {
+      if (String(input).endsWith("/health")) return new Response(null, { status: health.ok ? 200 : 503 });
+      return options.fetch ? options.fetch(input, init) : new Response(null, { status: 404 });
+    }),
     now: () => clock.time,
     reload,
   });

@@ -8,6 +8,7 @@ import type { Segment, ZoneKind } from "../../core/documentTypes";
 import { wordRangeSpan, wordZoneMembership } from "../../core/editDecisions";
 import { editorStore, type EditorStore } from "../../core/editorStore";
 import { defaultSettingsStore, type SettingsStore } from "../../core/store/settingsStore";
+import { useSettingText } from "../../core/useSettingText";
 import { findMediaElement } from "./mediaElement";
 import { SegmentParagraph } from "./SegmentParagraph";
 import { selectionSpanForCut } from "./selectionRules";
@@ -17,7 +18,7 @@ import { useRetranscribe } from "./useRetranscribe";
 import { useTranscriptFind } from "./useTranscriptFind";
 import { useWordInteractions } from "./useWordInteractions";
 import { indexesWithinMargin, segmentIndexOfWord } from "./virtualRange";
-import { readConfidenceThreshold } from "./wordTooltip";
+import { CONFIDENCE_THRESHOLD_KEY, confidenceThresholdFromText } from "./wordTooltip";
 import type { ZoneModes } from "../shellStore";
 import { addZone } from "../zoneButtons";
 import "./transcript.css";
@@ -95,6 +96,7 @@ export function TranscriptEditor({
   const speedRanges = useStore(store, (state) => state.speedRanges);
   const selectedWordIndices = useStore(store, (state) => state.selectedWordIndices);
   const hoveredWordIndex = useStore(store, (state) => state.hoveredWordIndex);
+  const settingsStore = useMemo(() => settings ?? defaultSettingsStore(), [settings]);
 
   const scrollRef = useRef<HTMLDivElement>(null);
   const virtualizerRef = useRef<Virtualizer<HTMLDivElement, Element> | null>(null);
@@ -184,8 +186,10 @@ export function TranscriptEditor({
   const selected = useMemo(() => new Set(selectedWordIndices), [selectedWordIndices]);
   const matchSet = useMemo(() => new Set(find.matches), [find.matches]);
   const currentMatch = find.matches.length > 0 ? find.matches[find.current] : -1;
-  // Read at every drawing, so a change in the settings panel shows at once.
-  const confidenceThreshold = readConfidenceThreshold(settings ?? defaultSettingsStore());
+  // Redrawn whenever the settings panel changes it, so the change shows at once.
+  const confidenceThreshold = confidenceThresholdFromText(
+    useSettingText(settingsStore, CONFIDENCE_THRESHOLD_KEY),
+  );
   const { zoneDrag, editing } = interactions;
 
   return (

@@ -21,7 +21,7 @@ export function useRetranscribe(
   const runningRef = useRef(false);
 
   const start = useCallback(async () => {
-    const { videoPath, selectedWordIndices, words, backendUrl } = store.getState();
+    const { videoPath, selectedWordIndices, words, backendUrl, language } = store.getState();
     if (!videoPath || selectedWordIndices.length === 0 || runningRef.current) return;
     const finish = () => {
       runningRef.current = false;
@@ -41,7 +41,7 @@ export function useRetranscribe(
     }
     try {
       const newWords = await requestSegmentWords(
-        { backendUrl, filePath: videoPath, start: first.start, end: last.end },
+        { backendUrl, filePath: videoPath, start: first.start, end: last.end, language },
         fetchImpl ?? fetch,
       );
       // The answer belongs to the words it was asked for: if the recording or those

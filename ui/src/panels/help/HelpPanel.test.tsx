@@ -1,0 +1,34 @@
+import { cleanup, fireEvent, screen, within } from "@testing-library/react";
+import { afterEach, describe, expect, it } from "vitest";
+import { renderShell } from "../../shell/testing/shellFixture";
+import "./index";
+
+afterEach(cleanup);
+
+describe("help panel", () => {
+  it("opens from the toolbar and its button toggles the shortcut reference", () => {
+    renderShell();
+    fireEvent.click(screen.getByRole("button", { name: "Help" }));
+    const panel = screen.getByRole("complementary", { name: "Help" });
+    expect(
+      within(panel)
+        .getAllByRole("heading", { level: 3 })
+        .map((heading) => heading.textContent),
+    ).toEqual([
+      "Getting Started",
+      "Cut / Mute / Sound Gain / Speed Adjust",
+      "Waveform Timeline",
+      "Transcript Editing",
+      "Chapter Marks",
+      "AI Tools",
+      "Export",
+      "Background Music + Add Clips",
+      "Keyboard Shortcuts",
+    ]);
+    const reference = within(panel).getByRole("button", { name: "View full keyboard shortcut reference" });
+    fireEvent.click(reference);
+    expect(screen.getByText("Active preset: Standard Preset")).toBeInTheDocument();
+    fireEvent.click(reference);
+    expect(screen.queryByText("Active preset: Standard Preset")).not.toBeInTheDocument();
+  });
+});

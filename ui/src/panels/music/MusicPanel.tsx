@@ -1,0 +1,108 @@
+// The "Bkg. Music" side panel: choose a music file, set its volume and automatic ducking,
+// or remove it. The music is mixed in only at export.
+
+import { Music, X } from "lucide-react";
+import type { BackgroundMusic } from "../../core/documentTypes";
+import { fileNameOf } from "../../core/projectPaths";
+import { musicFilters } from "../../core/hostBridge";
+import { useEditor, useServices } from "../../shell/ShellContext";
+import { IconButton } from "../IconButton";
+import { chooseFile } from "./chooseFile";
+import { DUCKING_SLIDERS, newBackgroundMusic, VOLUME_SLIDER, type MusicSlider } from "./musicSettings";
+import "../panelLayout.css";
+import "./music.css";
+
+function MusicSliderRow({ slider, music }: { slider: MusicSlider; music: BackgroundMusic }) {
+  const { editor } = useServices();
+  const value = music[slider.field];
+  return (
+    <label className="panel-slider" title={slider.title}>
+      <span className="panel-slider__head">
+        <span>{slider.label}</span>
+        <span className="panel-slider__value">
+          {value}
+          {slider.unit}
+        </span>
+      </span>
+      <input
+        type="range"
+        min={slider.min}
+        max={slider.max}
+        step={slider.step}
+        value={value}
+        aria-label={slider.label.replace(/:$/, "")}
+        onChange={(event) =>
+          editor.getState().updateBackgroundMusic({ [slider.field]: Number(event.target.value) })
+        }
+      />
+    </label>
+  );
+}
+
+function LoadMusic() {
+  const { editor, bridge, shell } = useServices();
+  const load = async () => {
+    const path = await chooseFile(bridge, musicFilters, (text) => shell.getState().showMessage(text));
+    if (path !== null) editor.getState().setBackgroundMusic(newBackgroundMusic(path));
+  };
+  return (
+    <button
+      type="button"
+      className="button button--primary music-panel__load"
+      title="Select an audio file to use as background music"
+      onClick={() => void load()}
+    >
+      <Music size={15} aria-hidden="true" />
+      Load Music File
+    </button>
+  );
+}
+
+function MusicSettings({ music }: { music: BackgroundMusic }) {
+  const { editor } = useServices();
+  const update = (changes: Partial<BackgroundMusic>) => editor.getState().updateBackgroundMusic(changes);
+  return (
+    <>
+      <div className="music-panel__file">
+        <Music size={16} aria-hidden="true" />
+        <span className="music-panel__name" title={music.path}>
+          {fileNameOf(music.path)}
+        </span>
+        <IconButton title="Remove music" danger onPress={() => editor.getState().setBackgroundMusic(null)}>
+          <X size={15} />
+        </IconButton>
+      </div>
+      <MusicSliderRow slider={VOLUME_SLIDER} music={music} />
+      <label className="panel-check" title="Automatically lower music volume when speech is detected">
+        <input
+          type="checkbox"
+          checked={music.duckingEnabled}
+          onChange={(event) => update({ duckingEnabled: event.target.checked })}
+        />
+        <span>
+          Auto-ducking
+          <span className="panel-check__hint">Lower music volume when speech is detected</span>
+        </span>
+      </label>
+      {music.duckingEnabled &&
+        DUCKING_SLIDERS.map((slider) => <MusicSliderRow key={slider.field} slider={slider} music={music} />)}
+      <p className="panel__note">
+        The music will be mixed during export. Enable auto-ducking to lower music volume whenever speech is
+        active.
+      </p>
+    </>
+  );
+}
+
+export function MusicPanel() {
+  const music = useEditor((state) => state.backgroundMusic);
+  return (
+    <section className="panel music-panel">
+      <h2 className="panel__title">
+        <Music size={16} aria-hidden="true" />
+        Background Music
+      </h2>
+      {music ? <MusicSettings music={music} /> : <LoadMusic />}
+    </section>
+  );
+}
