@@ -5,13 +5,13 @@ import { defaultRangeExtractor, useVirtualizer, type Range, type Virtualizer } f
 import { useCallback, useEffect, useMemo, useRef, useState, type RefObject } from "react";
 import { useStore } from "zustand";
 import type { Segment, ZoneKind } from "../../core/documentTypes";
-import { wordRangeSpan, wordZoneMembership } from "../../core/editDecisions";
+import { addZoneOverSelection } from "../../actions/zoneEdits";
+import { wordZoneMembership } from "../../core/editDecisions";
 import { editorStore, type EditorStore } from "../../core/editorStore";
 import { defaultSettingsStore, type SettingsStore } from "../../core/store/settingsStore";
 import { useSettingText } from "../../core/useSettingText";
 import { findMediaElement } from "./mediaElement";
 import { SegmentParagraph } from "./SegmentParagraph";
-import { selectionSpanForCut } from "./selectionRules";
 import { TranscriptToolRow } from "./TranscriptToolRow";
 import { usePlayingWord } from "./usePlayingWord";
 import { useRetranscribe } from "./useRetranscribe";
@@ -20,7 +20,6 @@ import { useWordInteractions } from "./useWordInteractions";
 import { indexesWithinMargin, segmentIndexOfWord } from "./virtualRange";
 import { CONFIDENCE_THRESHOLD_KEY, confidenceThresholdFromText } from "./wordTooltip";
 import type { ZoneModes } from "../shellStore";
-import { addZone } from "../zoneButtons";
 import "./transcript.css";
 
 export interface TranscriptEditorProps {
@@ -168,12 +167,8 @@ export function TranscriptEditor({
 
   const onZoneAction = useCallback(
     (kind: ZoneKind) => {
-      const editor = store.getState();
-      const span =
-        kind === "cut"
-          ? selectionSpanForCut(editor.words, editor.selectedWordIndices)
-          : wordRangeSpan(editor.words, editor.selectedWordIndices);
-      if (span) addZone(editor, kind, span.start, span.end, newZoneValues);
+      const check = kind === "cut" ? "cutSelectedWords" : undefined;
+      addZoneOverSelection(store.getState(), kind, newZoneValues, { check });
     },
     [store, newZoneValues],
   );
