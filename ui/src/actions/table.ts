@@ -4,7 +4,7 @@
 
 import type { Action } from "./action";
 import { CUT_ACTION, SEARCH_ACTION, SELECTION_ACTIONS, UNDO_ACTIONS, ZONE_BUTTON_ACTIONS } from "./edit";
-import { EXPORT_ACTION, FILE_MENU_ACTIONS, REPROCESS_ACTION, SAVE_ACTION } from "./file";
+import { EXPORT_ACTION, FILE_MENU_ACTIONS, OPEN_FILE_ACTION, REPROCESS_ACTION, SAVE_ACTION } from "./file";
 import { TRANSPORT_ACTIONS } from "./transport";
 import {
   FILE_MENU_TOGGLE,
@@ -17,6 +17,7 @@ export const ACTION_TABLE: readonly Action[] = [
   ...TRANSPORT_ACTIONS,
   CUT_ACTION,
   ...UNDO_ACTIONS,
+  OPEN_FILE_ACTION,
   SAVE_ACTION,
   EXPORT_ACTION,
   SEARCH_ACTION,

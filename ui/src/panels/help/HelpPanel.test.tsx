@@ -6,7 +6,7 @@ import "./index";
 afterEach(cleanup);
 
 describe("help panel", () => {
-  it("opens from the toolbar and its button toggles the shortcut reference", () => {
+  it("opens from the toolbar, lists the standard shortcuts and its button toggles the reference", () => {
     renderShell();
     fireEvent.click(screen.getByRole("button", { name: "Help" }));
     const panel = screen.getByRole("complementary", { name: "Help" });
@@ -24,6 +24,23 @@ describe("help panel", () => {
       "Export",
       "Background Music + Add Clips",
       "Keyboard Shortcuts",
+    ]);
+    const lines = [...panel.querySelectorAll(".help-shortcuts__row")].map((row) =>
+      [...row.children].map((cell) => cell.textContent),
+    );
+    expect(lines).toEqual([
+      ["Space", "Play / Pause"],
+      ["J K L", "Slow / Pause / Speed"],
+      ["← →", "Skip 5s back / forward"],
+      ["I / O", "Mark In / Out points"],
+      ["Delete", "Cut selected / marked range"],
+      ["Ctrl+Z", "Undo"],
+      ["Ctrl+Shift+Z", "Redo"],
+      ["Ctrl+O", "Open a file"],
+      ["Ctrl+S", "Save project"],
+      ["Ctrl+E", "Export"],
+      ["Ctrl+F", "Find in transcript"],
+      ["?", "Toggle cheatsheet"],
     ]);
     const reference = within(panel).getByRole("button", { name: "View full keyboard shortcut reference" });
     fireEvent.click(reference);

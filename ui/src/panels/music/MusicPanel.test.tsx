@@ -60,6 +60,21 @@ describe("background music panel", () => {
     expect(screen.getByText("350ms")).toBeInTheDocument();
   });
 
+  it("makes one undo step of a slider drag", async () => {
+    const shell = openMusicPanel();
+    await loadMusic(shell, "/music/bed.mp3");
+    await screen.findByText("bed.mp3");
+    const volume = screen.getByRole("slider", { name: "Volume" });
+    fireEvent.pointerDown(volume);
+    for (const value of ["-8", "-5", "-2"]) fireEvent.change(volume, { target: { value } });
+    fireEvent.pointerUp(window);
+    fireEvent.change(volume, { target: { value: "3" } });
+    act(() => shell.services.editor.getState().undo());
+    expect(music(shell)?.volumeDb).toBe(-2);
+    act(() => shell.services.editor.getState().undo());
+    expect(music(shell)?.volumeDb).toBe(-10);
+  });
+
   it("hides the ducking sliders while ducking is off and keeps their values", async () => {
     const shell = openMusicPanel();
     await loadMusic(shell, "/music/bed.mp3");

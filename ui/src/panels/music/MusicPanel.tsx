@@ -9,11 +9,14 @@ import { useEditor, useServices } from "../../shell/ShellContext";
 import { IconButton } from "../IconButton";
 import { chooseFile } from "./chooseFile";
 import { DUCKING_SLIDERS, newBackgroundMusic, VOLUME_SLIDER, type MusicSlider } from "./musicSettings";
+import { useSliderStep } from "./useSliderStep";
 import "../panelLayout.css";
 import "./music.css";
 
 function MusicSliderRow({ slider, music }: { slider: MusicSlider; music: BackgroundMusic }) {
   const { editor } = useServices();
+  const name = slider.label.replace(/:$/, "");
+  const step = useSliderStep(name);
   const value = music[slider.field];
   return (
     <label className="panel-slider" title={slider.title}>
@@ -30,10 +33,13 @@ function MusicSliderRow({ slider, music }: { slider: MusicSlider; music: Backgro
         max={slider.max}
         step={slider.step}
         value={value}
-        aria-label={slider.label.replace(/:$/, "")}
-        onChange={(event) =>
-          editor.getState().updateBackgroundMusic({ [slider.field]: Number(event.target.value) })
-        }
+        aria-label={name}
+        onPointerDown={step.begin}
+        onBlur={step.end}
+        onChange={(event) => {
+          const changes = { [slider.field]: Number(event.target.value) };
+          step.change(() => editor.getState().updateBackgroundMusic(changes));
+        }}
       />
     </label>
   );

@@ -1,7 +1,8 @@
 import { act, cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { ModelInfo } from "../../core/hostBridge";
-import { KEYBINDINGS_KEY, presetBindings, readKeybindings } from "../../core/keybindings";
+import { presetBindings, readKeybindings } from "../../actions/shortcuts";
+import { KEYBINDINGS_KEY } from "../../core/keybindings";
 import { ZONE_PREVIEW_PADDING_KEY } from "../../core/store/settingsStore";
 import { deferred } from "../../shell/testing/fakeHostBridge";
 import { createShellFixture, openTranscribedMedia, renderShell } from "../../shell/testing/shellFixture";

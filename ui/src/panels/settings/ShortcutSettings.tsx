@@ -3,13 +3,11 @@
 // here applies at once.
 
 import { useMemo, useState, type KeyboardEvent } from "react";
+import { applyPreset, readKeybindings, resetBinding } from "../../actions/shortcuts";
 import {
-  applyPreset,
   findConflicts,
   KEYBINDINGS_KEY,
-  readKeybindings,
   recordedKeyCombination,
-  resetBinding,
   storeKeybindings,
   type Binding,
 } from "../../core/keybindings";
