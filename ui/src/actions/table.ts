@@ -2,6 +2,7 @@
 // order the binding table, the settings panel and the reference sheet list them; the
 // keyboard presets are made from their default keys (shortcuts.ts).
 
+import { MUSIC_ACTIONS } from "../panels/music/musicActions";
 import type { Action } from "./action";
 import { CUT_ACTION, SEARCH_ACTION, SELECTION_ACTIONS, UNDO_ACTIONS, ZONE_BUTTON_ACTIONS } from "./edit";
 import { EXPORT_ACTION, FILE_MENU_ACTIONS, OPEN_FILE_ACTION, REPROCESS_ACTION, SAVE_ACTION } from "./file";
@@ -30,4 +31,5 @@ export const ACTION_TABLE: readonly Action[] = [
   ...PANEL_ACTIONS_AFTER_EXPORT,
   ...SELECTION_ACTIONS,
   REPROCESS_ACTION,
+  ...MUSIC_ACTIONS,
 ];

@@ -1,6 +1,7 @@
 // A small square button showing only an icon; its tooltip is also its accessible name.
 
 import type { ReactNode } from "react";
+import { useAction } from "../actions/useAction";
 
 export interface IconButtonProps {
   title: string;
@@ -24,5 +25,23 @@ export function IconButton({ title, label, danger, disabled, onPress, children }
     >
       {children}
     </button>
+  );
+}
+
+/** An icon button for an action of the table: its tooltip, state and run. */
+export function ActionIconButton({
+  actionId,
+  danger,
+  children,
+}: {
+  actionId: string;
+  danger?: boolean;
+  children: ReactNode;
+}) {
+  const { tooltip, enabled, run } = useAction(actionId);
+  return (
+    <IconButton title={tooltip} danger={danger} disabled={!enabled} onPress={run}>
+      {children}
+    </IconButton>
   );
 }

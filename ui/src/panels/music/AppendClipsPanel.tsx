@@ -2,12 +2,11 @@
 // list order. Clips are reordered with the arrow buttons or by dragging a row.
 
 import { ChevronDown, ChevronUp, GripVertical, Plus, Video, X } from "lucide-react";
+import { ActionButton } from "../../actions/ActionButton";
 import { useState, type DragEvent } from "react";
 import type { AdditionalClip } from "../../core/documentTypes";
-import { clipFilters } from "../../core/hostBridge";
 import { useEditor, useServices } from "../../shell/ShellContext";
 import { IconButton } from "../IconButton";
-import { chooseFile } from "./chooseFile";
 import { dropSide, positionAfterDrop, type DropSide } from "./clipDrag";
 import "../panelLayout.css";
 import "./music.css";
@@ -111,15 +110,8 @@ function useClipDrag(clips: readonly AdditionalClip[]) {
 }
 
 export function AppendClipsPanel() {
-  const { editor, bridge, shell } = useServices();
   const clips = useEditor((state) => state.additionalClips);
-  const mediaOpen = useEditor((state) => state.videoPath !== null);
   const { drag, handlers } = useClipDrag(clips);
-
-  const addClip = async () => {
-    const path = await chooseFile(bridge, clipFilters, (text) => shell.getState().showMessage(text));
-    if (path !== null) editor.getState().addAdditionalClip(path);
-  };
 
   return (
     <section className="panel append-panel">
@@ -147,16 +139,11 @@ export function AppendClipsPanel() {
           ))}
         </ol>
       )}
-      <button
-        type="button"
+      <ActionButton
+        actionId="add-clip"
         className="button button--primary append-panel__add"
-        title="Select a video or audio file to append during export"
-        disabled={!mediaOpen}
-        onClick={() => void addClip()}
-      >
-        <Plus size={15} aria-hidden="true" />
-        Add Clip
-      </button>
+        icon={<Plus size={15} aria-hidden="true" />}
+      />
     </section>
   );
 }

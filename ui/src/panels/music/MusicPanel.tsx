@@ -2,13 +2,12 @@
 // or remove it. The music is mixed in only at export.
 
 import { Music, X } from "lucide-react";
+import { ActionButton } from "../../actions/ActionButton";
 import type { BackgroundMusic } from "../../core/documentTypes";
 import { fileNameOf } from "../../core/projectPaths";
-import { musicFilters } from "../../core/hostBridge";
 import { useEditor, useServices } from "../../shell/ShellContext";
-import { IconButton } from "../IconButton";
-import { chooseFile } from "./chooseFile";
-import { DUCKING_SLIDERS, newBackgroundMusic, VOLUME_SLIDER, type MusicSlider } from "./musicSettings";
+import { ActionIconButton } from "../IconButton";
+import { DUCKING_SLIDERS, VOLUME_SLIDER, type MusicSlider } from "./musicSettings";
 import { useSliderStep } from "./useSliderStep";
 import "../panelLayout.css";
 import "./music.css";
@@ -45,25 +44,6 @@ function MusicSliderRow({ slider, music }: { slider: MusicSlider; music: Backgro
   );
 }
 
-function LoadMusic() {
-  const { editor, bridge, shell } = useServices();
-  const load = async () => {
-    const path = await chooseFile(bridge, musicFilters, (text) => shell.getState().showMessage(text));
-    if (path !== null) editor.getState().setBackgroundMusic(newBackgroundMusic(path));
-  };
-  return (
-    <button
-      type="button"
-      className="button button--primary music-panel__load"
-      title="Select an audio file to use as background music"
-      onClick={() => void load()}
-    >
-      <Music size={15} aria-hidden="true" />
-      Load Music File
-    </button>
-  );
-}
-
 function MusicSettings({ music }: { music: BackgroundMusic }) {
   const { editor } = useServices();
   const update = (changes: Partial<BackgroundMusic>) => editor.getState().updateBackgroundMusic(changes);
@@ -74,9 +54,9 @@ function MusicSettings({ music }: { music: BackgroundMusic }) {
         <span className="music-panel__name" title={music.path}>
           {fileNameOf(music.path)}
         </span>
-        <IconButton title="Remove music" danger onPress={() => editor.getState().setBackgroundMusic(null)}>
+        <ActionIconButton actionId="remove-music" danger>
           <X size={15} />
-        </IconButton>
+        </ActionIconButton>
       </div>
       <MusicSliderRow slider={VOLUME_SLIDER} music={music} />
       <label className="panel-check" title="Automatically lower music volume when speech is detected">
@@ -108,7 +88,15 @@ export function MusicPanel() {
         <Music size={16} aria-hidden="true" />
         Background Music
       </h2>
-      {music ? <MusicSettings music={music} /> : <LoadMusic />}
+      {music ? (
+        <MusicSettings music={music} />
+      ) : (
+        <ActionButton
+          actionId="load-music"
+          className="button button--primary music-panel__load"
+          icon={<Music size={15} aria-hidden="true" />}
+        />
+      )}
     </section>
   );
 }
