@@ -30,6 +30,7 @@ const LEFT_HAND = [
   ["cut", "Cut Selection", "edit", "X"],
   ["undo", "Undo", "edit", "Ctrl+Z"],
   ["redo", "Redo", "edit", "Ctrl+Shift+Z"],
+  ["open-file", "Open File", "file", "Ctrl+O"],
   ["save", "Save", "file", "Ctrl+S"],
   ["export", "Export", "file", "Ctrl+E"],
   ["search", "Find in Transcript", "edit", "Ctrl+F"],

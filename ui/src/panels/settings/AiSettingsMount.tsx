@@ -1,23 +1,24 @@
-// MOUNT POINT for the language-model provider settings. The AI settings store and its
-// settings sections (the default provider's three buttons, and the Ollama, OpenAI and
-// Claude boxes) belong to the AI panel's code in src/ai/; they are mounted here once that
-// code is in the tree. Until then these sections say so instead of offering a second
-// store whose keys the AI panel would not read.
+// The language-model provider settings: the sections and the store behind them belong to
+// the AI tools (src/ai); the settings panel mounts them in its column.
+
+import { DefaultProviderSection, ProviderSettingsSection } from "../../ai";
+import { useEditor, useServices } from "../../shell/ShellContext";
 
 export function DefaultProviderMount() {
+  const { aiSettings } = useServices();
   return (
-    <div className="panel-box" data-mount="ai-default-provider">
-      <h3 className="panel-box__title">Default AI Provider</h3>
-      <p className="panel__note">The provider choice arrives with the AI tools.</p>
+    <div className="panel-box">
+      <DefaultProviderSection store={aiSettings} />
     </div>
   );
 }
 
 export function ProviderSettingsMount() {
+  const { aiSettings, fetch } = useServices();
+  const backendUrl = useEditor((state) => state.backendUrl);
   return (
-    <div className="panel-box" data-mount="ai-provider-settings">
-      <h3 className="panel-box__title">AI Settings</h3>
-      <p className="panel__note">Ollama, OpenAI and Claude settings arrive with the AI tools.</p>
+    <div className="panel-box">
+      <ProviderSettingsSection store={aiSettings} backendUrl={backendUrl} fetch={fetch} />
     </div>
   );
 }
