@@ -73,7 +73,9 @@ function writeFakeModel() {
 
 /** Visible text leaves out ellipsised names, so panels are read by their text content. */
 const panelText = (app, name) =>
-  app.run(`return document.querySelector('aside[aria-label="${name}"]')?.textContent ?? "";`);
+  app.run(
+    `return document.querySelector('aside[aria-label="${name}"]')?.textContent ?? "";`,
+  );
 
 const panel = (app, name) =>
   app.driver.wait(
@@ -120,11 +122,15 @@ describe("music, clips, settings and help panels", () => {
     await click(app, "Load Music File");
     await panel(app, "Background Music");
     await app.driver.wait(
-      async () => (await panelText(app, "Background Music")).includes("Calm Bed.mp3"),
+      async () =>
+        (await panelText(app, "Background Music")).includes("Calm Bed.mp3"),
       TIMEOUT_MS,
       "the music's name never showed",
     );
-    assert.match(await panelText(app, "Background Music"), /-10 dB[\s\S]*Auto-ducking/);
+    assert.match(
+      await panelText(app, "Background Music"),
+      /-10 dB[\s\S]*Auto-ducking/,
+    );
     const requests = await app.run(
       "return window.quillora.automation.dialogRequests();",
     );

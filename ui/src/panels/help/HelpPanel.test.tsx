@@ -1,13 +1,13 @@
 import { cleanup, fireEvent, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import { renderShell } from "../../shell/testing/shellFixture";
-import "./index";
+import { SIDE_PANELS } from "../../shell/sidePanels";
+import { createShellFixture, renderShell } from "../../shell/testing/shellFixture";
 
 afterEach(cleanup);
 
 describe("help panel", () => {
   it("opens from the toolbar, lists the standard shortcuts and its button toggles the reference", () => {
-    renderShell();
+    renderShell(createShellFixture({ panels: SIDE_PANELS }));
     fireEvent.click(screen.getByRole("button", { name: "Help" }));
     const panel = screen.getByRole("complementary", { name: "Help" });
     expect(

@@ -13,7 +13,7 @@ import { renderPanel } from "../testing";
 import { ModelManager } from "./ModelManager";
 import { ConfidenceThresholdSettings, PlaybackSettings } from "./PreferenceSettings";
 import { ShortcutSettings } from "./ShortcutSettings";
-import "./index";
+import { SIDE_PANELS } from "../../shell/sidePanels";
 
 giveElementsClientHeight(600);
 afterEach(() => {
@@ -51,7 +51,7 @@ describe("preview margin and confidence threshold", () => {
   });
 
   it("underlines a low-confidence word in the transcript as soon as the threshold is set", () => {
-    const shell = renderShell();
+    const shell = renderShell(createShellFixture({ panels: SIDE_PANELS }));
     const words = makeWords(["sure", 0, 0.5], ["maybe", 1, 1.5]).map((word, index) => ({
       ...word,
       confidence: index === 1 ? 0.55 : 0.95,
@@ -128,7 +128,7 @@ describe("keyboard shortcuts", () => {
   });
 
   it("makes a changed shortcut work at once in the window", () => {
-    const shell = renderShell();
+    const shell = renderShell(createShellFixture({ panels: SIDE_PANELS }));
     act(() => {
       openTranscribedMedia(shell.services, makeWords(["a", 0, 0.5]));
       shell.services.shell.getState().openPanel("settings");
@@ -239,7 +239,7 @@ describe("model manager", () => {
 
 describe("settings panel", () => {
   it("opens from the toolbar with its sections in order", async () => {
-    const shell = renderShell();
+    const shell = renderShell(createShellFixture({ panels: SIDE_PANELS }));
     fireEvent.click(screen.getByRole("button", { name: "Settings" }));
     const panel = screen.getByRole("complementary", { name: "Settings" });
     expect(

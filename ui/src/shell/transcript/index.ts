@@ -1,9 +1,8 @@
-export { TranscriptEditor, type TranscriptEditorProps } from "./TranscriptEditor";
-export { requestTranscriptFind } from "./findRequests";
-export { findMediaElement } from "./mediaElement";
+export { TranscriptEditor } from "./TranscriptEditor";
+export { createFindRequests, type FindRequests } from "./findRequests";
 export {
   CONFIDENCE_THRESHOLD_KEY,
   confidenceThresholdFromText,
   readConfidenceThreshold,
   writeConfidenceThreshold,
-} from "./wordTooltip";
+} from "./rules/wordTooltip";

@@ -1,8 +1,8 @@
 // A word's low-confidence mark and its tooltip.
 
-import type { Word } from "../../core/documentTypes";
-import { clamp } from "../../core/editDecisions/zoneRules";
-import { writeItem, type SettingsStore } from "../../core/store/settingsStore";
+import type { Word } from "../../../core/documentTypes";
+import { clamp } from "../../../core/editDecisions/zoneRules";
+import { writeItem, type SettingsStore } from "../../../core/store/settingsStore";
 
 export const CONFIDENCE_THRESHOLD_KEY = "quillora:confidenceThreshold";
 /** The threshold for stored text that does not read as a number. */

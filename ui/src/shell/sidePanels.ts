@@ -1,0 +1,17 @@
+// The side panels the window offers, by name. A panel module adds its component here;
+// names left out show a placeholder.
+
+import { AiPanel } from "../ai/AiPanel";
+import { HelpPanel } from "../panels/help/HelpPanel";
+import { AppendClipsPanel } from "../panels/music/AppendClipsPanel";
+import { MusicPanel } from "../panels/music/MusicPanel";
+import { SettingsPanel } from "../panels/settings/SettingsPanel";
+import type { PanelComponents } from "./panelRegistry";
+
+export const SIDE_PANELS: PanelComponents = {
+  music: MusicPanel,
+  append: AppendClipsPanel,
+  ai: AiPanel,
+  settings: SettingsPanel,
+  help: HelpPanel,
+};
