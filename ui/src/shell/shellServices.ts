@@ -18,6 +18,7 @@ import {
   type SettingsStore,
   type WatchedSettings,
 } from "../core/store/settingsStore";
+import { importTranscript } from "../transcriptImport/importTranscript";
 import { reportUnhandledRejection } from "./errorCapture";
 import { createShuttle, type Shuttle } from "./keyboard/shuttle";
 import { createPanelRegistry, type PanelComponents, type PanelRegistry } from "./panelRegistry";
@@ -36,6 +37,8 @@ export interface ShellFlows {
   saveAs(): Promise<boolean>;
   /** The keyboard's save (bound to its shortcut by the keyboard layer). */
   keyboardSave(): Promise<void>;
+  /** File › Import Transcript…: a subtitle or text file becomes the transcript, behind the guard. */
+  importTranscript(): void;
   /** Asked for by the AI panel: transcribe the open media again with the chosen model. */
   requestReprocess(): void;
   confirmReprocess(): void;
@@ -156,6 +159,19 @@ export function createShellServices(options: ShellServiceOptions): ShellServices
     save: () => session.save(),
     saveAs: () => session.saveAs(),
     keyboardSave: () => session.keyboardSave(),
+
+    importTranscript: () => {
+      if (!editor.getState().videoPath) return;
+      session.guard(() =>
+        importTranscript({
+          editor,
+          bridge,
+          transcription,
+          showMessage,
+          chosenModel: () => shell.getState().chosenModel,
+        }),
+      );
+    },
 
     requestReprocess: () => {
       if (!editor.getState().videoPath) return;
