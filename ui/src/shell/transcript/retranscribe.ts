@@ -9,6 +9,11 @@ export interface SegmentRequest {
   filePath: string;
   start: number;
   end: number;
+  /**
+   * The transcript's language, when known: a recogniser that cannot do it then refuses
+   * instead of answering words in another language.
+   */
+  language?: string;
 }
 
 /** The service's error text: the JSON body's `detail` when there is one, else the status text. */
@@ -44,13 +49,13 @@ function isWord(value: unknown): value is Word {
 
 /** Asks the service for the words of the stretch; rejects with "Re-transcribe failed: …". */
 export async function requestSegmentWords(
-  { backendUrl, filePath, start, end }: SegmentRequest,
+  { backendUrl, filePath, start, end, language }: SegmentRequest,
   fetchImpl: typeof fetch = fetch,
 ): Promise<Word[]> {
   const response = await fetchImpl(`${backendUrl}/transcribe/segment`, {
     method: "POST",
     headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ file_path: filePath, start, end }),
+    body: JSON.stringify({ file_path: filePath, start, end, ...(language ? { language } : {}) }),
   });
   if (!response.ok) throw new Error(`${RETRANSCRIBE_FAILED}: ${await failureMessage(response)}`);
   const answer: unknown = await response.json();
