@@ -7,10 +7,12 @@ import "@fontsource/inter/700.css";
 import "@fontsource/jetbrains-mono/400.css";
 import "./shell/theme.css";
 import { hostBridge } from "./core/hostBridge";
+import { registerExportPanel } from "./export/registerExportPanel";
 import { App } from "./shell/App";
 import { installGlobalErrorCapture } from "./shell/errorCapture";
 
 installGlobalErrorCapture(window, hostBridge);
+registerExportPanel();
 
 const container = document.getElementById("root");
 if (!container) throw new Error("The page has no #root element");

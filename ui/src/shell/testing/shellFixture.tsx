@@ -20,7 +20,12 @@ export interface ShellFixture {
 }
 
 export function createShellFixture(
-  options: { settings?: Record<string, string>; windowStorage?: Record<string, string> } = {},
+  options: {
+    settings?: Record<string, string>;
+    windowStorage?: Record<string, string>;
+    /** Answers the processing service's requests; by default /health answers as `health` says. */
+    fetch?: typeof fetch;
+  } = {},
 ): ShellFixture {
   const clock = { time: new Date("2024-05-01T10:00:00.000Z") };
   const bridge = createFakeHostBridge();
@@ -32,7 +37,7 @@ export function createShellFixture(
     bridge,
     settings,
     windowStorage: createMemorySettings(options.windowStorage),
-    fetch: vi.fn(async () => new Response(null, { status: health.ok ? 200 : 503 })),
+    fetch: options.fetch ?? vi.fn(async () => new Response(null, { status: health.ok ? 200 : 503 })),
     now: () => clock.time,
     reload,
   });

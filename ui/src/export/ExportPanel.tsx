@@ -1,0 +1,67 @@
+// The export side panel: the video export's options and its button, the transcript-only
+// export, and what the running or last export says. The options are the panel's own and
+// start from their defaults each time it opens (and when another source is opened).
+
+import { useCallback, useEffect, useMemo, useState } from "react";
+import { Download } from "lucide-react";
+import { useEditor, useServices } from "../shell/ShellContext";
+import { exportControllerFor, type ExportController } from "./exportController";
+import { ExportMessages, ExportProgress, FastModeNote } from "./ExportStatus";
+import { defaultExportOptions, isAudioOnlySource, type ExportOptions } from "./rules/exportOptions";
+import { TranscriptExport } from "./TranscriptExport";
+import { VideoOptions } from "./VideoOptions";
+import "./exportPanel.css";
+
+function ExportForm({ controller, videoPath }: { controller: ExportController; videoPath: string | null }) {
+  const { bridge } = useServices();
+  const audioOnly = isAudioOnlySource(videoPath);
+  const [options, setOptions] = useState<ExportOptions>(() => defaultExportOptions(audioOnly));
+  const change = useCallback(
+    (patch: Partial<ExportOptions>) => setOptions((old) => ({ ...old, ...patch })),
+    [],
+  );
+  const reportError = useCallback(
+    (message: string) => controller.state.setState({ error: message, notice: null }),
+    [controller],
+  );
+  const exporting = useEditor((state) => state.isExporting);
+
+  return (
+    <>
+      <VideoOptions
+        options={options}
+        audioOnly={audioOnly}
+        bridge={bridge}
+        change={change}
+        reportError={reportError}
+      />
+      <TranscriptExport controller={controller} />
+      <button
+        type="button"
+        className="button button--primary export-primary-button"
+        title="Start export with current settings"
+        disabled={exporting || !videoPath}
+        onClick={() => void controller.exportVideo(options)}
+      >
+        <Download size={15} aria-hidden /> Export Video
+      </button>
+      <ExportProgress controller={controller} />
+      <ExportMessages controller={controller} />
+      {options.mode === "fast" && <FastModeNote />}
+    </>
+  );
+}
+
+export function ExportPanel() {
+  const { editor, bridge, fetch } = useServices();
+  const controller = useMemo(() => exportControllerFor({ editor, bridge, fetch }), [editor, bridge, fetch]);
+  const videoPath = useEditor((state) => state.videoPath);
+  // The error and the notice belong to this opening of the panel.
+  useEffect(() => () => controller.clearMessages(), [controller]);
+  return (
+    <div className="export-panel">
+      <h2>Export Video</h2>
+      <ExportForm key={videoPath ?? ""} controller={controller} videoPath={videoPath} />
+    </div>
+  );
+}
