@@ -3,7 +3,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { giveElementsClientHeight } from "../test/layout";
 import { ABC } from "../test/words";
 import { createShellFixture, openTranscribedMedia, renderShell } from "../shell/testing/shellFixture";
-import { EXPORT_CANCELLED, exportControllerFor } from "./exportController";
+import { EXPORT_CANCELLED, EXPORT_FINISHED_BEFORE_CANCEL, exportControllerFor } from "./exportController";
 import { BACKGROUND_UNAVAILABLE } from "./BackgroundOptions";
 import { FAST_MODE_NOTE, FAST_MODE_REENCODE_NOTE } from "./ExportStatus";
 import { registerExportPanel } from "./registerExportPanel";
@@ -24,7 +24,6 @@ function setup({ path, cut = false }: { path?: string; cut?: boolean } = {}) {
     bridge,
     fetch: service.fetch,
     pollMs: 5,
-    cancelSettleMs: 500,
   });
   openTranscribedMedia(services, ABC);
   if (path) services.editor.getState().loadVideo(path);
@@ -202,7 +201,10 @@ describe("exporting the video", () => {
     vi.restoreAllMocks();
   });
 
-  it("cancels by closing the request and says that nothing was written", async () => {
+  it.each([
+    ["says nothing was written once the service has stopped", "failed", EXPORT_CANCELLED],
+    ["owns up when the render had already finished", "done", EXPORT_FINISHED_BEFORE_CANCEL],
+  ])("cancels by closing the request and %s", async (_, finalStage, notice) => {
     const { panel, bridge, service, services } = setup();
     bridge.dialogAnswers.push("/out/x.mp4");
     fireEvent.click(exportVideoButton());
@@ -211,8 +213,12 @@ describe("exporting the video", () => {
     fireEvent.click(panel().getByRole("button", { name: "Cancel" }));
     expect(service.exports[0].signal?.aborted).toBe(true);
     expect(await panel().findByText("Cancelling...")).toBeInTheDocument();
-    service.progress = { running: false, percent: 0, stage: "failed" };
-    expect(await panel().findByText(EXPORT_CANCELLED)).toBeInTheDocument();
+    // Until the service lets go, the panel stays busy rather than guess what became of the file.
+    await new Promise((resolve) => setTimeout(resolve, 30));
+    expect(services.editor.getState().isExporting).toBe(true);
+
+    service.progress = { running: false, percent: 100, stage: finalStage };
+    expect(await panel().findByText(notice)).toBeInTheDocument();
     expect(panel().queryByRole("alert")).toBeNull();
     expect(services.editor.getState().isExporting).toBe(false);
   });

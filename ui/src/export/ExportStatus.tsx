@@ -1,6 +1,7 @@
 // What the panel says about the running or last export: the progress block with its
 // Cancel button, the error box, the cancel notice and the fast-mode note.
 
+import { useEffect, useRef } from "react";
 import { Loader2 } from "lucide-react";
 import { useStore } from "zustand";
 import { useEditor } from "../shell/ShellContext";
@@ -24,10 +25,15 @@ export function ExportProgress({ controller }: { controller: ExportController })
   const progress = useEditor((state) => state.exportProgress);
   const stage = useStore(controller.state, (state) => state.stage);
   const cancelling = useStore(controller.state, (state) => state.cancelling);
+  const block = useRef<HTMLDivElement>(null);
+  // The block appears at the foot of a long panel: bring it into view when it does.
+  useEffect(() => {
+    if (exporting) block.current?.scrollIntoView?.({ block: "nearest" });
+  }, [exporting]);
   if (!exporting) return null;
   const percent = Math.round(progress);
   return (
-    <div className="export-progress" role="status" aria-label="Export progress">
+    <div ref={block} className="export-progress" role="status" aria-label="Export progress">
       <div className="export-progress__head">
         <Loader2 size={14} className="export-spinner" aria-hidden />
         <span>Exporting...</span>

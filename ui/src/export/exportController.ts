@@ -28,9 +28,10 @@ import {
 
 /** How often the progress is asked for while an export runs. */
 export const PROGRESS_POLL_MS = 500;
-/** How long a cancelled export is waited for to clean up before the panel is free again. */
-export const CANCEL_SETTLE_MS = 15000;
 export const EXPORT_CANCELLED = "Export cancelled. No file was written.";
+export const EXPORT_CANCELLED_UNCONFIRMED = "Export cancelled.";
+export const EXPORT_FINISHED_BEFORE_CANCEL =
+  "The export finished before it could be cancelled; the file was written.";
 
 export interface ExportRunState {
   /** The renderer's step while exporting ("render", "loudness"…), or null. */
@@ -57,7 +58,6 @@ export interface ExportControllerDeps {
   bridge: HostBridge;
   fetch: typeof fetch;
   pollMs?: number;
-  cancelSettleMs?: number;
 }
 
 const delay = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
@@ -67,7 +67,6 @@ const isAbort = (error: unknown) => error instanceof DOMException && error.name 
 export function createExportController(deps: ExportControllerDeps): ExportController {
   const { editor, bridge } = deps;
   const pollMs = deps.pollMs ?? PROGRESS_POLL_MS;
-  const cancelSettleMs = deps.cancelSettleMs ?? CANCEL_SETTLE_MS;
   const state = createStore<ExportRunState>()(() => ({
     stage: null,
     cancelling: false,
@@ -95,16 +94,20 @@ export function createExportController(deps: ExportControllerDeps): ExportContro
     }
   }
 
-  /** After a cancel, waits for the service to let go of the export (and its files). */
-  async function settleCancelled() {
-    const deadline = Date.now() + cancelSettleMs;
-    while (Date.now() < deadline) {
+  /**
+   * After a cancel, waits until the service no longer renders, so the panel only says what
+   * became of the file once that is settled (and a new export is not refused as busy).
+   */
+  async function settleCancelled(): Promise<string> {
+    for (;;) {
+      let report;
       try {
-        const report = await progress();
-        if (!report?.running) return;
+        report = await progress();
       } catch {
-        return;
+        return EXPORT_CANCELLED_UNCONFIRMED; // the service is gone, and its render with it
       }
+      if (report === null) return EXPORT_CANCELLED_UNCONFIRMED;
+      if (!report.running) return report.stage === "done" ? EXPORT_FINISHED_BEFORE_CANCEL : EXPORT_CANCELLED;
       await delay(pollMs);
     }
   }
@@ -151,8 +154,7 @@ export function createExportController(deps: ExportControllerDeps): ExportContro
     } catch (error) {
       done.value = true;
       if (run.signal.aborted && (isAbort(error) || state.getState().cancelling)) {
-        await settleCancelled();
-        state.setState({ notice: EXPORT_CANCELLED });
+        state.setState({ notice: await settleCancelled() });
       } else {
         console.error("Export error:", error);
         state.setState({ error: errorMessage(error) || "Export failed" });
