@@ -13,6 +13,7 @@ import path from "node:path";
 import { By, until } from "selenium-webdriver";
 import { invoke, launchApp } from "../lib/app.mjs";
 import { answerNextDialog, click, fileMenu, waitForText } from "../lib/editor.mjs";
+import { makeTestClip } from "../lib/media.mjs";
 import { startProcessingService } from "../lib/processingService.mjs";
 
 const SOURCE_SECONDS = 12;
@@ -30,19 +31,6 @@ const WORDS = Array.from({ length: 12 }, (_, i) => ({
 }));
 // Kept: 0.1–1.9, 4.1–6.9 and 8.1–11.9 (8.4 s); the speed zone takes 1 s of it away.
 const EXPECTED_SECONDS = 1.8 + 2.8 + 3.8 - 1;
-
-function makeRecording(folder) {
-  const file = path.join(folder, "talk.mp4");
-  // prettier-ignore
-  execFileSync("ffmpeg", [
-    "-nostdin", "-v", "error", "-y",
-    "-f", "lavfi", "-i", `testsrc=size=320x240:rate=25:duration=${SOURCE_SECONDS}`,
-    "-f", "lavfi", "-i", `sine=frequency=440:sample_rate=48000:duration=${SOURCE_SECONDS}`,
-    "-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "ultrafast", "-c:a", "aac", "-shortest",
-    "-movflags", "+faststart", file,
-  ]);
-  return file;
-}
 
 function writeProject(folder, videoPath) {
   const file = path.join(folder, "talk.qprj");
@@ -154,7 +142,7 @@ describe("the export panel with the processing service", () => {
   before(async () => {
     folder = path.join(os.homedir(), "e2e-export");
     mkdirSync(folder, { recursive: true });
-    recording = makeRecording(folder);
+    recording = makeTestClip(path.join(folder, "talk.mp4"), SOURCE_SECONDS);
     const project = writeProject(folder, recording);
     service = await startProcessingService();
     app = await launchApp();
