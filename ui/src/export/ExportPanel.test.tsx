@@ -237,6 +237,25 @@ describe("exporting the video", () => {
     expect(service.exports[0].signal?.aborted).toBe(false);
   });
 
+  it("offers its buttons as the window's actions while the panel is shown", async () => {
+    const { services, bridge, service } = setup();
+    const { actions } = services;
+    expect(actions.isEnabled("export-cancel")).toBe(false);
+    bridge.dialogAnswers.push("/out/x.mp4");
+    act(() => void actions.run("export-video"));
+    await waitFor(() => expect(service.exports).toHaveLength(1));
+    expect(actions.isEnabled("export-video")).toBe(false);
+    act(() => void actions.run("export-cancel"));
+    expect(service.exports[0].signal?.aborted).toBe(true);
+
+    fireEvent.click(within(screen.getByRole("toolbar")).getByRole("button", { name: "Export" }));
+    expect(["export-video", "export-cancel", "export-transcript"].map((id) => actions.get(id))).toEqual([
+      undefined,
+      undefined,
+      undefined,
+    ]);
+  });
+
   it("refuses burnt-in captions on a sound-only export before asking for a file", async () => {
     const { services, bridge } = setup({ path: "/media/talk.wav" });
     const controller = exportControllerFor({ editor: services.editor, bridge, fetch: vi.fn() });

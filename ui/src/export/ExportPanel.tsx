@@ -5,17 +5,21 @@
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { Download } from "lucide-react";
 import { useEditor, useServices } from "../shell/ShellContext";
+import { PanelActionButton } from "./controls";
+import { EXPORT_VIDEO, useExportActions } from "./exportActions";
 import { exportControllerFor, type ExportController } from "./exportController";
 import { ExportMessages, ExportProgress, FastModeNote } from "./ExportStatus";
+import type { TranscriptFormat } from "./rules/exportFiles";
 import { defaultExportOptions, isAudioOnlySource, type ExportOptions } from "./rules/exportOptions";
 import { TranscriptExport } from "./TranscriptExport";
 import { VideoOptions } from "./VideoOptions";
 import "./exportPanel.css";
 
 function ExportForm({ controller, videoPath }: { controller: ExportController; videoPath: string | null }) {
-  const { bridge } = useServices();
+  const { bridge, actions } = useServices();
   const audioOnly = isAudioOnlySource(videoPath);
   const [options, setOptions] = useState<ExportOptions>(() => defaultExportOptions(audioOnly));
+  const [transcriptFormat, setTranscriptFormat] = useState<TranscriptFormat>("txt");
   const change = useCallback(
     (patch: Partial<ExportOptions>) => setOptions((old) => ({ ...old, ...patch })),
     [],
@@ -24,7 +28,8 @@ function ExportForm({ controller, videoPath }: { controller: ExportController; v
     (message: string) => controller.state.setState({ error: message, notice: null }),
     [controller],
   );
-  const exporting = useEditor((state) => state.isExporting);
+  const registered = useExportActions(actions, controller, { options, transcriptFormat });
+  if (!registered) return null;
 
   return (
     <>
@@ -35,16 +40,12 @@ function ExportForm({ controller, videoPath }: { controller: ExportController; v
         change={change}
         reportError={reportError}
       />
-      <TranscriptExport controller={controller} />
-      <button
-        type="button"
+      <TranscriptExport controller={controller} format={transcriptFormat} setFormat={setTranscriptFormat} />
+      <PanelActionButton
+        actionId={EXPORT_VIDEO}
         className="button button--primary export-primary-button"
-        title="Start export with current settings"
-        disabled={exporting || !videoPath}
-        onClick={() => void controller.exportVideo(options)}
-      >
-        <Download size={15} aria-hidden /> Export Video
-      </button>
+        icon={<Download size={15} aria-hidden />}
+      />
       <ExportProgress controller={controller} />
       <ExportMessages controller={controller} />
       {options.mode === "fast" && <FastModeNote />}

@@ -5,6 +5,8 @@ import { useEffect, useRef } from "react";
 import { Loader2 } from "lucide-react";
 import { useStore } from "zustand";
 import { useEditor } from "../shell/ShellContext";
+import { PanelActionButton } from "./controls";
+import { CANCEL_EXPORT } from "./exportActions";
 import type { ExportController } from "./exportController";
 
 const STAGE_NAMES: Record<string, string> = {
@@ -55,15 +57,11 @@ export function ExportProgress({ controller }: { controller: ExportController })
             ? `${stageName(stage)} · Export in progress...`
             : "Export in progress..."}
       </p>
-      <button
-        type="button"
+      <PanelActionButton
+        actionId={CANCEL_EXPORT}
         className="button export-secondary-button"
-        title="Stop the export; no file is written"
-        disabled={cancelling}
-        onClick={() => controller.cancelExport()}
-      >
-        Cancel
-      </button>
+        busy={cancelling}
+      />
     </div>
   );
 }

@@ -1,17 +1,20 @@
 // "Export Transcript Only": the kept words as plain text or subtitles, written without
 // rendering the video.
 
-import { useState } from "react";
 import { FileText } from "lucide-react";
 import { useStore } from "zustand";
-import { useEditor } from "../shell/ShellContext";
+import { EXPORT_TRANSCRIPT } from "./exportActions";
 import type { ExportController } from "./exportController";
-import { SelectOption } from "./controls";
+import { PanelActionButton, SelectOption } from "./controls";
 import { TRANSCRIPT_FORMAT_CHOICES, type TranscriptFormat } from "./rules/exportFiles";
 
-export function TranscriptExport({ controller }: { controller: ExportController }) {
-  const [format, setFormat] = useState<TranscriptFormat>("txt");
-  const hasWords = useEditor((state) => state.words.length > 0);
+interface TranscriptExportProps {
+  controller: ExportController;
+  format: TranscriptFormat;
+  setFormat(format: TranscriptFormat): void;
+}
+
+export function TranscriptExport({ controller, format, setFormat }: TranscriptExportProps) {
   const busy = useStore(controller.state, (state) => state.transcriptBusy);
   return (
     <section className="export-section export-transcript" aria-labelledby="export-transcript-heading">
@@ -29,15 +32,11 @@ export function TranscriptExport({ controller }: { controller: ExportController 
           choices={TRANSCRIPT_FORMAT_CHOICES}
           onChange={setFormat}
         />
-        <button
-          type="button"
+        <PanelActionButton
+          actionId={EXPORT_TRANSCRIPT}
           className="button export-secondary-button"
-          title="Export just the transcript text or subtitles without the video"
-          disabled={busy || !hasWords}
-          onClick={() => void controller.exportTranscript(format)}
-        >
-          Export
-        </button>
+          busy={busy}
+        />
       </div>
     </section>
   );

@@ -2,7 +2,27 @@
 // list and a labelled slider. Each carries its tooltip.
 
 import { useId, type ReactNode } from "react";
+import { useAction } from "../actions/useAction";
 import type { Choice } from "./rules/exportOptions";
+
+interface PanelActionButtonProps {
+  actionId: string;
+  className: string;
+  icon?: ReactNode;
+  /** Held off for a reason the action cannot see (the panel's own busy state). */
+  busy?: boolean;
+}
+
+/** A button running one of the window's actions, dimmed while it cannot run or is busy. */
+export function PanelActionButton({ actionId, className, icon, busy = false }: PanelActionButtonProps) {
+  const { text, tooltip, enabled, run } = useAction(actionId);
+  return (
+    <button type="button" className={className} title={tooltip} disabled={!enabled || busy} onClick={run}>
+      {icon}
+      {text}
+    </button>
+  );
+}
 
 interface CheckOptionProps {
   label: string;
