@@ -32,7 +32,10 @@ class Run:
         return self.stderr
 
 
-def run_script(script: str, *args: str, cwd: Path | None = None, env: dict | None = None) -> Run:
+def run_script(
+    script: str, *args: str, cwd: Path | None = None, env: dict | None = None, stdin: str | None = None
+) -> Run:
+    """Runs a script as the host does: standard input empty unless `stdin` is given."""
     path = ROOT / script if script == "transcribe.py" else BACKEND / script
     done = subprocess.run(
         [sys.executable, str(path), *args],
@@ -40,7 +43,7 @@ def run_script(script: str, *args: str, cwd: Path | None = None, env: dict | Non
         text=True,
         cwd=cwd or "/",
         env=env,
-        stdin=subprocess.DEVNULL,
+        **({"stdin": subprocess.DEVNULL} if stdin is None else {"input": stdin}),
         timeout=300,
     )
     return Run(done.returncode, done.stdout, done.stderr)

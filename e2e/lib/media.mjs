@@ -1,11 +1,11 @@
-// Small generated recordings for tests: a moving test picture and a sound, H.264/AAC in MP4.
+// Small media files made with ffmpeg for the tests.
 import { execFileSync } from "node:child_process";
 
 /**
- * Writes a `seconds`-long 320x240, 25 fps clip to `file`. `sound` is an ffmpeg lavfi audio
- * source; by default a 440 Hz tone throughout.
+ * An mp4 of the test picture and a sound, `seconds` long, written to `file`. `sound` is an
+ * ffmpeg lavfi audio source; by default a 440 Hz tone throughout.
  */
-export function makeTestClip(
+export function makeToneClip(
   file,
   seconds,
   sound = `sine=frequency=440:sample_rate=48000:duration=${seconds}`,

@@ -13,7 +13,7 @@ import path from "node:path";
 import { By, until } from "selenium-webdriver";
 import { invoke, launchApp } from "../lib/app.mjs";
 import { answerNextDialog, click, fileMenu, waitForText } from "../lib/editor.mjs";
-import { makeTestClip } from "../lib/media.mjs";
+import { makeToneClip } from "../lib/media.mjs";
 import { startProcessingService } from "../lib/processingService.mjs";
 
 const SOURCE_SECONDS = 12;
@@ -142,7 +142,7 @@ describe("the export panel with the processing service", () => {
   before(async () => {
     folder = path.join(os.homedir(), "e2e-export");
     mkdirSync(folder, { recursive: true });
-    recording = makeTestClip(path.join(folder, "talk.mp4"), SOURCE_SECONDS);
+    recording = makeToneClip(path.join(folder, "talk.mp4"), SOURCE_SECONDS);
     const project = writeProject(folder, recording);
     service = await startProcessingService();
     app = await launchApp();

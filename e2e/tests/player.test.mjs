@@ -8,10 +8,14 @@ import path from "node:path";
 import { By } from "selenium-webdriver";
 import { invoke, launchApp } from "../lib/app.mjs";
 import { click, dialog, noDialog } from "../lib/editor.mjs";
-import { makeTestClip } from "../lib/media.mjs";
+import { makeToneClip } from "../lib/media.mjs";
 import { startProcessingService } from "../lib/processingService.mjs";
 
 const CLIP_SECONDS = 4;
+
+function makeClip(folder) {
+  return makeToneClip(path.join(folder, "player clip.mp4"), CLIP_SECONDS);
+}
 
 /** Reads the player's state from the page. */
 function playerState(app) {
@@ -31,7 +35,7 @@ describe("the player with the processing service", () => {
   before(async () => {
     const folder = path.join(os.homedir(), "e2e-player");
     mkdirSync(folder, { recursive: true });
-    clip = makeTestClip(path.join(folder, "player clip.mp4"), CLIP_SECONDS);
+    clip = makeClip(folder);
     service = await startProcessingService();
     app = await launchApp();
   });

@@ -6,7 +6,7 @@ import { mkdirSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { launchApp } from "../lib/app.mjs";
-import { makeTestClip } from "../lib/media.mjs";
+import { makeToneClip } from "../lib/media.mjs";
 import { startProcessingService } from "../lib/processingService.mjs";
 
 const CLIP_SECONDS = 4;
@@ -15,7 +15,7 @@ const TONE_SECONDS = 2;
 /** A 4 s H.264/AAC clip whose sound is a tone for the first 2 s and silence after. */
 function makeClip(folder) {
   const tone = `aevalsrc='if(lt(t,${TONE_SECONDS}),0.5*sin(2*PI*440*t),0)':s=48000:d=${CLIP_SECONDS}`;
-  return makeTestClip(path.join(folder, "talk clip.mp4"), CLIP_SECONDS, tone);
+  return makeToneClip(path.join(folder, "talk clip.mp4"), CLIP_SECONDS, tone);
 }
 
 /** The chunks of a RIFF/WAVE file: format fields and the PCM samples of the first channel. */

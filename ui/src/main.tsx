@@ -10,6 +10,7 @@ import { hostBridge } from "./core/hostBridge";
 import { registerExportPanel } from "./export/registerExportPanel";
 import { App } from "./shell/App";
 import { installGlobalErrorCapture } from "./shell/errorCapture";
+import "./ai";
 
 installGlobalErrorCapture(window, hostBridge);
 registerExportPanel();
