@@ -2,6 +2,7 @@
 // names left out show a placeholder.
 
 import { AiPanel } from "../ai/AiPanel";
+import { ExportPanel } from "../export/ExportPanel";
 import { HelpPanel } from "../panels/help/HelpPanel";
 import { MarkersPanel } from "../panels/markers/MarkersPanel";
 import { AppendClipsPanel } from "../panels/music/AppendClipsPanel";
@@ -18,6 +19,7 @@ export const SIDE_PANELS: PanelComponents = {
   music: MusicPanel,
   append: AppendClipsPanel,
   ai: AiPanel,
+  export: ExportPanel,
   settings: SettingsPanel,
   help: HelpPanel,
 };
