@@ -53,4 +53,25 @@ export default tseslint.config(
       ],
     },
   },
+  {
+    // The export's rules (request, names, transcript texts) stay pure like the edit decisions.
+    files: ["src/export/rules/**/*.ts"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            {
+              group: ["react", "react-dom", "zustand", "zustand/*"],
+              message: "Export rules must stay pure.",
+            },
+            {
+              group: ["**/editorStore*", "**/hostBridge*", "**/shell/**", "../*.tsx", "../export*"],
+              message: "Export rules must not import the store, the host or the views.",
+            },
+          ],
+        },
+      ],
+    },
+  },
 );

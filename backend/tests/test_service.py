@@ -280,6 +280,16 @@ def test_transcribe_segment_of_a_missing_file(service, tmp_path):
     assert reply.status == 404 and "not found" in reply.json()["detail"]
 
 
+def test_the_built_in_recogniser_is_named_and_refuses_other_languages(service, speech):
+    engine = service.get("/speech/engine").json()
+    assert engine["engine"] == "pocketsphinx" and engine["languages"] == ["en"]
+    assert not engine["uses_model_names"] and "pip install faster-whisper" in engine["enable_hint"]
+    body = {"file_path": str(speech), "start": 0, "end": 1}
+    refused = service.post("/transcribe/segment", {**body, "language": "de"})
+    assert refused.status == 400 and 'Language "de" cannot be transcribed' in refused.json()["detail"]
+    assert service.post("/transcribe/segment", {**body, "language": "en"}).status == 200
+
+
 # Language models -----------------------------------------------------------------------------
 
 WORDS = ["So", "um", "I", "like", "really", "think", "you", "know", "this", "works."]

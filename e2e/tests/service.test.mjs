@@ -3,11 +3,11 @@
 // with the launch's secret that the page gets from the host (and refused without it).
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { launchApp } from "../lib/app.mjs";
+import { makeToneClip } from "../lib/media.mjs";
 import { startProcessingService } from "../lib/processingService.mjs";
 
 const CLIP_SECONDS = 4;
@@ -15,16 +15,8 @@ const TONE_SECONDS = 2;
 
 /** A 4 s H.264/AAC clip whose sound is a tone for the first 2 s and silence after. */
 function makeClip(folder) {
-  const clip = path.join(folder, "talk clip.mp4");
-  // prettier-ignore
-  execFileSync("ffmpeg", [
-    "-nostdin", "-v", "error", "-y",
-    "-f", "lavfi", "-i", `testsrc=size=320x240:rate=25:duration=${CLIP_SECONDS}`,
-    "-f", "lavfi", "-i", `aevalsrc='if(lt(t,${TONE_SECONDS}),0.5*sin(2*PI*440*t),0)':s=48000:d=${CLIP_SECONDS}`,
-    "-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "ultrafast", "-c:a", "aac", "-shortest",
-    "-movflags", "+faststart", clip,
-  ]);
-  return clip;
+  const tone = `aevalsrc='if(lt(t,${TONE_SECONDS}),0.5*sin(2*PI*440*t),0)':s=48000:d=${CLIP_SECONDS}`;
+  return makeToneClip(path.join(folder, "talk clip.mp4"), CLIP_SECONDS, tone);
 }
 
 /** The chunks of a RIFF/WAVE file: format fields and the PCM samples of the first channel. */

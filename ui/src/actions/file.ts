@@ -5,18 +5,23 @@ import type { Action, ActionState } from "./action";
 const hasWords = ({ editor }: ActionState) => editor.words.length > 0;
 const mediaOpen = ({ editor }: ActionState) => editor.videoPath !== null;
 
+/** Open File, from the File menu, the start screen and its shortcut. */
+export const OPEN_FILE_ACTION: Action = {
+  id: "open-file",
+  label: "Open File",
+  tooltip: "Open a video or audio file for transcription",
+  defaultKeys: { standard: "Ctrl+O", leftHand: "Ctrl+O" },
+  category: "file",
+  perform: ({ flows }) => flows.openFile(),
+};
+
+/** The File menu's other actions. */
 export const FILE_MENU_ACTIONS: readonly Action[] = [
   {
     id: "new-project",
     label: "New Project",
     tooltip: "Start a new empty project",
     perform: ({ flows }) => flows.newProject(),
-  },
-  {
-    id: "open-file",
-    label: "Open File",
-    tooltip: "Open a video or audio file for transcription",
-    perform: ({ flows }) => flows.openFile(),
   },
   {
     id: "load-project",

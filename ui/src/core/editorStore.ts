@@ -137,6 +137,8 @@ export interface EditorOperations {
   addAdditionalClip(path: string, label?: string): void;
   removeAdditionalClip(id: string): void;
   reorderAdditionalClip(id: string, delta: number): void;
+  /** Moves the clip to position `to` (from 0), shifting the clips between; one undo step. */
+  moveAdditionalClip(id: string, to: number): void;
   setBackgroundMusic(music: BackgroundMusic | null): void;
   updateBackgroundMusic(changes: Partial<BackgroundMusic>): void;
 
@@ -501,6 +503,14 @@ export function createEditorStore(options: EditorStoreOptions): EditorStore {
         if (from < 0 || !Number.isInteger(to) || to < 0 || to >= clips.length || to === from) return;
         const reordered = clips.slice();
         [reordered[from], reordered[to]] = [clips[to], clips[from]];
+        set({ additionalClips: reordered });
+      },
+      moveAdditionalClip: (id, to) => {
+        const clips = get().additionalClips;
+        const from = clips.findIndex((clip) => clip.id === id);
+        if (from < 0 || !Number.isInteger(to) || to < 0 || to >= clips.length || to === from) return;
+        const reordered = clips.slice();
+        reordered.splice(to, 0, ...reordered.splice(from, 1));
         set({ additionalClips: reordered });
       },
       setBackgroundMusic: (music) =>

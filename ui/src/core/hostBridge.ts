@@ -72,6 +72,8 @@ export interface HostBridge {
   writeAutosave(data: string): Promise<void>;
   readAutosave(): Promise<string | null>;
   deleteAutosave(): Promise<void>;
+  /** Whether this machine can remove a video's background (asked afresh each time). */
+  isBackgroundRemovalAvailable(): Promise<boolean>;
 }
 
 /** Looks the shell up on every call, so the bridge can exist before (or without) the host. */
@@ -188,6 +190,10 @@ export function createHostBridge(shell: QuilloraShell = windowShell): HostBridge
 
     async deleteAutosave() {
       await invoke("delete_autosave");
+    },
+
+    async isBackgroundRemovalAvailable() {
+      return (await invoke("is_background_removal_available")) === true;
     },
   };
 }

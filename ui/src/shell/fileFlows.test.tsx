@@ -105,6 +105,14 @@ describe("Open File and transcription", () => {
     expect(screen.queryByText("Processing audio")).not.toBeInTheDocument();
   });
 
+  it("opens a file with Ctrl+O as with File › Open File", async () => {
+    const { bridge } = renderShell();
+    bridge.dialogAnswers.push("/media/talk.mp4");
+    fireEvent.keyDown(window, { key: "o", ctrlKey: true });
+    await waitFor(() => expect(bridge.transcriptions).toHaveLength(1));
+    expect(bridge.openFile).toHaveBeenCalledWith();
+  });
+
   it("names the size of known models and calls others unknown", () => {
     expect(modelSizeText("large-v3")).toBe("~2.9 GB");
     expect(modelSizeText("distil-small.en")).toBe("~190 MB");

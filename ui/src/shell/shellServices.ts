@@ -12,7 +12,13 @@ import type { HostBridge } from "../core/hostBridge";
 import { createProjectSession, type ProjectSession } from "../core/projectSession";
 import { recoverSnapshot } from "../core/recovery";
 import { withServiceSecret } from "../core/serviceAccess";
-import { createMemorySettings, defaultSettingsStore, type SettingsStore } from "../core/store/settingsStore";
+import {
+  createMemorySettings,
+  defaultSettingsStore,
+  watchSettings,
+  type SettingsStore,
+  type WatchedSettings,
+} from "../core/store/settingsStore";
 import { importTranscript } from "../transcriptImport/importTranscript";
 import { reportUnhandledRejection } from "./errorCapture";
 import { createShuttle, type Shuttle } from "./keyboard/shuttle";
@@ -58,8 +64,8 @@ export interface ShellServices {
   /** The side panels by name. */
   panels: PanelRegistry;
   bridge: HostBridge;
-  /** The web view's persistent settings. */
-  settings: SettingsStore;
+  /** The web view's persistent settings; views showing a preference redraw on its changes. */
+  settings: WatchedSettings;
   /** The language-model provider settings and the AI panel's results. */
   aiSettings: AiSettingsStore;
   /** The per-window store: survives a reload of the page, not a restart. */
@@ -100,7 +106,7 @@ function defaultWindowStorage(): SettingsStore {
 }
 
 export function createShellServices(options: ShellServiceOptions): ShellServices {
-  const settings = options.settings ?? defaultSettingsStore();
+  const settings = watchSettings(options.settings ?? defaultSettingsStore());
   const now = options.now ?? (() => new Date());
   const editor = options.editor ?? createEditorStore({ settings, now });
   const { bridge } = options;
