@@ -17,10 +17,17 @@ class PauseRange(TypedDict):
     duration: float
 
 
+# A pause longer than a day is no pause in a recording; far larger values are beyond what
+# ffmpeg takes as a duration and would fail there as a processing error.
+MAX_PAUSE_MS = 24 * 3600 * 1000
+
+
 def detect_silence(path: str | Path, min_silence_ms: float, silence_db: float) -> list[PauseRange]:
     """Stretches quieter than `silence_db` dBFS for at least `min_silence_ms`, in time order."""
     if min_silence_ms <= 0:
         raise InvalidInput("The minimum pause length must be above 0 ms")
+    if min_silence_ms > MAX_PAUSE_MS:
+        raise InvalidInput(f"The minimum pause length must be at most {MAX_PAUSE_MS} ms (a day)")
     if silence_db > 0:
         raise InvalidInput("The silence threshold must be 0 dB or below")
     file = require_file(path)
@@ -29,8 +36,9 @@ def detect_silence(path: str | Path, min_silence_ms: float, silence_db: float) -
         raise InvalidInput(f"{file} has no audio in which to look for pauses")
     argv = ffmpeg_argv(
         "-i", local_url(file), "-map", "0:a:0", "-vn",
-        # one channel, so a pause is silence on the mix rather than on every channel
-        "-af", f"aformat=channel_layouts=mono,silencedetect=noise={silence_db:g}dB:d={min_silence_ms / 1000:g}",
+        # one channel, so a pause is silence on the mix rather than on every channel; the
+        # duration in plain decimals, as ffmpeg reads no exponent there
+        "-af", f"aformat=channel_layouts=mono,silencedetect=noise={silence_db:g}dB:d={min_silence_ms / 1000:.6f}",
         "-f", "null", "-",
         loglevel="info",
     )  # fmt: skip

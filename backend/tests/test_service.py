@@ -264,6 +264,11 @@ def test_detect_silence_errors(service, tmp_path, tone):
     assert missing.status == 404
     positive = service.post("/audio/detect-silence", {"input_path": str(tone), "min_silence_ms": 500, "silence_db": 5})
     assert positive.status == 400 and "0 dB or below" in positive.json()["detail"]
+    endless = service.post("/audio/detect-silence", {"input_path": str(tone), "min_silence_ms": 1e308, "silence_db": -35})
+    assert endless.status == 400 and "at most 86400000 ms" in endless.json()["detail"]
+    # ffmpeg reads no exponent in a duration: a tiny length is written out in decimals.
+    tiny = service.post("/audio/detect-silence", {"input_path": str(tone), "min_silence_ms": 1e-6, "silence_db": -35})
+    assert tiny.status == 200
 
 
 def test_transcribe_segment_returns_words_on_the_file_time_axis(service, speech, media):
