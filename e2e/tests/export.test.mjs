@@ -11,7 +11,7 @@ import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 
 import os from "node:os";
 import path from "node:path";
 import { By, until } from "selenium-webdriver";
-import { invoke, launchApp } from "../lib/app.mjs";
+import { invoke, launchApp, SERVICE_SECRET } from "../lib/app.mjs";
 import { answerNextDialog, click, fileMenu, waitForText } from "../lib/editor.mjs";
 import { makeToneClip } from "../lib/media.mjs";
 import { startProcessingService } from "../lib/processingService.mjs";
@@ -238,7 +238,9 @@ describe("the export panel with the processing service", () => {
       await click(app, "Cancel", { within: PANEL });
       await waitForText(app, "Export cancelled. No file was written.", 30000);
       await exportFinished(app, 5000);
-      const progress = await (await fetch("http://127.0.0.1:8000/export/progress")).json();
+      const progress = await (
+        await fetch("http://127.0.0.1:8000/export/progress", { headers: { "X-Quillora-Secret": SERVICE_SECRET } })
+      ).json();
       assert.equal(progress.running, false);
       assert.equal(existsSync(output), false, "the cancelled export left its file");
       assert.deepEqual(
