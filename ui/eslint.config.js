@@ -36,4 +36,29 @@ export default tseslint.config(
       ],
     },
   },
+  {
+    // The timeline's geometry, mapping and decoding stay pure: views and loaders call them.
+    files: ["src/timeline/model/**/*.ts"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            {
+              group: [
+                "react",
+                "react-dom",
+                "zustand",
+                "zustand/*",
+                "**/editorStore*",
+                "**/hostBridge*",
+                "**/shell/*",
+              ],
+              message: "The timeline's model must stay pure.",
+            },
+          ],
+        },
+      ],
+    },
+  },
 );

@@ -1,0 +1,120 @@
+// Minimum and maximum of any run of waveform samples in logarithmic time, so a redraw
+// costs the canvas width and not the samples in view: a five-hour rendering holds 18
+// million samples, and at zoom 1 each pixel column covers thousands of them.
+//
+// Level k holds, for each block of 2^(BASE_SHIFT + k) samples, the block's minimum and
+// maximum. A range query reads the raw samples up to the first and from the last whole
+// base block (fewer than 2^BASE_SHIFT each side) and climbs the levels like a bottom-up
+// segment tree, taking at most two blocks per level. The answer is exact: the same as a
+// scan of every sample in the range.
+//
+// Memory: the levels together hold about N / 2^BASE_SHIFT minimum/maximum pairs, an
+// eighth of the samples' size at the chosen base.
+
+/** Base blocks of 16 samples: 16 raw reads per edge at most, levels 1/8 the samples' size. */
+const BASE_SHIFT = 4;
+
+export interface PeakPyramid {
+  samples: Float32Array;
+  /** mins[k][i]: the smallest sample of block i at level k (blocks of 2^(BASE_SHIFT + k)). */
+  mins: Float32Array[];
+  maxs: Float32Array[];
+}
+
+/** Builds the levels in one pass over the samples plus one over each level. */
+export function buildPeakPyramid(samples: Float32Array): PeakPyramid {
+  const mins: Float32Array[] = [];
+  const maxs: Float32Array[] = [];
+  const blockSize = 1 << BASE_SHIFT;
+  const baseBlocks = Math.floor(samples.length / blockSize);
+  if (baseBlocks === 0) return { samples, mins, maxs };
+
+  let levelMin = new Float32Array(baseBlocks);
+  let levelMax = new Float32Array(baseBlocks);
+  for (let block = 0, at = 0; block < baseBlocks; block++) {
+    let low = samples[at];
+    let high = low;
+    for (const end = at + blockSize; at < end; at++) {
+      const value = samples[at];
+      if (value < low) low = value;
+      else if (value > high) high = value;
+    }
+    levelMin[block] = low;
+    levelMax[block] = high;
+  }
+  mins.push(levelMin);
+  maxs.push(levelMax);
+
+  // Only whole blocks are kept: a block missing its partner would describe fewer
+  // samples than its level promises, and the query never needs it.
+  while (levelMin.length >= 2) {
+    const size = levelMin.length >> 1;
+    const nextMin = new Float32Array(size);
+    const nextMax = new Float32Array(size);
+    for (let i = 0; i < size; i++) {
+      const a = 2 * i;
+      nextMin[i] = Math.min(levelMin[a], levelMin[a + 1]);
+      nextMax[i] = Math.max(levelMax[a], levelMax[a + 1]);
+    }
+    mins.push(nextMin);
+    maxs.push(nextMax);
+    levelMin = nextMin;
+    levelMax = nextMax;
+  }
+  return { samples, mins, maxs };
+}
+
+/**
+ * Writes into `out` the minimum (out[0]) and maximum (out[1]) of samples [from, to),
+ * both starting from 0 as the waveform is drawn about its centre line: an empty range
+ * gives 0 and 0. Cost: O(2^BASE_SHIFT + log n).
+ */
+export function peakRange(
+  pyramid: PeakPyramid,
+  from: number,
+  to: number,
+  out: Float32Array | number[],
+): void {
+  const { samples, mins, maxs } = pyramid;
+  let low = 0;
+  let high = 0;
+  const start = Math.max(0, from);
+  const end = Math.min(samples.length, to);
+  const firstBlock = (start + (1 << BASE_SHIFT) - 1) >> BASE_SHIFT;
+  const lastBlock = end >> BASE_SHIFT;
+
+  const scan = (a: number, b: number) => {
+    for (let i = a; i < b; i++) {
+      const value = samples[i];
+      if (value < low) low = value;
+      if (value > high) high = value;
+    }
+  };
+
+  if (mins.length === 0 || firstBlock >= lastBlock) {
+    scan(start, end);
+  } else {
+    scan(start, firstBlock << BASE_SHIFT);
+    scan(lastBlock << BASE_SHIFT, end);
+    let left = firstBlock;
+    let right = lastBlock;
+    for (let level = 0; left < right; level++) {
+      const levelMin = mins[level];
+      const levelMax = maxs[level];
+      if (left & 1) {
+        if (levelMin[left] < low) low = levelMin[left];
+        if (levelMax[left] > high) high = levelMax[left];
+        left++;
+      }
+      if (right & 1) {
+        right--;
+        if (levelMin[right] < low) low = levelMin[right];
+        if (levelMax[right] > high) high = levelMax[right];
+      }
+      left >>= 1;
+      right >>= 1;
+    }
+  }
+  out[0] = low;
+  out[1] = high;
+}

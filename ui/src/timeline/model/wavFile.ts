@@ -1,0 +1,111 @@
+// Reads the processing service's waveform rendering: a RIFF/WAVE file of 16-bit integer
+// PCM. Only the first channel is kept, as floats in -1..+1; the others are skipped, not
+// mixed, so a stereo file shows its left channel.
+
+export interface DecodedWaveform {
+  /** One sample per audio frame, first channel only, each in -1..+1. */
+  samples: Float32Array;
+  /** Frames per second, from the WAV header. */
+  sampleRate: number;
+  /** Seconds: frames ÷ sampleRate. */
+  duration: number;
+}
+
+/** A WAV body the timeline cannot read; the message is shown to the user as it stands. */
+export class WavFormatError extends Error {
+  override name = "WavFormatError";
+}
+
+const RIFF_HEADER_BYTES = 12;
+const CHUNK_HEADER_BYTES = 8;
+const MINIMUM_BYTES = 44;
+const PCM_FORMAT = 1;
+const BYTES_PER_SAMPLE = 2;
+
+function chunkId(view: DataView, offset: number): string {
+  return String.fromCharCode(
+    view.getUint8(offset),
+    view.getUint8(offset + 1),
+    view.getUint8(offset + 2),
+    view.getUint8(offset + 3),
+  );
+}
+
+const littleEndianPlatform = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
+
+/**
+ * The first channel of `frames` interleaved 16-bit frames starting at byte `offset`.
+ * Cost: one pass over the frames; an aligned typed-array view is used where the
+ * platform's byte order allows it, since a DataView read per sample is several times
+ * slower on hour-long renderings.
+ */
+function firstChannel(bytes: Uint8Array, offset: number, frames: number, channels: number): Float32Array {
+  const samples = new Float32Array(frames);
+  const absolute = bytes.byteOffset + offset;
+  if (littleEndianPlatform && absolute % 2 === 0) {
+    const pcm = new Int16Array(bytes.buffer, absolute, frames * channels);
+    for (let frame = 0, index = 0; frame < frames; frame++, index += channels) {
+      samples[frame] = pcm[index] / 32768;
+    }
+  } else {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    const stride = channels * BYTES_PER_SAMPLE;
+    for (let frame = 0; frame < frames; frame++) {
+      samples[frame] = view.getInt16(offset + frame * stride, true) / 32768;
+    }
+  }
+  return samples;
+}
+
+/** Decodes a WAV body; throws `WavFormatError` with a message for the user when it cannot. */
+export function parseWav(input: ArrayBuffer | Uint8Array): DecodedWaveform {
+  const bytes = input instanceof Uint8Array ? input : new Uint8Array(input);
+  if (bytes.byteLength < MINIMUM_BYTES) throw new WavFormatError("WAV file too small");
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  if (chunkId(view, 0) !== "RIFF" || chunkId(view, 8) !== "WAVE") {
+    throw new WavFormatError("Not a RIFF/WAVE file");
+  }
+
+  let formatOffset = -1;
+  let dataOffset = -1;
+  let dataSize = 0;
+  let offset = RIFF_HEADER_BYTES;
+  while (offset + CHUNK_HEADER_BYTES <= bytes.byteLength) {
+    const id = chunkId(view, offset);
+    const size = view.getUint32(offset + 4, true);
+    const body = offset + CHUNK_HEADER_BYTES;
+    if (id === "fmt ") {
+      formatOffset = body;
+    } else if (id === "data") {
+      dataOffset = body;
+      dataSize = size;
+      break;
+    }
+    offset = body + size + (size % 2);
+  }
+  // A "fmt " chunk met only after "data" does not count: the walk ends at "data".
+  if (formatOffset < 0 || dataOffset < 0) throw new WavFormatError("Missing WAV fmt/data chunk");
+  // The format fields read below end 16 bytes into the format body.
+  if (formatOffset + 16 > bytes.byteLength) throw new WavFormatError("Missing WAV fmt/data chunk");
+
+  const format = view.getUint16(formatOffset, true);
+  const channels = view.getUint16(formatOffset + 2, true);
+  const sampleRate = view.getUint32(formatOffset + 4, true);
+  const bits = view.getUint16(formatOffset + 14, true);
+  if (format !== PCM_FORMAT || bits !== 16) {
+    throw new WavFormatError(`Unsupported WAV format (format=${format}, bits=${bits})`);
+  }
+  if (channels < 1) throw new WavFormatError("Invalid channel count in WAV");
+  // A rate of 0 would make the duration infinite and every time on the timeline NaN.
+  if (sampleRate < 1) throw new WavFormatError("Invalid sample rate in WAV");
+  const available = bytes.byteLength - dataOffset;
+  if (dataSize > available) {
+    throw new WavFormatError(
+      `WAV data chunk runs past the end of the file (${dataSize} bytes declared, ${available} present)`,
+    );
+  }
+
+  const frames = Math.floor(dataSize / (channels * BYTES_PER_SAMPLE));
+  const samples = firstChannel(bytes, dataOffset, frames, channels);
+  return { samples, sampleRate, duration: frames / sampleRate };
+}
