@@ -56,8 +56,6 @@ export interface TimelineRenderer {
   /** The canvases' on-screen size in logical pixels. */
   resize(width: number, height: number): void;
   wheel(input: WheelInput): void;
-  /** Redraws the static canvas now and returns the milliseconds it took (benchmarks). */
-  redrawNow(): number;
   stop(): void;
 }
 
@@ -127,7 +125,21 @@ export function createTimelineRenderer(deps: TimelineRendererDeps): TimelineRend
     return ctx;
   };
 
+  /**
+   * The view and the last redraw's cost on the input canvas, for end-to-end tests and
+   * benchmarks that look at the window from outside. Written only on redraws.
+   */
+  const describe = (current: TimeScale, began: number) => {
+    const data = playheadCanvas.dataset;
+    data.zoom = String(current.view.zoom);
+    data.viewStart = current.view.viewStart.toFixed(3);
+    data.displayTotal = current.view.displayTotal.toFixed(3);
+    data.redrawMs = (performance.now() - began).toFixed(3);
+    data.redraws = String(Number(data.redraws ?? 0) + 1);
+  };
+
   const redraw = () => {
+    const began = performance.now();
     dirty = false;
     const ratio = pixelRatio();
     sizeBitmap(waveformCanvas, ratio);
@@ -154,6 +166,7 @@ export function createTimelineRenderer(deps: TimelineRendererDeps): TimelineRend
       markers: state.timelineMarkers,
     };
     drawTimeline(ctx, drawing);
+    describe(current, began);
   };
 
   /** Where the playhead stands, following it out of view first. */
@@ -216,11 +229,6 @@ export function createTimelineRenderer(deps: TimelineRendererDeps): TimelineRend
       const next = applyWheel(current, input);
       view.getState().setView(next.zoom, next.viewStart);
       dirty = true;
-    },
-    redrawNow() {
-      const began = performance.now();
-      redraw();
-      return performance.now() - began;
     },
     stop() {
       if (frame !== null) frames.cancel(frame);

@@ -50,7 +50,7 @@ describe("drawTimeline", () => {
   it("draws each column from its lowest to its highest sample, as a scan of every sample would", () => {
     const rate = 1000;
     const random = seededRandom(11);
-    const samples = Float32Array.from({ length: 15 * rate }, () => random() * 2 - 1);
+    const samples = Int16Array.from({ length: 15 * rate }, () => Math.round(random() * 65535) - 32768);
     // A 20 s timeline with a 15 s rendering and a cut squeezed in the adjusted view.
     const view = drawing({ waveform: { pyramid: buildPeakPyramid(samples), sampleRate: rate } }, 20, [
       [4, 9],
@@ -73,7 +73,7 @@ describe("drawTimeline", () => {
         low = Math.min(low, samples[i]);
         high = Math.max(high, samples[i]);
       }
-      expected.push([column + 0.5, 71 + low * 45, 71 + high * 45]);
+      expected.push([column + 0.5, 71 + (low / 32768) * 45, 71 + (high / 32768) * 45]);
     }
     const drawn = strokes(recorded);
     // The rendering ends before the timeline does: the last columns stay empty.

@@ -7,6 +7,7 @@ import type { SpeedRange, TimelineMarker, ZoneKind } from "../../core/documentTy
 import { displayToSource } from "../model/displayMap";
 import { BAND_TOP, bandCentre, bandHeight, RULER_HEIGHT } from "../model/layout";
 import { peakRange, type PeakPyramid } from "../model/peakPyramid";
+import { SAMPLE_SCALE } from "../model/wavFile";
 import { chooseTickSteps, formatRulerTime, tickTimes } from "../model/ruler";
 import { pixelsPerSecond, visibleSpan, xOfSourceTime, type TimeScale } from "../model/viewport";
 import {
@@ -236,10 +237,10 @@ function drawWaveform(ctx: CanvasRenderingContext2D, view: TimelineDrawing): voi
   if (pps <= 0) return;
   const count = pyramid.samples.length;
   const centre = bandCentre(view.height);
-  const reach = (bandHeight(view.height) / 2) * WAVEFORM_REACH;
+  const reach = (bandHeight(view.height) / 2) * WAVEFORM_REACH * SAMPLE_SCALE;
   const { viewStart, displayTotal } = scale.view;
   const toSource = (d: number) => displayToSource(d, scale.segments, displayTotal, scale.sourceDuration);
-  const peaks = new Float32Array(2);
+  const peaks = new Int32Array(2);
 
   ctx.strokeStyle = look.WAVEFORM_COLOR;
   ctx.lineWidth = 1;

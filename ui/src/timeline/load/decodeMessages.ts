@@ -14,10 +14,10 @@ export type DecodeReply =
   | {
       id: number;
       ok: true;
-      samples: Float32Array;
+      samples: Int16Array;
       sampleRate: number;
       duration: number;
-      mins: Float32Array[];
-      maxs: Float32Array[];
+      mins: Int16Array[];
+      maxs: Int16Array[];
     }
   | { id: number; ok: false; message: string };

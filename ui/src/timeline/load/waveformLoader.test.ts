@@ -29,7 +29,9 @@ describe("loadWaveform", () => {
       URL_TEXT,
       expect.objectContaining({ signal: expect.anything() }),
     );
-    expect(outcome.kind === "loaded" && Array.from(outcome.loaded.waveform.samples)).toEqual([0, 0.5, -0.5]);
+    expect(outcome.kind === "loaded" && Array.from(outcome.loaded.waveform.samples)).toEqual([
+      0, 16384, -16384,
+    ]);
     const lines = log.info.mock.calls.map(([line]) => line as string);
     expect(lines.every((line) => /^\[WaveformTimeline\] req=[0-9a-z]+-[0-9a-z]{6} /.test(line))).toBe(true);
     expect(lines.at(-1)).toMatch(/parsed wav ok — duration: 0\.03s, sampleRate: 100Hz, samples: 3$/);

@@ -9,28 +9,29 @@
 // scan of every sample in the range.
 //
 // Memory: the levels together hold about N / 2^BASE_SHIFT minimum/maximum pairs, an
-// eighth of the samples' size at the chosen base.
+// eighth of the samples' size at the chosen base. Values are the samples' own 16-bit
+// integers.
 
 /** Base blocks of 16 samples: 16 raw reads per edge at most, levels 1/8 the samples' size. */
 const BASE_SHIFT = 4;
 
 export interface PeakPyramid {
-  samples: Float32Array;
+  samples: Int16Array;
   /** mins[k][i]: the smallest sample of block i at level k (blocks of 2^(BASE_SHIFT + k)). */
-  mins: Float32Array[];
-  maxs: Float32Array[];
+  mins: Int16Array[];
+  maxs: Int16Array[];
 }
 
 /** Builds the levels in one pass over the samples plus one over each level. */
-export function buildPeakPyramid(samples: Float32Array): PeakPyramid {
-  const mins: Float32Array[] = [];
-  const maxs: Float32Array[] = [];
+export function buildPeakPyramid(samples: Int16Array): PeakPyramid {
+  const mins: Int16Array[] = [];
+  const maxs: Int16Array[] = [];
   const blockSize = 1 << BASE_SHIFT;
   const baseBlocks = Math.floor(samples.length / blockSize);
   if (baseBlocks === 0) return { samples, mins, maxs };
 
-  let levelMin = new Float32Array(baseBlocks);
-  let levelMax = new Float32Array(baseBlocks);
+  let levelMin = new Int16Array(baseBlocks);
+  let levelMax = new Int16Array(baseBlocks);
   for (let block = 0, at = 0; block < baseBlocks; block++) {
     let low = samples[at];
     let high = low;
@@ -49,8 +50,8 @@ export function buildPeakPyramid(samples: Float32Array): PeakPyramid {
   // samples than its level promises, and the query never needs it.
   while (levelMin.length >= 2) {
     const size = levelMin.length >> 1;
-    const nextMin = new Float32Array(size);
-    const nextMax = new Float32Array(size);
+    const nextMin = new Int16Array(size);
+    const nextMax = new Int16Array(size);
     for (let i = 0; i < size; i++) {
       const a = 2 * i;
       nextMin[i] = Math.min(levelMin[a], levelMin[a + 1]);
@@ -69,35 +70,30 @@ export function buildPeakPyramid(samples: Float32Array): PeakPyramid {
  * both starting from 0 as the waveform is drawn about its centre line: an empty range
  * gives 0 and 0. Cost: O(2^BASE_SHIFT + log n).
  */
-export function peakRange(
-  pyramid: PeakPyramid,
-  from: number,
-  to: number,
-  out: Float32Array | number[],
-): void {
+export function peakRange(pyramid: PeakPyramid, from: number, to: number, out: Int32Array): void {
   const { samples, mins, maxs } = pyramid;
   let low = 0;
   let high = 0;
   const start = Math.max(0, from);
   const end = Math.min(samples.length, to);
-  const firstBlock = (start + (1 << BASE_SHIFT) - 1) >> BASE_SHIFT;
-  const lastBlock = end >> BASE_SHIFT;
-
-  const scan = (a: number, b: number) => {
-    for (let i = a; i < b; i++) {
+  let left = (start + (1 << BASE_SHIFT) - 1) >> BASE_SHIFT;
+  let right = end >> BASE_SHIFT;
+  // Without whole blocks inside the range every sample is read; otherwise only the edges.
+  // (The loops are written out: a helper closing over low and high would make every
+  // access to them slow in the engines' optimising tiers.)
+  const blocks = mins.length > 0 && left < right;
+  const headEnd = blocks ? left << BASE_SHIFT : end;
+  for (let i = start; i < headEnd; i++) {
+    const value = samples[i];
+    if (value < low) low = value;
+    if (value > high) high = value;
+  }
+  if (blocks) {
+    for (let i = right << BASE_SHIFT; i < end; i++) {
       const value = samples[i];
       if (value < low) low = value;
       if (value > high) high = value;
     }
-  };
-
-  if (mins.length === 0 || firstBlock >= lastBlock) {
-    scan(start, end);
-  } else {
-    scan(start, firstBlock << BASE_SHIFT);
-    scan(lastBlock << BASE_SHIFT, end);
-    let left = firstBlock;
-    let right = lastBlock;
     for (let level = 0; left < right; level++) {
       const levelMin = mins[level];
       const levelMax = maxs[level];

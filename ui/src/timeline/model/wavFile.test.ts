@@ -3,7 +3,6 @@ import { formatChunk, monoWav, pcmChunk, wavBytes, type Chunk } from "../testing
 import { parseWav } from "./wavFile";
 
 const values = [0, 16384, -32768, 32767, -8192];
-const expected = values.map((v) => v / 32768);
 
 /** The same bytes at an odd offset inside a larger buffer. */
 function unaligned(bytes: Uint8Array): Uint8Array {
@@ -13,9 +12,9 @@ function unaligned(bytes: Uint8Array): Uint8Array {
 }
 
 describe("parseWav", () => {
-  it("reads 16-bit mono samples as floats with their rate and duration", () => {
+  it("reads 16-bit mono samples with their rate and duration", () => {
     const wave = parseWav(monoWav(values, 1000).buffer as ArrayBuffer);
-    expect(Array.from(wave.samples)).toEqual(expected);
+    expect(Array.from(wave.samples)).toEqual(values);
     expect(wave.sampleRate).toBe(1000);
     expect(wave.duration).toBeCloseTo(0.005);
   });
@@ -29,19 +28,19 @@ describe("parseWav", () => {
 
   it("reads samples that start at an odd byte of the buffer", () => {
     const stereo = wavBytes([formatChunk({ channels: 2 }), pcmChunk(values.map((v) => [v, 7]))]);
-    expect(Array.from(parseWav(unaligned(stereo)).samples)).toEqual(expected);
+    expect(Array.from(parseWav(unaligned(stereo)).samples)).toEqual(values);
   });
 
   it("skips the pad byte after an odd-sized chunk before the format", () => {
     const list: Chunk = { id: "LIST", body: new Uint8Array([1, 2, 3]) };
     const wave = parseWav(wavBytes([list, formatChunk(), pcmChunk(values.map((v) => [v]))]));
-    expect(Array.from(wave.samples)).toEqual(expected);
+    expect(Array.from(wave.samples)).toEqual(values);
   });
 
   it("drops a trailing partial frame", () => {
     const data: Chunk = { id: "data", body: new Uint8Array([0, 64, 0, 64, 1]) };
     const wave = parseWav(wavBytes([formatChunk({ channels: 2 }), data]));
-    expect(Array.from(wave.samples)).toEqual([0.5]);
+    expect(Array.from(wave.samples)).toEqual([16384]);
   });
 
   const padding: Chunk = { id: "JUNK", body: new Uint8Array(40) };

@@ -1,10 +1,18 @@
 // Reads the processing service's waveform rendering: a RIFF/WAVE file of 16-bit integer
-// PCM. Only the first channel is kept, as floats in -1..+1; the others are skipped, not
-// mixed, so a stereo file shows its left channel.
+// PCM. Only the first channel is kept; the others are skipped, not mixed, so a stereo
+// file shows its left channel.
+//
+// Samples stay 16-bit integers (times SAMPLE_SCALE they are the -1..+1 values drawn): a
+// five-hour rendering holds 18 million of them, and keeping the received values, for a
+// mono file as a view on the received bytes, spares a 72 MB float copy and a pass over
+// every sample before the first drawing.
+
+/** Multiplies a 16-bit sample into -1..+1. */
+export const SAMPLE_SCALE = 1 / 32768;
 
 export interface DecodedWaveform {
-  /** One sample per audio frame, first channel only, each in -1..+1. */
-  samples: Float32Array;
+  /** One 16-bit sample per audio frame, first channel only. */
+  samples: Int16Array;
   /** Frames per second, from the WAV header. */
   sampleRate: number;
   /** Seconds: frames ÷ sampleRate. */
@@ -33,27 +41,20 @@ function chunkId(view: DataView, offset: number): string {
 
 const littleEndianPlatform = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
 
-/**
- * The first channel of `frames` interleaved 16-bit frames starting at byte `offset`.
- * Cost: one pass over the frames; an aligned typed-array view is used where the
- * platform's byte order allows it, since a DataView read per sample is several times
- * slower on hour-long renderings.
- */
-function firstChannel(bytes: Uint8Array, offset: number, frames: number, channels: number): Float32Array {
-  const samples = new Float32Array(frames);
+/** The first channel of `frames` interleaved 16-bit frames starting at byte `offset`. */
+function firstChannel(bytes: Uint8Array, offset: number, frames: number, channels: number): Int16Array {
   const absolute = bytes.byteOffset + offset;
   if (littleEndianPlatform && absolute % 2 === 0) {
     const pcm = new Int16Array(bytes.buffer, absolute, frames * channels);
-    for (let frame = 0, index = 0; frame < frames; frame++, index += channels) {
-      samples[frame] = pcm[index] / 32768;
-    }
-  } else {
-    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-    const stride = channels * BYTES_PER_SAMPLE;
-    for (let frame = 0; frame < frames; frame++) {
-      samples[frame] = view.getInt16(offset + frame * stride, true) / 32768;
-    }
+    if (channels === 1) return pcm;
+    const samples = new Int16Array(frames);
+    for (let frame = 0, index = 0; frame < frames; frame++, index += channels) samples[frame] = pcm[index];
+    return samples;
   }
+  const samples = new Int16Array(frames);
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const stride = channels * BYTES_PER_SAMPLE;
+  for (let frame = 0; frame < frames; frame++) samples[frame] = view.getInt16(offset + frame * stride, true);
   return samples;
 }
 
