@@ -78,3 +78,85 @@ describe("document history", () => {
     expect(store.getState().globalGainDb).toBe(4 % 24);
   });
 });
+
+describe("grouped steps", () => {
+  it("a transaction makes one labelled step of several changes, and returns its result", () => {
+    const store = storeWithMedia();
+    store.getState().addCutRange(0.5, 1);
+    const result = store.getState().transaction("Add zones", () => {
+      store.getState().addMuteRange(1, 2);
+      store.getState().addGainRange(2, 3, 6);
+      store.getState().setGlobalGainDb(4);
+      return "done";
+    });
+    expect(result).toBe("done");
+    expect(store.getState().undoLabel()).toBe("Add zones");
+    store.getState().undo();
+    expect(store.getState()).toMatchObject({ muteRanges: [], gainRanges: [], globalGainDb: 0 });
+    expect(store.getState().cutRanges).toHaveLength(1);
+    expect(store.getState().undoLabel()).toBeNull();
+    expect(store.getState().redoLabel()).toBe("Add zones");
+    store.getState().redo();
+    expect(store.getState().globalGainDb).toBe(4);
+  });
+
+  it("records nothing for a transaction that changes nothing, and nested ones join the outer", () => {
+    const store = storeWithMedia();
+    store.getState().transaction("Nothing", () => store.getState().setCurrentTime(3));
+    expect(store.getState().undoLabel()).toBeNull();
+    store.getState().transaction("Outer", () => {
+      store.getState().addMuteRange(1, 2);
+      store.getState().transaction("Inner", () => store.getState().addCutRange(2, 3));
+      store.getState().addSpeedRange(3, 4, 2);
+    });
+    expect(store.getState().undoLabel()).toBe("Outer");
+    store.getState().undo();
+    expect(store.getState()).toMatchObject({ muteRanges: [], cutRanges: [], speedRanges: [] });
+    expect(store.getState().words).toHaveLength(3);
+  });
+
+  it("keeps the changes made before a transaction throws as one step, and records singly after it", () => {
+    const store = storeWithMedia();
+    expect(() =>
+      store.getState().transaction("Failing", () => {
+        store.getState().addMuteRange(1, 2);
+        throw new Error("broken");
+      }),
+    ).toThrow("broken");
+    store.getState().addCutRange(2, 3);
+    store.getState().undo();
+    expect(store.getState().muteRanges).toHaveLength(1);
+    store.getState().undo();
+    expect(store.getState().muteRanges).toEqual([]);
+  });
+
+  it("a gesture makes one step of its updates across events, until it ends", () => {
+    const store = storeWithMedia();
+    store.getState().addCutRange(1, 2);
+    const id = store.getState().cutRanges[0].id;
+    const drag = store.getState().beginGesture("Move cut");
+    for (const start of [1.1, 1.2, 1.3]) drag.update(() => store.getState().updateCutRange(id, start, 2));
+    drag.end();
+    drag.update(() => store.getState().updateCutRange(id, 1.5, 2));
+    expect(store.getState().cutRanges[0].start).toBe(1.3);
+    store.getState().addMuteRange(3, 4);
+    store.getState().undo();
+    expect(store.getState().undoLabel()).toBe("Move cut");
+    store.getState().undo();
+    expect(store.getState().cutRanges[0]).toMatchObject({ start: 1, end: 2 });
+  });
+
+  it("a cancelled gesture puts the document back and leaves no step", () => {
+    const store = storeWithMedia();
+    store.getState().addCutRange(1, 2);
+    const before = store.getState().cutRanges;
+    const drag = store.getState().beginGesture("Move cut");
+    drag.update(() => store.getState().updateCutRange(before[0].id, 1.4, 2));
+    drag.cancel();
+    expect(store.getState().cutRanges).toBe(before);
+    expect(store.getState().undoLabel()).toBeNull();
+    store.getState().undo();
+    expect(store.getState().cutRanges).toEqual([]);
+    expect(store.getState().words).toHaveLength(3);
+  });
+});

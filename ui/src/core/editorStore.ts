@@ -24,11 +24,13 @@ import {
   getChapters,
   getKeepSegments,
   getWordAtTime,
+  indicesNamingWords,
   isWithinZoneBounds,
   MAX_GLOBAL_GAIN_DB,
   MIN_GLOBAL_GAIN_DB,
+  selectionSpan,
 } from "./editDecisions";
-import { attachDocumentHistory } from "./store/documentHistory";
+import { attachDocumentHistory, type HistoryGroup } from "./store/documentHistory";
 import { initialFields, mediaUrlFor, pickDocument, type EditorFields } from "./store/editorState";
 import { createIdCounters, type ItemIdPrefix } from "./store/idCounters";
 import {
@@ -51,6 +53,7 @@ import { warnAssertion } from "./assertions";
 import { fileNameOf } from "./projectPaths";
 
 export type { EditorDocument, EditorFields, EditorViewState } from "./store/editorState";
+export type { HistoryGroup } from "./store/documentHistory";
 export type { ProjectDocument } from "./store/projectDocument";
 
 export interface ApplySilenceTrimRequest {
@@ -138,6 +141,19 @@ export interface EditorOperations {
   redo(): void;
   canUndo(): boolean;
   canRedo(): boolean;
+  /** The label of the step undo would take back, or null for a single operation's step. */
+  undoLabel(): string | null;
+  redoLabel(): string | null;
+  /**
+   * Runs `change` (which calls operations of this store) as one undo step, labelled for
+   * the user, and returns its result. Nested transactions join the outer one.
+   */
+  transaction<T>(label: string, change: () => T): T;
+  /**
+   * Opens one undo step that lasts across events, for a drag: every change until `end()`
+   * joins it; `cancel()` puts the document back as it was at the start.
+   */
+  beginGesture(label: string): HistoryGroup;
 }
 
 export type EditorState = EditorFields & EditorOperations;
@@ -333,14 +349,12 @@ export function createEditorStore(options: EditorStoreOptions = {}): EditorStore
       deleteSelectedWords: () => {
         const { selectedWordIndices, words } = get();
         if (selectedWordIndices.length === 0) return;
-        const valid = selectedWordIndices.filter((i) => Number.isInteger(i) && i >= 0 && i < words.length);
+        const valid = indicesNamingWords(words, selectedWordIndices);
         if (valid.length < selectedWordIndices.length) {
           warnAssertion("deleteSelectedWords: selection holds indices outside the words");
         }
-        if (valid.length > 0) {
-          const sorted = [...valid].sort((a, b) => a - b);
-          get().addCutRange(words[sorted[0]].start, words[sorted[sorted.length - 1]].end);
-        }
+        const span = selectionSpan(words, valid);
+        if (span) get().addCutRange(span.start, span.end);
         set({ selectedWordIndices: [] });
       },
 
@@ -479,6 +493,13 @@ export function createEditorStore(options: EditorStoreOptions = {}): EditorStore
       redo: () => history?.redo(),
       canUndo: () => history?.canUndo() ?? false,
       canRedo: () => history?.canRedo() ?? false,
+      undoLabel: () => history?.undoLabel() ?? null,
+      redoLabel: () => history?.redoLabel() ?? null,
+      transaction: (label, change) => (history ? history.transaction(label, change) : change()),
+      beginGesture: (label) => {
+        if (!history) throw new Error("The undo history is not attached yet");
+        return history.beginGroup(label);
+      },
     };
   });
 

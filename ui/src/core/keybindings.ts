@@ -1,8 +1,10 @@
-// The keyboard shortcut table: its two presets, the text written for a key combination,
-// its storage in the settings store, and the checks the settings panel shows. The key
-// handler reads the stored table at every key press, so edits apply at once.
+// The keyboard shortcut table: how presets are made from the actions' default keys, the
+// text written for a key combination, the table's storage in the settings store, and the
+// checks the settings panel shows. The key handler reads the stored table at every key
+// press, so edits apply at once. The presets themselves come from the action table
+// (actions/shortcuts.ts).
 
-import { defaultSettingsStore, writeItem, type SettingsStore } from "./store/settingsStore";
+import { writeItem, type SettingsStore } from "./store/settingsStore";
 
 export type BindingCategory = "transport" | "edit" | "file" | "view";
 
@@ -15,65 +17,30 @@ export interface Binding {
   category: string;
 }
 
-export type ActionId =
-  | "play-pause"
-  | "rewind"
-  | "forward"
-  | "speed-up"
-  | "slow-down"
-  | "pause"
-  | "mark-in"
-  | "mark-out"
-  | "cut"
-  | "undo"
-  | "redo"
-  | "save"
-  | "export"
-  | "search"
-  | "help";
-
 export type PresetName = "standard" | "left-hand";
 
 export const KEYBINDINGS_KEY = "quillora:keybindings";
 
-/** Actions in display order, with their Standard and Left-Hand keys. */
-const ACTIONS: ReadonlyArray<[ActionId, string, BindingCategory, string, string]> = [
-  ["play-pause", "Play / Pause", "transport", "Space", "Space"],
-  ["rewind", "Rewind 5s", "transport", "ArrowLeft", "Q"],
-  ["forward", "Forward 5s", "transport", "ArrowRight", "E"],
-  ["speed-up", "Speed Up", "transport", "L", "W"],
-  ["slow-down", "Slow Down", "transport", "J", "S"],
-  ["pause", "Pause", "transport", "K", "D"],
-  ["mark-in", "Mark In Point", "edit", "I", "A"],
-  ["mark-out", "Mark Out Point", "edit", "O", "F"],
-  ["cut", "Cut Selection", "edit", "Delete", "X"],
-  ["undo", "Undo", "edit", "Ctrl+Z", "Ctrl+Z"],
-  ["redo", "Redo", "edit", "Ctrl+Shift+Z", "Ctrl+Shift+Z"],
-  ["save", "Save", "file", "Ctrl+S", "Ctrl+S"],
-  ["export", "Export", "file", "Ctrl+E", "Ctrl+E"],
-  ["search", "Find in Transcript", "edit", "Ctrl+F", "Ctrl+F"],
-  ["help", "Shortcut Help", "view", "?", "?"],
-];
+/** What a preset needs of an action with a shortcut. */
+export interface ShortcutDefaults {
+  id: string;
+  label: string;
+  category: BindingCategory;
+  defaultKeys: { standard: string; leftHand: string };
+}
 
-const freeze = (bindings: Binding[]): readonly Binding[] =>
-  Object.freeze(bindings.map((binding) => Object.freeze(binding)));
-
-export const STANDARD_PRESET: readonly Binding[] = freeze(
-  ACTIONS.map(([id, label, category, keys]) => ({ id, label, keys, category })),
-);
-
-export const LEFT_HAND_PRESET: readonly Binding[] = freeze(
-  ACTIONS.map(([id, label, category, , keys]) => ({ id, label, keys, category })),
-);
-
-export const PRESETS: Readonly<Record<PresetName, readonly Binding[]>> = {
-  standard: STANDARD_PRESET,
-  "left-hand": LEFT_HAND_PRESET,
-};
-
-/** A fresh, editable copy of a preset's table. */
-export function presetBindings(name: PresetName): Binding[] {
-  return PRESETS[name].map((binding) => ({ ...binding }));
+/** A preset's table: one frozen binding per action, in the order given. */
+export function presetFrom(actions: readonly ShortcutDefaults[], name: PresetName): readonly Binding[] {
+  return Object.freeze(
+    actions.map(({ id, label, category, defaultKeys }) =>
+      Object.freeze({
+        id,
+        label,
+        keys: name === "standard" ? defaultKeys.standard : defaultKeys.leftHand,
+        category,
+      }),
+    ),
+  );
 }
 
 /** The parts of a key press that make its combination text. */
@@ -135,35 +102,26 @@ function readStoredText(settings: SettingsStore): string | null {
 
 /**
  * The active table: the stored one as it is (an action missing from it has no shortcut),
- * or the Standard preset when nothing is stored or the text is not a list. Entries that
- * are not bindings are left out, since they could name no action or no keys.
+ * or a copy of the Standard preset when nothing is stored or the text is not a list.
+ * Entries that are not bindings are left out, since they could name no action or no keys.
  */
-export function readKeybindings(settings: SettingsStore = defaultSettingsStore()): Binding[] {
+export function readBindingTable(settings: SettingsStore, standard: readonly Binding[]): Binding[] {
+  const fallback = () => standard.map((binding) => ({ ...binding }));
   const text = readStoredText(settings);
-  if (text === null) return presetBindings("standard");
+  if (text === null) return fallback();
   let parsed: unknown;
   try {
     parsed = JSON.parse(text);
   } catch {
-    return presetBindings("standard");
+    return fallback();
   }
-  if (!Array.isArray(parsed)) return presetBindings("standard");
+  if (!Array.isArray(parsed)) return fallback();
   return parsed.filter(isBinding).map(({ id, label, keys, category }) => ({ id, label, keys, category }));
 }
 
 /** Replaces the whole stored table. */
-export function storeKeybindings(
-  table: readonly Binding[],
-  settings: SettingsStore = defaultSettingsStore(),
-) {
+export function storeKeybindings(table: readonly Binding[], settings: SettingsStore) {
   writeItem(settings, KEYBINDINGS_KEY, JSON.stringify(table));
-}
-
-/** Stores a preset's table and returns it. */
-export function applyPreset(name: PresetName, settings: SettingsStore = defaultSettingsStore()): Binding[] {
-  const table = presetBindings(name);
-  storeKeybindings(table, settings);
-  return table;
 }
 
 /**
@@ -183,9 +141,13 @@ export function findConflicts(table: readonly Binding[]): string[] {
 }
 
 /** The table with that action's binding replaced by the Standard preset's. */
-export function resetBinding(table: readonly Binding[], id: string): Binding[] {
-  const standard = STANDARD_PRESET.find((binding) => binding.id === id);
-  return table.map((binding) => (standard && binding.id === id ? { ...standard } : binding));
+export function resetBindingTo(
+  table: readonly Binding[],
+  id: string,
+  standard: readonly Binding[],
+): Binding[] {
+  const preset = standard.find((binding) => binding.id === id);
+  return table.map((binding) => (preset && binding.id === id ? { ...preset } : binding));
 }
 
 /**
@@ -212,6 +174,6 @@ export function tableEquals(a: readonly Binding[], b: readonly Binding[]): boole
 }
 
 /** "Left-Hand Preset" only for an exact copy of that preset; any other table counts as Standard. */
-export function activePresetLabel(table: readonly Binding[]): string {
-  return tableEquals(table, LEFT_HAND_PRESET) ? "Left-Hand Preset" : "Standard Preset";
+export function presetLabelOf(table: readonly Binding[], leftHand: readonly Binding[]): string {
+  return tableEquals(table, leftHand) ? "Left-Hand Preset" : "Standard Preset";
 }

@@ -12,7 +12,7 @@ interface MenuItem {
 }
 
 export function FileMenu({ anchor }: { anchor: RefObject<HTMLElement | null> }) {
-  const { actions, shell } = useServices();
+  const { flows: actions, shell } = useServices();
   const open = useShell((state) => state.fileMenuOpen);
   const hasWords = useEditor((state) => state.words.length > 0);
   const menuRef = useRef<HTMLDivElement>(null);

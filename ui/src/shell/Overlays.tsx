@@ -37,10 +37,10 @@ function UnsavedChangesDialog() {
 }
 
 function RecoveryPrompt() {
-  const { actions, reportError } = useServices();
+  const { flows, reportError } = useServices();
   const offer = useShell((state) => state.recoveryOffer);
   if (!offer) return null;
-  const dismiss = () => void actions.dismissRecovery().catch(reportError);
+  const dismiss = () => void flows.dismissRecovery().catch(reportError);
   return (
     <Modal
       title="Recover unsaved work?"
@@ -48,7 +48,7 @@ function RecoveryPrompt() {
       escapeDismisses={false}
       buttons={[
         { label: "Dismiss", onPress: dismiss },
-        { label: "Recover", onPress: () => void actions.recover().catch(reportError), primary: true },
+        { label: "Recover", onPress: () => void flows.recover().catch(reportError), primary: true },
       ]}
     >
       {recoveryPromptText(offer.ageMinutes)}
@@ -57,7 +57,7 @@ function RecoveryPrompt() {
 }
 
 function ReprocessDialog() {
-  const { actions, shell } = useServices();
+  const { flows, shell } = useServices();
   const open = useShell((state) => state.reprocessConfirmOpen);
   const model = useShell((state) => state.chosenModel);
   if (!open) return null;
@@ -68,7 +68,7 @@ function ReprocessDialog() {
       onDismiss={cancel}
       buttons={[
         { label: "Cancel", onPress: cancel },
-        { label: "Reprocess Now", onPress: actions.confirmReprocess, primary: true },
+        { label: "Reprocess Now", onPress: flows.confirmReprocess, primary: true },
       ]}
     >
       This will reprocess the current file with <strong>{model}</strong> and replace the current transcript

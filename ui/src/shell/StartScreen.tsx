@@ -5,7 +5,7 @@ import { Logo } from "./Logo";
 import { useServices } from "./ShellContext";
 
 export function StartScreen() {
-  const { actions } = useServices();
+  const { flows: actions } = useServices();
   return (
     <div className="start-screen">
       <Logo />

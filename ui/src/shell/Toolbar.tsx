@@ -198,7 +198,7 @@ export function Toolbar() {
             icon={icon}
             kind={kind}
             active={zoneModes[kind]}
-            onPress={() => actions.pressZoneButton(kind)}
+            onPress={() => actions.run(`zone-${kind}`)}
           />
           {kind === "gain" && (
             <NumberField

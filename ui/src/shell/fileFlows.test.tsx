@@ -73,12 +73,12 @@ describe("Open File and transcription", () => {
   it("drops a transcription, and its error, that finishes after another file was opened", async () => {
     const { services, bridge } = renderShell();
     bridge.dialogAnswers.push("/media/first.mp4");
-    act(() => services.actions.openFile());
+    act(() => services.flows.openFile());
     await waitFor(() => expect(bridge.transcriptions).toHaveLength(1));
 
     // A newly opened file has no saved baseline, so the guard asks first.
     bridge.dialogAnswers.push("/media/second.mp4");
-    act(() => services.actions.openFile());
+    act(() => services.flows.openFile());
     clickButton("Don't Save");
     await waitFor(() => expect(bridge.transcriptions).toHaveLength(2));
 
@@ -109,7 +109,7 @@ describe("the unsaved-changes guard", () => {
 
   it("asks before Open File; Cancel keeps the document", () => {
     const { services, bridge } = withUnsavedWords();
-    act(() => services.actions.openFile());
+    act(() => services.flows.openFile());
     expect(dialog("Save changes first?")).toHaveTextContent(
       "There are unsaved changes in this project. Save before continuing?",
     );
@@ -120,7 +120,7 @@ describe("the unsaved-changes guard", () => {
 
   it("Don't Save goes on without saving", async () => {
     const { services, bridge } = withUnsavedWords();
-    act(() => services.actions.openFile());
+    act(() => services.flows.openFile());
     clickButton("Don't Save");
     await waitFor(() => expect(bridge.openFile).toHaveBeenCalled());
     expect(bridge.writeFile).not.toHaveBeenCalled();
@@ -128,7 +128,7 @@ describe("the unsaved-changes guard", () => {
 
   it("Save writes the project first; a cancelled Save As keeps the dialog open", async () => {
     const { services, bridge } = withUnsavedWords();
-    act(() => services.actions.newProject());
+    act(() => services.flows.newProject());
     clickButton("Save");
     await waitFor(() => expect(bridge.saveProject).toHaveBeenCalledTimes(1));
     expect(dialog("Save changes first?")).toBeInTheDocument();
@@ -143,9 +143,9 @@ describe("the unsaved-changes guard", () => {
   it("does not ask when only a marker was added since the last save", async () => {
     const { services, bridge } = withUnsavedWords();
     bridge.dialogAnswers.push("/x/talk");
-    await act(() => services.actions.save());
+    await act(() => services.flows.save());
     act(() => services.editor.getState().addTimelineMarker(0.5));
-    act(() => services.actions.openFile());
+    act(() => services.flows.openFile());
     expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
     await waitFor(() => expect(bridge.openFile).toHaveBeenCalled());
   });
@@ -160,7 +160,7 @@ describe("New Project and Reprocess", () => {
       services.shell.getState().openPanel("zones");
       services.shell.getState().toggleZoneMode("cut");
     });
-    act(() => services.actions.newProject());
+    act(() => services.flows.newProject());
     clickButton("Don't Save");
     expect(services.editor.getState().videoPath).toBeNull();
     expect(services.session.state.getState().projectName).toBeNull();
@@ -171,14 +171,14 @@ describe("New Project and Reprocess", () => {
 
   it("Reprocess confirms with the chosen model, then transcribes the open media again", async () => {
     const { services, bridge } = renderShell();
-    act(() => services.actions.requestReprocess());
+    act(() => services.flows.requestReprocess());
     expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
 
     act(() => {
       services.editor.getState().loadVideo("/media/talk.mp4");
       services.shell.getState().setChosenModel("small");
     });
-    act(() => services.actions.requestReprocess());
+    act(() => services.flows.requestReprocess());
     clickButton("Don't Save");
     const box = dialog("Reprocess transcript?");
     expect(box).toHaveTextContent(

@@ -1,8 +1,10 @@
 // Everything the shell's views work with, made once per window: the editor store, the
 // shell's view state, the project session, transcription, the player handle and the
-// host bridge, with the shell's actions on top. Tests build it with fakes.
+// host bridge, the flows behind the File menu and the dialogs, and the window's user
+// actions (actions/). Tests build it with fakes.
 
-import type { ZoneKind } from "../core/documentTypes";
+import { createActionRegistry, type ActionRegistry } from "../actions/registry";
+import { ACTION_TABLE } from "../actions/table";
 import { editorStore, type EditorStore } from "../core/editorStore";
 import { reportFailure } from "../core/failureReport";
 import { hostBridge, type HostBridge } from "../core/hostBridge";
@@ -13,9 +15,9 @@ import { reportUnhandledRejection } from "./errorCapture";
 import { createPlayerHandle, type PlayerHandle } from "./player/playerHandle";
 import { createShellStore, type ShellStore } from "./shellStore";
 import { createTranscriptionController, type TranscriptionController } from "./transcription";
-import { applyZoneButton } from "./zoneButtons";
 
-export interface ShellActions {
+/** The flows the File menu, the start screen and the shell's dialogs run. */
+export interface ShellFlows {
   openFile(): void;
   newProject(): void;
   loadProject(): void;
@@ -26,7 +28,6 @@ export interface ShellActions {
   /** Asked for by the AI panel: transcribe the open media again with the chosen model. */
   requestReprocess(): void;
   confirmReprocess(): void;
-  pressZoneButton(kind: ZoneKind): void;
   /** The recovery prompt's "Recover": the autosave becomes the document. */
   recover(): Promise<void>;
   /** The recovery prompt's "Dismiss" (or a press outside it): the autosave is deleted. */
@@ -50,7 +51,9 @@ export interface ShellServices {
   reload: () => void;
   /** Logs an error nobody else reports to the console and the host's error log. */
   reportError: (error: unknown) => void;
-  actions: ShellActions;
+  flows: ShellFlows;
+  /** Every user action of the window, by id: read its label and state, run it. */
+  actions: ActionRegistry;
 }
 
 export interface ShellServiceOptions {
@@ -88,7 +91,7 @@ export function createShellServices(options: ShellServiceOptions = {}): ShellSer
     onDocumentReplaced: () => transcription.abandonRunning(),
   });
 
-  const actions: ShellActions = {
+  const flows: ShellFlows = {
     openFile: () =>
       session.guard(async () => {
         let path: string | null;
@@ -132,16 +135,6 @@ export function createShellServices(options: ShellServiceOptions = {}): ShellSer
       if (path) void transcription.run(path, shell.getState().chosenModel);
     },
 
-    pressZoneButton: (kind) => {
-      const view = shell.getState();
-      const outcome = applyZoneButton(editor.getState(), kind, {
-        gainDb: view.newGainDb,
-        speed: view.newSpeed,
-      });
-      if (outcome.from === "marks" && outcome.rangeAccepted) view.openPanel("zones");
-      else if (outcome.from === "none") view.toggleZoneMode(kind);
-    },
-
     recover: async () => {
       const offer = shell.getState().recoveryOffer;
       if (!offer) return;
@@ -157,7 +150,9 @@ export function createShellServices(options: ShellServiceOptions = {}): ShellSer
     },
   };
 
-  return {
+  // The actions run against these very services, made just below.
+  const actions = createActionRegistry(() => services, ACTION_TABLE);
+  const services: ShellServices = {
     editor,
     shell,
     session,
@@ -170,6 +165,8 @@ export function createShellServices(options: ShellServiceOptions = {}): ShellSer
     now: options.now ?? (() => new Date()),
     reload: options.reload ?? (() => window.location.reload()),
     reportError,
+    flows,
     actions,
   };
+  return services;
 }

@@ -46,16 +46,7 @@ export function startShell(services: ShellServices, target: Window = window): ()
   };
   target.addEventListener("keydown", onKeyDown);
   stops.push(() => target.removeEventListener("keydown", onKeyDown));
-  stops.push(
-    installKeyboardHandler({
-      store: editor,
-      settings: services.settings,
-      getMediaElement: () => services.player.element,
-      save: () => services.actions.keyboardSave(),
-      toggleExport: () => shell.getState().togglePanel("export"),
-      target,
-    }),
-  );
+  stops.push(installKeyboardHandler({ actions: services.actions, settings: services.settings, target }));
 
   stops.push(
     editor.subscribe((state, previous) => {

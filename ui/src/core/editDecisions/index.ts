@@ -2,6 +2,7 @@ export { getChapters } from "./chapters";
 export { coveredWordFlags, isWordCovered } from "./coveredWords";
 export { getKeepSegments, mergeRanges, subtractRanges } from "./keepSegments";
 export { computeTrimCuts } from "./silenceTrim";
-export { getWordAtTime, wordRangeSpan } from "./wordAtTime";
+export { indicesNamingWords, markedRange, selectionSpan } from "./selectionSpan";
+export { getWordAtTime } from "./wordAtTime";
 export { wordZoneMembership, type WordZoneMembership, type ZoneLists } from "./zoneMembership";
 export * from "./zoneRules";

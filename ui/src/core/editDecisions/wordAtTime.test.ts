@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { ABC } from "../../test/words";
-import { getWordAtTime, wordRangeSpan } from "./wordAtTime";
+import { getWordAtTime } from "./wordAtTime";
 
 describe("getWordAtTime", () => {
   it.each([
@@ -15,19 +15,5 @@ describe("getWordAtTime", () => {
 
   it("gives -1 when there are no words", () => {
     expect(getWordAtTime([], 3)).toBe(-1);
-  });
-});
-
-describe("wordRangeSpan", () => {
-  it.each<[number[], [number, number] | null]>([
-    [
-      [2, 0],
-      [0.5, 2.4],
-    ],
-    [[1], [1.2, 1.6]],
-    [[], null],
-    [[0, 5], null],
-  ])("of %j is %j", (indices, span) => {
-    expect(wordRangeSpan(ABC, indices)).toEqual(span && { start: span[0], end: span[1] });
   });
 });

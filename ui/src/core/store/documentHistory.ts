@@ -2,6 +2,12 @@
 // document field; playback, selection, hover, mark points and progress never enter it,
 // so playing the media does not flood the history and undo cannot bring back a running
 // transcription. Undo and redo restore the document fields only.
+//
+// Several changes can make one step: while a group is open (a transaction around a
+// function, or a gesture between its begin and end) only the first document change is
+// recorded, with the document as it was before the group. Every change made while a
+// group is open joins it, whoever makes it: the history holds whole documents, so a
+// change left out of the step would be undone with it anyway.
 
 import type { StoreApi } from "zustand/vanilla";
 import type { EditorDocument, EditorFields } from "./editorState";
@@ -9,26 +15,67 @@ import { documentChanged, pickDocument } from "./editorState";
 
 export const HISTORY_LIMIT = 100;
 
+/** One open group of changes that will make one undo step. */
+export interface HistoryGroup {
+  /** Runs the function; its changes join the group. Does nothing once the group has ended. */
+  update(change: () => void): void;
+  /** Closes the group: its changes are now one step. A second call does nothing. */
+  end(): void;
+  /** Puts the document back as it was when the group began and records no step. */
+  cancel(): void;
+}
+
 export interface DocumentHistory {
   undo(): void;
   redo(): void;
   canUndo(): boolean;
   canRedo(): boolean;
+  /** The label of the step undo would take back: a group's label, null for a single change. */
+  undoLabel(): string | null;
+  redoLabel(): string | null;
+  /** Runs the function as one undo step and returns its result; nested groups join the outer one. */
+  transaction<T>(label: string, change: () => T): T;
+  /** Opens a group that stays open across events (a drag) until it is ended or cancelled. */
+  beginGroup(label: string): HistoryGroup;
+}
+
+interface Step {
+  label: string | null;
+  document: EditorDocument;
+}
+
+interface OpenGroup {
+  label: string;
+  /** The document before the group's first change; null until it changes something. */
+  before: EditorDocument | null;
 }
 
 export function attachDocumentHistory<S extends EditorFields>(
   store: StoreApi<S>,
   limit = HISTORY_LIMIT,
 ): DocumentHistory {
-  const past: EditorDocument[] = [];
-  const future: EditorDocument[] = [];
+  const past: Step[] = [];
+  const future: Step[] = [];
+  /** Open groups, outermost first; only the outermost one records. */
+  const groups: OpenGroup[] = [];
   let restoring = false;
+
+  const record = (step: Step) => {
+    if (past.length >= limit) past.shift();
+    past.push(step);
+    future.length = 0;
+  };
 
   store.subscribe((state, previous) => {
     if (restoring || !documentChanged(state, previous)) return;
-    if (past.length >= limit) past.shift();
-    past.push(pickDocument(previous));
-    future.length = 0;
+    const outer = groups[0];
+    if (!outer) {
+      record({ label: null, document: pickDocument(previous) });
+      return;
+    }
+    if (outer.before) return;
+    outer.before = pickDocument(previous);
+    record({ label: outer.label, document: outer.before });
   });
 
   function restore(document: EditorDocument): void {
@@ -46,20 +93,64 @@ export function attachDocumentHistory<S extends EditorFields>(
     }
   }
 
+  const open = (label: string): OpenGroup => {
+    const group: OpenGroup = { label, before: null };
+    groups.push(group);
+    return group;
+  };
+
+  const close = (group: OpenGroup): boolean => {
+    const index = groups.indexOf(group);
+    if (index < 0) return false;
+    // Closing an outer group also closes any inner one left open.
+    groups.length = index;
+    return true;
+  };
+
   return {
     undo() {
-      const document = past.pop();
-      if (!document) return;
-      future.push(pickDocument(store.getState()));
-      restore(document);
+      const step = past.pop();
+      if (!step) return;
+      future.push({ label: step.label, document: pickDocument(store.getState()) });
+      restore(step.document);
     },
     redo() {
-      const document = future.pop();
-      if (!document) return;
-      past.push(pickDocument(store.getState()));
-      restore(document);
+      const step = future.pop();
+      if (!step) return;
+      past.push({ label: step.label, document: pickDocument(store.getState()) });
+      restore(step.document);
     },
     canUndo: () => past.length > 0,
     canRedo: () => future.length > 0,
+    undoLabel: () => past.at(-1)?.label ?? null,
+    redoLabel: () => future.at(-1)?.label ?? null,
+
+    transaction(label, change) {
+      const group = open(label);
+      try {
+        return change();
+      } finally {
+        close(group);
+      }
+    },
+
+    beginGroup(label) {
+      const group = open(label);
+      return {
+        update(change) {
+          if (groups.includes(group)) change();
+        },
+        end() {
+          close(group);
+        },
+        cancel() {
+          const wasOuter = groups[0] === group;
+          if (!close(group) || !wasOuter || !group.before) return;
+          // The step recorded for the group is the last one unless the limit dropped it.
+          if (past.at(-1)?.document === group.before) past.pop();
+          restore(group.before);
+        },
+      };
+    },
   };
 }

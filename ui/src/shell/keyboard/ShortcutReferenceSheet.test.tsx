@@ -1,8 +1,11 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { applyPreset, presetBindings, storeKeybindings } from "../../core/keybindings";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { applyPreset, presetBindings } from "../../actions/shortcuts";
+import { storeKeybindings } from "../../core/keybindings";
 import { createMemorySettings, type SettingsStore } from "../../core/store/settingsStore";
 import { storeWithMedia } from "../../test/editorFixture";
+import { createShellServices } from "../shellServices";
+import { createFakeHostBridge } from "../testing/fakeHostBridge";
 import { installKeyboardHandler } from "./keyboardHandler";
 import { closeReferenceSheet } from "./referenceSheetState";
 import { ShortcutReferenceSheet } from "./ShortcutReferenceSheet";
@@ -12,13 +15,13 @@ let uninstall: () => void;
 
 beforeEach(() => {
   settings = createMemorySettings();
-  uninstall = installKeyboardHandler({
-    store: storeWithMedia(),
+  const services = createShellServices({
+    editor: storeWithMedia(),
+    bridge: createFakeHostBridge(),
     settings,
-    save: vi.fn(),
-    toggleExport: vi.fn(),
-    getMediaElement: () => null,
+    windowStorage: createMemorySettings(),
   });
+  uninstall = installKeyboardHandler({ actions: services.actions, settings, target: window });
 });
 
 afterEach(() => {

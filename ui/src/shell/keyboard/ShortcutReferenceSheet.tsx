@@ -2,13 +2,13 @@
 
 import { useEffect } from "react";
 import { useStore } from "zustand";
-import { activePresetLabel, readKeybindings } from "../../core/keybindings";
-import { defaultSettingsStore, type SettingsStore } from "../../core/store/settingsStore";
+import { activePresetLabel, readKeybindings } from "../../actions/shortcuts";
+import type { SettingsStore } from "../../core/store/settingsStore";
 import { closeReferenceSheet, referenceSheetState } from "./referenceSheetState";
 import "./keyboard.css";
 
 export interface ShortcutReferenceSheetProps {
-  settings?: SettingsStore;
+  settings: SettingsStore;
 }
 
 export function ShortcutReferenceSheet({ settings }: ShortcutReferenceSheetProps) {
@@ -27,7 +27,7 @@ export function ShortcutReferenceSheet({ settings }: ShortcutReferenceSheetProps
 
   if (!open) return null;
   // Read at every opening, so the sheet shows what the settings panel stored last.
-  const bindings = readKeybindings(settings ?? defaultSettingsStore());
+  const bindings = readKeybindings(settings);
 
   return (
     <div

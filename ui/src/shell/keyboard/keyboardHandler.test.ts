@@ -1,10 +1,15 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { KEYBINDINGS_KEY, presetBindings, storeKeybindings } from "../../core/keybindings";
+import { presetBindings } from "../../actions/shortcuts";
+import { KEYBINDINGS_KEY, storeKeybindings } from "../../core/keybindings";
 import { createMemorySettings, type SettingsStore } from "../../core/store/settingsStore";
 import { storeWithMedia } from "../../test/editorFixture";
 import { makeWords } from "../../test/words";
 import type { EditorStore } from "../../core/editorStore";
-import { installKeyboardHandler, type KeyboardDeps } from "./keyboardHandler";
+import { createShellServices } from "../shellServices";
+import { createFakeHostBridge } from "../testing/fakeHostBridge";
+import { registerFindHandler } from "../transcript/findRequests";
+import { installKeyboardHandler } from "./keyboardHandler";
+import { referenceSheetState } from "./referenceSheetState";
 import { getShuttleRate, getShuttleValue } from "./shuttle";
 
 /** The parts of a media element the shortcuts use. */
@@ -36,32 +41,54 @@ interface Harness {
   store: EditorStore;
   media: FakeMedia;
   settings: SettingsStore;
-  deps: Required<Pick<KeyboardDeps, "save" | "toggleExport" | "openFind" | "toggleHelp">>;
+  /** How often each action that leaves the shortcuts' reach ran. */
+  deps: { save: () => number; toggleExport: () => number; openFind: () => number; toggleHelp: () => number };
   key(key: string, mods?: KeyboardEventInit, target?: EventTarget): KeyboardEvent;
 }
 
 let uninstall: (() => void) | null = null;
+const stops: Array<() => void> = [];
 
 function setup({ media = true, duration = 20 } = {}): Harness {
   const store = storeWithMedia({ words: WORDS, duration });
   const fake = new FakeMedia();
   const settings = createMemorySettings();
-  const deps = { save: vi.fn(), toggleExport: vi.fn(), openFind: vi.fn(), toggleHelp: vi.fn() };
-  uninstall = installKeyboardHandler({
-    ...deps,
-    store,
+  const services = createShellServices({
+    editor: store,
+    bridge: createFakeHostBridge(),
     settings,
-    getMediaElement: () => (media ? (fake as unknown as HTMLMediaElement) : null),
+    windowStorage: createMemorySettings(),
   });
+  if (media) services.player.attach(fake as unknown as HTMLVideoElement);
+  const save = vi.spyOn(services.flows, "keyboardSave").mockResolvedValue();
+  const openFind = vi.fn();
+  let exportToggles = 0;
+  let helpToggles = 0;
+  stops.push(
+    registerFindHandler(openFind),
+    services.shell.subscribe((state, previous) => {
+      if ((state.activePanel === "export") !== (previous.activePanel === "export")) exportToggles++;
+    }),
+    referenceSheetState.subscribe(() => helpToggles++),
+  );
+  uninstall = installKeyboardHandler({ actions: services.actions, settings, target: window });
   const key = (k: string, mods: KeyboardEventInit = {}, target: EventTarget = window) => {
     const event = new KeyboardEvent("keydown", { key: k, bubbles: true, cancelable: true, ...mods });
     target.dispatchEvent(event);
     return event;
   };
+  const deps = {
+    save: () => save.mock.calls.length,
+    toggleExport: () => exportToggles,
+    openFind: () => openFind.mock.calls.length,
+    toggleHelp: () => helpToggles,
+  };
   return { store, media: fake, settings, deps, key };
 }
 
 afterEach(() => {
+  for (const stop of stops.splice(0)) stop();
+  referenceSheetState.setState({ open: false });
   uninstall?.();
   uninstall = null;
   document.body.innerHTML = "";
@@ -211,17 +238,17 @@ describe("file, search and help", () => {
     key("f", { ctrlKey: true });
     key("?", { shiftKey: true });
     key("?");
-    expect(deps.save).toHaveBeenCalledTimes(1);
-    expect(deps.toggleExport).toHaveBeenCalledTimes(1);
-    expect(deps.openFind).toHaveBeenCalledTimes(1);
-    expect(deps.toggleHelp).toHaveBeenCalledTimes(2);
+    expect(deps.save()).toBe(1);
+    expect(deps.toggleExport()).toBe(1);
+    expect(deps.openFind()).toBe(1);
+    expect(deps.toggleHelp()).toBe(2);
   });
 
   it("Ctrl+E does nothing while no media is open", () => {
     const { store, deps, key } = setup();
     store.getState().reset();
     key("e", { ctrlKey: true });
-    expect(deps.toggleExport).not.toHaveBeenCalled();
+    expect(deps.toggleExport()).toBe(0);
   });
 });
 
@@ -268,7 +295,7 @@ describe("dispatch", () => {
       settings,
     );
     expect(key("e", { ctrlKey: true }).defaultPrevented).toBe(false);
-    expect(deps.toggleExport).not.toHaveBeenCalled();
+    expect(deps.toggleExport()).toBe(0);
   });
 
   it("follows the Left-Hand preset once stored", () => {

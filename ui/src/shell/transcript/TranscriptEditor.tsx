@@ -5,12 +5,12 @@ import { defaultRangeExtractor, useVirtualizer, type Range, type Virtualizer } f
 import { useCallback, useEffect, useMemo, useRef, useState, type RefObject } from "react";
 import { useStore } from "zustand";
 import type { Segment, ZoneKind } from "../../core/documentTypes";
-import { wordRangeSpan, wordZoneMembership } from "../../core/editDecisions";
+import { addZoneOverSelection } from "../../actions/zoneEdits";
+import { wordZoneMembership } from "../../core/editDecisions";
 import { editorStore, type EditorStore } from "../../core/editorStore";
 import { defaultSettingsStore, type SettingsStore } from "../../core/store/settingsStore";
 import { findMediaElement } from "./mediaElement";
 import { SegmentParagraph } from "./SegmentParagraph";
-import { selectionSpanForCut } from "./selectionRules";
 import { TranscriptToolRow } from "./TranscriptToolRow";
 import { usePlayingWord } from "./usePlayingWord";
 import { useRetranscribe } from "./useRetranscribe";
@@ -19,7 +19,6 @@ import { useWordInteractions } from "./useWordInteractions";
 import { indexesWithinMargin, segmentIndexOfWord } from "./virtualRange";
 import { readConfidenceThreshold } from "./wordTooltip";
 import type { ZoneModes } from "../shellStore";
-import { addZone } from "../zoneButtons";
 import "./transcript.css";
 
 export interface TranscriptEditorProps {
@@ -166,12 +165,8 @@ export function TranscriptEditor({
 
   const onZoneAction = useCallback(
     (kind: ZoneKind) => {
-      const editor = store.getState();
-      const span =
-        kind === "cut"
-          ? selectionSpanForCut(editor.words, editor.selectedWordIndices)
-          : wordRangeSpan(editor.words, editor.selectedWordIndices);
-      if (span) addZone(editor, kind, span.start, span.end, newZoneValues);
+      const check = kind === "cut" ? "cutSelectedWords" : undefined;
+      addZoneOverSelection(store.getState(), kind, newZoneValues, { check });
     },
     [store, newZoneValues],
   );

@@ -1,10 +1,6 @@
-import { afterEach, describe, expect, it, vi } from "vitest";
-import { ASSERTION_PREFIX } from "../../core/assertions";
-import { ABC } from "../../test/words";
-import { indexRange, selectionSpanForCut, shiftPressSelection } from "./selectionRules";
+import { describe, expect, it } from "vitest";
+import { indexRange, shiftPressSelection } from "./selectionRules";
 import { indexesWithinMargin, segmentIndexOfWord } from "./virtualRange";
-
-afterEach(() => vi.restoreAllMocks());
 
 describe("selection rules", () => {
   it("a range runs ascending whichever end comes first", () => {
@@ -17,16 +13,6 @@ describe("selection rules", () => {
     expect(afterFirst).toEqual([3, 4, 5, 6, 7, 8, 9, 10]);
     expect(shiftPressSelection(afterFirst, 6)).toEqual([3, 4, 5, 6]);
     expect(shiftPressSelection([], 6)).toEqual([6]);
-  });
-
-  it("the Cut span runs from the lowest selected word's start to the highest's end", () => {
-    expect(selectionSpanForCut(ABC, [2, 0])).toEqual({ start: 0.5, end: 2.4 });
-  });
-
-  it("the Cut span warns and gives nothing when the selection leaves the words", () => {
-    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
-    expect(selectionSpanForCut(ABC, [1, 7])).toBeNull();
-    expect(warn).toHaveBeenCalledWith(`${ASSERTION_PREFIX} cutSelectedWords: sorted[last] out of bounds`);
   });
 });
 

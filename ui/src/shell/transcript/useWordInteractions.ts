@@ -9,7 +9,7 @@ import type { ZoneDragRange } from "./SegmentParagraph";
 import { indexRange, shiftPressSelection } from "./selectionRules";
 import type { WordHandlers } from "./WordBox";
 import type { ZoneModes } from "../shellStore";
-import { addZone, type NewZoneValues } from "../zoneButtons";
+import { addZoneOver, type NewZoneValues } from "../../actions/zoneEdits";
 import { activeZoneMode, removeWordZones } from "./zoneActions";
 
 interface ZoneDrag extends ZoneDragRange {
@@ -76,7 +76,9 @@ export function useWordInteractions(options: WordInteractionOptions): WordIntera
       if (!first) warnAssertion("handleMouseUp: zoneDragRange.start out of bounds");
       if (!last) warnAssertion("handleMouseUp: zoneDragRange.end out of bounds");
       const mode = activeZoneMode(props.current.zoneModes);
-      if (first && last && mode) addZone(editor, mode, first.start, last.end, props.current.newZoneValues);
+      if (first && last && mode) {
+        addZoneOver(editor, mode, { start: first.start, end: last.end }, props.current.newZoneValues);
+      }
       setZoneDrag(null);
     }
     selectionAnchor.current = null;

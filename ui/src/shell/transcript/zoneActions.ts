@@ -1,5 +1,5 @@
 // The zones of the transcript's words: which zone mode a drag makes, and the zones a
-// word's "Restore" removes. New zones are added with the toolbar's `addZone`.
+// word's "Restore" removes. New zones are added with `actions/zoneEdits.ts`.
 
 import type { TimeRange, ZoneKind } from "../../core/documentTypes";
 import { isWordCovered } from "../../core/editDecisions";

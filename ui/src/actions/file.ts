@@ -1,0 +1,72 @@
+// The File menu's actions, the keyboard save and the transcript's reprocessing.
+
+import type { Action, ActionState } from "./action";
+
+const hasWords = ({ editor }: ActionState) => editor.words.length > 0;
+const mediaOpen = ({ editor }: ActionState) => editor.videoPath !== null;
+
+export const FILE_MENU_ACTIONS: readonly Action[] = [
+  {
+    id: "new-project",
+    label: "New Project",
+    tooltip: "Start a new empty project",
+    perform: ({ flows }) => flows.newProject(),
+  },
+  {
+    id: "open-file",
+    label: "Open File",
+    tooltip: "Open a video or audio file for transcription",
+    perform: ({ flows }) => flows.openFile(),
+  },
+  {
+    id: "load-project",
+    label: "Load Project",
+    tooltip: "Open a saved .qprj project file",
+    perform: ({ flows }) => flows.loadProject(),
+  },
+  {
+    id: "save-project",
+    label: "Save",
+    tooltip: "Save current project",
+    enabled: hasWords,
+    perform: ({ flows }) => flows.save(),
+  },
+  {
+    id: "save-project-as",
+    label: "Save As",
+    tooltip: "Save a copy of the current project",
+    enabled: hasWords,
+    perform: ({ flows }) => flows.saveAs(),
+  },
+];
+
+/** The keyboard's save: quiet, and only when there is a transcript. */
+export const SAVE_ACTION: Action = {
+  id: "save",
+  label: "Save",
+  tooltip: "Save the project (asks for a file the first time)",
+  defaultKeys: { standard: "Ctrl+S", leftHand: "Ctrl+S" },
+  category: "file",
+  perform: ({ flows }) => flows.keyboardSave(),
+};
+
+/** The toolbar's "Export" button and its shortcut: opens or closes the export panel. */
+export const EXPORT_ACTION: Action = {
+  id: "export",
+  label: "Export",
+  tooltip: "Export",
+  defaultKeys: { standard: "Ctrl+E", leftHand: "Ctrl+E" },
+  category: "file",
+  enabled: mediaOpen,
+  active: ({ shell }) => shell.activePanel === "export",
+  perform: ({ shell }) => shell.getState().togglePanel("export"),
+};
+
+/** Asked for by the AI panel: transcribe the open media again, after confirmation. */
+export const REPROCESS_ACTION: Action = {
+  id: "reprocess-transcript",
+  label: "Reprocess Transcript",
+  tooltip: "Re-run transcription with the selected model — this will replace all current words",
+  enabled: mediaOpen,
+  perform: ({ flows }) => flows.requestReprocess(),
+};

@@ -1,0 +1,32 @@
+// The table of built-in actions. Actions with a keyboard shortcut come first, in the
+// order the binding table, the settings panel and the reference sheet list them; the
+// keyboard presets are made from their default keys (shortcuts.ts).
+
+import type { Action } from "./action";
+import { CUT_ACTION, SEARCH_ACTION, SELECTION_ACTIONS, UNDO_ACTIONS, ZONE_BUTTON_ACTIONS } from "./edit";
+import { EXPORT_ACTION, FILE_MENU_ACTIONS, REPROCESS_ACTION, SAVE_ACTION } from "./file";
+import { TRANSPORT_ACTIONS } from "./transport";
+import {
+  FILE_MENU_TOGGLE,
+  HELP_ACTION,
+  PANEL_ACTIONS_AFTER_EXPORT,
+  PANEL_ACTIONS_BEFORE_EXPORT,
+} from "./view";
+
+export const ACTION_TABLE: readonly Action[] = [
+  ...TRANSPORT_ACTIONS,
+  CUT_ACTION,
+  ...UNDO_ACTIONS,
+  SAVE_ACTION,
+  EXPORT_ACTION,
+  SEARCH_ACTION,
+  HELP_ACTION,
+
+  FILE_MENU_TOGGLE,
+  ...FILE_MENU_ACTIONS,
+  ...ZONE_BUTTON_ACTIONS,
+  ...PANEL_ACTIONS_BEFORE_EXPORT,
+  ...PANEL_ACTIONS_AFTER_EXPORT,
+  ...SELECTION_ACTIONS,
+  REPROCESS_ACTION,
+];
