@@ -14,7 +14,7 @@ import { findZone } from "./model/zones";
 import { TimelineCanvases } from "./TimelineCanvases";
 import { TimelineHeader, type ModeFlags } from "./TimelineHeader";
 import type { ZoneModeInputs } from "./timelineInteractions";
-import { installTimelineKeys } from "./timelineKeys";
+import { installTimelineKeys, timelineActions } from "./timelineActions";
 import type { TimelineRenderer } from "./timelineRenderer";
 import { createTimelineViewStore } from "./timelineViewStore";
 import { ThumbnailStrip, useThumbnails } from "./ThumbnailStrip";
@@ -33,7 +33,7 @@ interface Question {
 }
 
 export function WaveformTimeline(props: WaveformTimelineProps) {
-  const { editor, fetch } = useServices();
+  const { editor, fetch, actions } = useServices();
   const videoUrl = useEditor((state) => state.videoUrl);
   const videoPath = useEditor((state) => state.videoPath);
   const backendUrl = useEditor((state) => state.backendUrl);
@@ -80,19 +80,17 @@ export function WaveformTimeline(props: WaveformTimelineProps) {
     [],
   );
 
-  useEffect(
-    () =>
-      installTimelineKeys({
-        editor,
-        view,
-        confirm,
-        escape: () => {
-          if (renderer.current) renderer.current.interactions.escape();
-          else view.getState().select(null);
-        },
-      }),
-    [editor, view, confirm],
-  );
+  useEffect(() => {
+    const escape = () => {
+      if (renderer.current) renderer.current.interactions.escape();
+      else view.getState().select(null);
+    };
+    const removals = timelineActions({ view, escape, confirm }).map((action) => actions.register(action));
+    removals.push(installTimelineKeys(actions));
+    return () => {
+      for (const remove of removals) remove();
+    };
+  }, [actions, view, confirm]);
 
   // A selected zone that left the document (undo, the zone editor) is no longer selected.
   useEffect(

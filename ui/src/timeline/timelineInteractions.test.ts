@@ -109,13 +109,28 @@ describe("pressing and dragging on the timeline", () => {
     expect(bounds(editor.getState().gainRanges)).toEqual([[50, 60]]);
   });
 
-  it("leaves the document alone when a zone is only clicked", () => {
+  it("takes back a whole resize and a whole move with one undo each", () => {
+    const { editor, view, gesture } = setup();
+    editor.getState().addCutRange(10, 20);
+    view.getState().select({ type: "cut", id: editor.getState().cutRanges[0].id });
+    gesture(20, 22, 25, 30);
+    gesture(15, 16, 18);
+    expect(bounds(editor.getState().cutRanges)).toEqual([[13, 33]]);
+    editor.getState().undo();
+    expect(bounds(editor.getState().cutRanges)).toEqual([[10, 30]]);
+    editor.getState().undo();
+    expect(bounds(editor.getState().cutRanges)).toEqual([[10, 20]]);
+  });
+
+  it("leaves the document and its history alone when a zone is only clicked", () => {
     const { editor, view, gesture } = setup();
     editor.getState().addCutRange(10, 20);
     const before = editor.getState().cutRanges;
     gesture(15);
     expect(editor.getState().cutRanges).toBe(before);
     expect(view.getState().selected?.id).toBe(before[0].id);
+    editor.getState().undo();
+    expect(editor.getState().cutRanges).toEqual([]);
   });
 
   it("scrubs on the press and every move, clamped to the timeline", () => {
@@ -144,6 +159,8 @@ describe("pressing and dragging on the timeline", () => {
     interactions.release();
     expect(bounds(editor.getState().cutRanges)).toEqual([[10, 25]]);
     expect(view.getState().selected).toBeNull();
+    editor.getState().undo();
+    expect(bounds(editor.getState().cutRanges)).toEqual([[10, 20]]);
   });
 
   it("shows the resize cursor over the selected zone's edges only", () => {

@@ -2,15 +2,16 @@
 // edge or move it by its body, create a zone while a mode is on, or scrub. Positions are
 // logical pixels on the canvas; the component forwards the events and shows the cursor.
 
+import { addZoneOver, type NewZoneValues } from "../actions/zoneEdits";
 import type { ZoneKind } from "../core/documentTypes";
 import type { EditorStore } from "../core/editorStore";
-import { beginGesture, type GestureGroup } from "./gestureHistory";
+import type { HistoryGroup } from "../core/store/documentHistory";
 import { hitTestZones } from "./model/hitTest";
 import { clientXToTime, xOfSourceTime, type TimeScale } from "./model/viewport";
 import { createdRange, movedBounds, resizedBounds } from "./model/zoneGestures";
 import { activeMode, findZone, type ZoneLists } from "./model/zones";
 import type { TimelineViewStore } from "./timelineViewStore";
-import { createZone, setZoneBounds, zoneLists, type NewZoneValues } from "./zoneOperations";
+import { setZoneBounds, zoneLists } from "./zoneOperations";
 
 export type TimelineCursor = "crosshair" | "ew-resize" | "grabbing";
 
@@ -38,9 +39,9 @@ type Drag =
       edge: "start" | "end";
       atPress: Bounds;
       pressTime: number;
-      group: GestureGroup;
+      group: HistoryGroup;
     }
-  | { kind: "body"; type: ZoneKind; id: string; atPress: Bounds; pressTime: number; group: GestureGroup }
+  | { kind: "body"; type: ZoneKind; id: string; atPress: Bounds; pressTime: number; group: HistoryGroup }
   | { kind: "create" }
   | { kind: "scrub" }
   /** The resize was ended by Escape; the button is still down. */
@@ -84,12 +85,12 @@ export function createTimelineInteractions(deps: InteractionDeps): TimelineInter
     });
   };
 
-  /** Sets the zone's bounds unless they are already those. */
-  const applyBounds = (type: ZoneKind, id: string, bounds: Bounds | null) => {
+  /** Sets the zone's bounds, unless they are already those, as part of the gesture's undo step. */
+  const applyBounds = (group: HistoryGroup, type: ZoneKind, id: string, bounds: Bounds | null) => {
     const state = editor.getState();
     const zone = findZone(zoneLists(state), { type, id });
     if (!bounds || !zone || (zone.start === bounds.start && zone.end === bounds.end)) return;
-    setZoneBounds(state, type, id, bounds.start, bounds.end);
+    group.update(() => setZoneBounds(editor.getState(), type, id, bounds.start, bounds.end));
   };
 
   const endGesture = () => {
@@ -106,7 +107,8 @@ export function createTimelineInteractions(deps: InteractionDeps): TimelineInter
         const zone = findZone(zones, hit)!;
         const atPress = { start: zone.start, end: zone.end };
         const pressTime = timeAt(x);
-        const group = beginGesture(editor);
+        // Every move of the gesture joins one undo step; a press without a move records none.
+        const group = editor.getState().beginGesture(hit.edge === "move" ? "Move zone" : "Resize zone");
         drag =
           hit.edge === "move"
             ? { kind: "body", type: hit.type, id: hit.id, atPress, pressTime, group }
@@ -130,10 +132,10 @@ export function createTimelineInteractions(deps: InteractionDeps): TimelineInter
       const duration = editor.getState().duration;
       if (drag.kind === "edge") {
         const delta = timeAt(x) - drag.pressTime;
-        applyBounds(drag.type, drag.id, resizedBounds(drag.edge, drag.atPress, delta, duration));
+        applyBounds(drag.group, drag.type, drag.id, resizedBounds(drag.edge, drag.atPress, delta, duration));
       } else if (drag.kind === "body") {
         const delta = timeAt(x) - drag.pressTime;
-        applyBounds(drag.type, drag.id, movedBounds(drag.atPress, delta, duration));
+        applyBounds(drag.group, drag.type, drag.id, movedBounds(drag.atPress, delta, duration));
       } else if (drag.kind === "create") {
         const preview = view.getState().preview;
         if (preview) view.getState().setPreview({ ...preview, current: timeAt(x) });
@@ -148,8 +150,7 @@ export function createTimelineInteractions(deps: InteractionDeps): TimelineInter
       if (drag.kind === "create") {
         const preview = view.getState().preview;
         const range = preview && createdRange(preview.anchor, preview.current);
-        if (preview && range)
-          createZone(editor.getState(), preview.kind, range.start, range.end, deps.modes());
+        if (preview && range) addZoneOver(editor.getState(), preview.kind, range, deps.modes());
         view.getState().setPreview(null);
       }
       drag = null;

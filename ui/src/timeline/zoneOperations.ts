@@ -1,31 +1,12 @@
-// The editor store's operation for each zone kind: create, change bounds, remove.
+// The editor store's operation for each zone kind that the timeline changes a zone
+// with: its bounds and its removal. (Zones are added through actions/zoneEdits.)
 
 import type { ZoneKind } from "../core/documentTypes";
 import type { EditorState } from "../core/editorStore";
 import type { ZoneLists } from "./model/zones";
 
-export interface NewZoneValues {
-  /** Gain of zones made in gain mode, dB. */
-  gainDb: number;
-  /** Speed of zones made in speed mode. */
-  speed: number;
-}
-
 export function zoneLists(state: EditorState): ZoneLists {
   return { cut: state.cutRanges, mute: state.muteRanges, gain: state.gainRanges, speed: state.speedRanges };
-}
-
-export function createZone(
-  state: EditorState,
-  kind: ZoneKind,
-  start: number,
-  end: number,
-  values: NewZoneValues,
-): void {
-  if (kind === "cut") state.addCutRange(start, end);
-  else if (kind === "mute") state.addMuteRange(start, end);
-  else if (kind === "gain") state.addGainRange(start, end, values.gainDb);
-  else state.addSpeedRange(start, end, values.speed);
 }
 
 export function setZoneBounds(
