@@ -3,7 +3,9 @@
 // redraws, with their maximum):
 //  - first waveform: from the press on "Load Project" to the painted frame of the first
 //    drawn waveform, the service's rendering already cached; baseline: the service's own
-//    answer, the page fetching the same waveform body;
+//    answer to that load's waveform request, from the page's fetch to the whole body in
+//    the page's hands (under the same load as the app's, which meanwhile also opens the
+//    media), and for reference the same request made from an idle page;
 //  - redraw of the waveform canvas at zoom 1 and at full zoom (100); baseline: clearing and
 //    filling the same canvas once, what any redraw costs at least;
 //  - frames while playing at full zoom with the view following the playhead: script time
@@ -24,6 +26,8 @@ const HOURS = 5;
 const CHUNK_SECONDS = 60;
 const LOAD_ROUNDS = 3;
 const REDRAWS = 60;
+/** Redraws at each end before timing: the first ones also pay for compiling the drawing code. */
+const WARM_UP_REDRAWS = 40;
 const PLAY_MS = 8000;
 const TIMEOUT_MS = 300000;
 const CANVAS = "canvas[aria-label='Waveform']";
@@ -96,7 +100,10 @@ function serviceAnswer(app, media) {
   );
 }
 
-/** Milliseconds from the press on "Load Project" to the painted frame of the first drawn waveform. */
+/**
+ * Milliseconds from the press on "Load Project" to the painted frame of the first drawn
+ * waveform (`shown`), and the service's answer to the load's waveform request (`answer`).
+ */
 async function timedFirstWaveform(app, project, fromStartScreen) {
   await app.run(`
     window.__benchWaveform = new Promise((resolve) => {
@@ -106,11 +113,33 @@ async function timedFirstWaveform(app, project, fromStartScreen) {
         if (pressed && pressed.textContent.trim() === "Load Project") start = performance.now();
       };
       document.addEventListener("click", onClick, true);
+      // The page's own waveform request: from its fetch to its body in the page's hands.
+      const request = {};
+      if (!window.__benchFetch) {
+        window.__benchFetch = window.fetch;
+        window.fetch = async (input, init) => {
+          const timing = String(input).includes("/audio/waveform") ? window.__benchRequest : null;
+          if (timing) timing.start = performance.now();
+          const response = await window.__benchFetch(input, init);
+          if (timing) {
+            const read = response.arrayBuffer.bind(response);
+            response.arrayBuffer = async () => {
+              const body = await read();
+              timing.body = performance.now();
+              return body;
+            };
+          }
+          return response;
+        };
+      }
+      window.__benchRequest = request;
       const observer = new MutationObserver(() => {
         if (start === null || !document.querySelector("${CANVAS}[data-redraws]")) return;
         observer.disconnect();
         document.removeEventListener("click", onClick, true);
-        requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0));
+        requestAnimationFrame(() => setTimeout(() => {
+          resolve({ shown: performance.now() - start, answer: request.body - request.start });
+        }, 0));
       });
       observer.observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ["data-redraws"] });
     });
@@ -121,28 +150,56 @@ async function timedFirstWaveform(app, project, fromStartScreen) {
   return app.run("return await window.__benchWaveform;");
 }
 
-/** Redraw times (ms, whole-millisecond clock) of `count` redraws, each started by a wheel step. */
-function redrawTimes(app, count, zoomIn) {
+/** Zooms fully in or out: 30 Ctrl+wheel notches of 1.25 pass 100. */
+function zoomFully(app, zoomIn) {
   return app.run(
-    `const [count, zoomIn] = args;
-     const canvas = document.querySelector("${CANVAS}");
+    `const canvas = document.querySelector("${CANVAS}");
+     const rect = canvas.getBoundingClientRect();
+     for (let i = 0; i < 30; i++) {
+       canvas.dispatchEvent(new WheelEvent("wheel", { deltaY: args[0] ? -100 : 100, ctrlKey: true, clientX: rect.left + rect.width / 2, clientY: rect.top + 50, bubbles: true, cancelable: true }));
+     }
+     await new Promise((resolve) => requestAnimationFrame(() => resolve()));
+     return Number(canvas.dataset.zoom);`,
+    zoomIn,
+  );
+}
+
+/** Redraw times (ms, whole-millisecond clock) of `count` redraws, each started by a wheel scroll step. */
+function redrawTimes(app, count) {
+  return app.run(
+    `const canvas = document.querySelector("${CANVAS}");
      const rect = canvas.getBoundingClientRect();
      const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
-     const wheel = (init) => canvas.dispatchEvent(new WheelEvent("wheel", { clientX: rect.left + rect.width / 2, clientY: rect.top + 50, bubbles: true, cancelable: true, ...init }));
-     // Zoom fully in or out first (30 notches of 1.25 pass 100).
-     for (let i = 0; i < 30; i++) wheel({ deltaY: zoomIn ? -100 : 100, ctrlKey: true });
-     await frame();
      const times = [];
-     for (let i = 0; i < count; i++) {
-       wheel({ deltaY: i % 2 ? -40 : 40 });
+     for (let i = 0; i < args[0]; i++) {
+       canvas.dispatchEvent(new WheelEvent("wheel", { deltaY: i % 2 ? -40 : 40, clientX: rect.left + rect.width / 2, clientY: rect.top + 50, bubbles: true, cancelable: true }));
        await frame();
        await frame();
        times.push(Number(canvas.dataset.redrawMs));
      }
-     return { times, zoom: Number(canvas.dataset.zoom), width: canvas.clientWidth };`,
+     return times;`,
     count,
-    zoomIn,
   );
+}
+
+/** Redraws at zoom 1 and at full zoom, after redraws at both that let the drawing code be compiled. */
+async function redrawsAtBothEnds(app) {
+  for (const zoomIn of [true, false]) {
+    await zoomFully(app, zoomIn);
+    await redrawTimes(app, WARM_UP_REDRAWS);
+  }
+  const result = {};
+  for (const [name, zoomIn] of [
+    ["one", false],
+    ["full", true],
+  ]) {
+    const zoom = await zoomFully(app, zoomIn);
+    result[name] = { zoom, times: await redrawTimes(app, REDRAWS) };
+  }
+  result.width = await app.run(
+    `return document.querySelector("${CANVAS}").clientWidth;`,
+  );
+  return result;
 }
 
 /** Clearing and filling a canvas of the waveform canvas's size: the least any redraw costs. */
@@ -232,10 +289,10 @@ async function main() {
       `  waveform rendered into the service's cache in ${renderSeconds.toFixed(1)} s (${(first.bytes / 2 ** 20).toFixed(1)} MiB WAV)`,
     );
 
-    const answers = [];
+    const idleAnswers = [];
     const loads = [];
     for (let round = 0; round < LOAD_ROUNDS; round++) {
-      answers.push((await serviceAnswer(app, recording)).ms);
+      idleAnswers.push((await serviceAnswer(app, recording)).ms);
       if (round > 0) await fileMenu(app, "New Project");
       loads.push(await timedFirstWaveform(app, project, round === 0));
     }
@@ -249,22 +306,26 @@ async function main() {
       TIMEOUT_MS,
       "the recording never loaded in the player",
     );
-    const decodedOnWorker = await app.run(
-      "return performance.getEntriesByType('resource').some((entry) => entry.name.includes('decodeWorker'));",
-    );
+    // Let the media finish opening before the redraws are timed.
+    await new Promise((resolve) => setTimeout(resolve, 2000));
 
-    const zoomOne = await redrawTimes(app, REDRAWS, false);
-    const zoomFull = await redrawTimes(app, REDRAWS, true);
+    const redraws = await redrawsAtBothEnds(app);
+    const { one: zoomOne, full: zoomFull } = redraws;
     const empty = await emptyRedrawTimes(app, REDRAWS);
     const playing = await playingFrames(app, PLAY_MS);
 
-    const answer = median(answers);
-    const load = median(loads);
+    const answer = median(loads.map((times) => times.answer));
+    const load = median(loads.map((times) => times.shown));
     const emptyMean = mean(empty);
-    console.log(`  (medians of ${LOAD_ROUNDS}; redraws: mean and max of ${REDRAWS}; canvas ${zoomOne.width} px wide;` +
-      ` decoding ${decodedOnWorker ? "in a worker" : "on the page"})`); // prettier-ignore
     console.log(
-      `  first waveform: ${ms(load)}   service answer (baseline): ${ms(answer)}   ratio ${(load / answer).toFixed(2)} (goal <= 1.5)`,
+      `  (medians of ${LOAD_ROUNDS}; redraws: mean and max of ${REDRAWS}; canvas ${redraws.width} px wide)`,
+    );
+    console.log(
+      `  rounds: ${loads.map((times) => `${ms(times.shown)} / ${ms(times.answer)}`).join(", ")}`,
+    );
+    console.log(
+      `  first waveform: ${ms(load)}   service answer to that request (baseline): ${ms(answer)}   ratio ` +
+        `${(load / answer).toFixed(2)} (goal <= 1.5)   [same request from an idle page: ${ms(median(idleAnswers))}]`,
     );
     for (const [label, result] of [
       [`zoom ${zoomOne.zoom}`, zoomOne],

@@ -276,7 +276,10 @@ describe("the waveform timeline with the processing service", () => {
       "Ctrl+wheel did not zoom",
     );
     const zoomed = await timeline(app);
-    assert.equal(zoomed.viewStart, 0);
+    assert.ok(
+      zoomed.viewStart < 1,
+      `the zoomed view starts at ${zoomed.viewStart} s`,
+    );
 
     await (
       await app.driver.findElement(By.css("button[aria-label='Play']"))

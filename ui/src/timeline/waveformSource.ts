@@ -3,8 +3,7 @@
 // applied. Views tell it the current inputs; it tells them the waveform or the error.
 
 import { createStore, type StoreApi } from "zustand/vanilla";
-import { decodeWaveform } from "./load/decodeWaveform";
-import type { WaveformDecoderHandle } from "./load/waveformDecoder";
+import { inlineDecoder, type WaveformDecoder } from "./load/waveformDecoder";
 import { loadWaveform, type LoadedWaveform } from "./load/waveformLoader";
 
 export interface WaveformSourceState {
@@ -30,7 +29,7 @@ export interface WaveformSource {
   /** Aborts the running request and forgets the inputs, so the next request loads again. */
   cancel(): void;
   /** Where bodies are decoded; on the page while there is none. */
-  setDecoder(decoder: WaveformDecoderHandle | null): void;
+  setDecoder(decoder: WaveformDecoder | null): void;
 }
 
 const sameInputs = (a: WaveformInputs | null, b: WaveformInputs) =>
@@ -40,8 +39,10 @@ export function createWaveformSource(fetcher: typeof fetch): WaveformSource {
   const state = createStore<WaveformSourceState>()(() => ({ loaded: null, error: null, everDecoded: false }));
   let inputs: WaveformInputs | null = null;
   let controller: AbortController | null = null;
-  let decoder: WaveformDecoderHandle | null = null;
-  const decode = async (bytes: ArrayBuffer) => (decoder ? decoder.decode(bytes) : decodeWaveform(bytes));
+  let decoder: WaveformDecoder | null = null;
+  const decoding: WaveformDecoder = {
+    start: (expectedBytes) => (decoder ?? inlineDecoder).start(expectedBytes),
+  };
 
   const start = () => {
     controller?.abort();
@@ -55,7 +56,7 @@ export function createWaveformSource(fetcher: typeof fetch): WaveformSource {
     const request = new AbortController();
     controller = request;
     const source = { backendUrl: current.backendUrl, videoPath: current.videoPath };
-    void loadWaveform(source, request.signal, { fetch: fetcher, decode }).then((outcome) => {
+    void loadWaveform(source, request.signal, { fetch: fetcher, decoder: decoding }).then((outcome) => {
       if (request.signal.aborted) return;
       controller = null;
       if (outcome.kind === "loaded") state.setState({ loaded: outcome.loaded, everDecoded: true });

@@ -1,14 +1,28 @@
 // Runs waveform decoding in a worker when the platform offers one, and on the page
-// otherwise. A body is handed to the worker (without copying) only once the worker has
-// announced that its script loaded, so a worker that cannot start never swallows one.
+// otherwise. Chunks are handed to the worker (without copying) only once the worker has
+// announced that its script loaded; until then they wait here, so a worker that cannot
+// start never swallows a body: its job then decodes on the page.
 
-import { decodeWaveform } from "./decodeWaveform";
 import type { DecodeReply, DecodeRequest, WorkerReady } from "./decodeMessages";
-import type { LoadedWaveform, WaveformDecoder } from "./waveformLoader";
+import { createWaveformAssembler } from "./waveformAssembler";
+import type { LoadedWaveform } from "./waveformLoader";
 
-export interface WaveformDecoderHandle {
-  decode: WaveformDecoder;
-  /** Ends the worker; decodes still running reject. */
+/** One body being decoded, fed chunk by chunk. */
+export interface DecodeJob {
+  push(chunk: Uint8Array): void;
+  /** Resolves the decoded waveform; rejects with the reason the body was refused. */
+  finish(): Promise<LoadedWaveform>;
+  /** Drops the job (a superseded load). */
+  abort(): void;
+}
+
+export interface WaveformDecoder {
+  /** `expectedBytes`: the body's announced length, or null. */
+  start(expectedBytes: number | null): DecodeJob;
+}
+
+export interface WaveformDecoderHandle extends WaveformDecoder {
+  /** Ends the worker; jobs still running reject. */
   dispose(): void;
 }
 
@@ -20,7 +34,23 @@ function defaultWorker(): Worker | null {
   return new Worker(new URL("./decodeWorker.ts", import.meta.url), { type: "module" });
 }
 
-const decodeInline: WaveformDecoder = async (bytes) => decodeWaveform(bytes);
+/** Decoding on the page, piece by piece as the chunks come. */
+export const inlineDecoder: WaveformDecoder = {
+  start(expectedBytes) {
+    const assembler = createWaveformAssembler(expectedBytes);
+    return {
+      push: (chunk) => assembler.push(chunk),
+      finish: async () => assembler.finish(),
+      abort: () => {},
+    };
+  },
+};
+
+/** The chunk's bytes as a buffer of their own, which can be handed over. */
+function ownBuffer(chunk: Uint8Array): ArrayBuffer {
+  const whole = chunk.byteOffset === 0 && chunk.byteLength === chunk.buffer.byteLength;
+  return (whole ? chunk.buffer : chunk.slice().buffer) as ArrayBuffer;
+}
 
 export function createWaveformDecoder(
   createWorker: () => Worker | null = defaultWorker,
@@ -31,26 +61,36 @@ export function createWaveformDecoder(
   } catch (error) {
     console.warn("[WaveformTimeline] decoding on the page: the worker did not start", error);
   }
-  if (!worker) return { decode: decodeInline, dispose: () => {} };
+  if (!worker) return { ...inlineDecoder, dispose: () => {} };
 
   const pending = new Map<number, { resolve(loaded: LoadedWaveform): void; reject(error: Error): void }>();
   let nextId = 1;
-  let settleReady: (ready: boolean) => void = () => {};
-  const ready = new Promise<boolean>((resolve) => {
-    settleReady = resolve;
-  });
+  /** Null until the worker has announced itself (true) or failed to (false). */
+  let ready: boolean | null = null;
+  const waiting = new Set<() => void>();
+  const settleReady = (value: boolean) => {
+    if (ready !== null) return;
+    ready = value;
+    clearTimeout(timer);
+    for (const flush of [...waiting]) flush();
+    waiting.clear();
+  };
   const timer = setTimeout(() => settleReady(false), READY_TIMEOUT_MS);
 
-  const fail = (message: string) => {
-    settleReady(false);
-    for (const job of pending.values()) job.reject(new Error(message));
+  const failAll = () => {
+    for (const job of pending.values()) job.reject(new Error(""));
     pending.clear();
+  };
+  const stop = () => {
+    worker?.terminate();
+    worker = null;
+    settleReady(false);
+    failAll();
   };
 
   worker.onmessage = (event: MessageEvent<DecodeReply | WorkerReady>) => {
     const data = event.data;
     if ("ready" in data) {
-      clearTimeout(timer);
       settleReady(true);
       return;
     }
@@ -72,27 +112,75 @@ export function createWaveformDecoder(
       "[WaveformTimeline] the decoding worker failed; decoding on the page from now on:",
       event.message,
     );
-    worker?.terminate();
-    worker = null;
-    fail("");
+    stop();
   };
 
-  const decode: WaveformDecoder = async (bytes) => {
-    if (!(await ready) || !worker) return decodeInline(bytes);
+  const send = (request: DecodeRequest, transfer: ArrayBuffer[] = []) =>
+    worker?.postMessage(request, transfer);
+
+  const start = (expectedBytes: number | null): DecodeJob => {
     const id = nextId++;
-    return new Promise<LoadedWaveform>((resolve, reject) => {
-      pending.set(id, { resolve, reject });
-      worker!.postMessage({ id, bytes } satisfies DecodeRequest, [bytes]);
-    });
+    /** Where chunks go once the worker's state is known: the worker, or a job on the page. */
+    let target: DecodeJob | null = null;
+    const early: Uint8Array[] = [];
+    let finishing: { settled(target: DecodeJob): void; dropped(): void } | null = null;
+
+    const toWorker = (): DecodeJob => {
+      send({ kind: "begin", id, expectedBytes });
+      return {
+        push: (chunk) => {
+          const bytes = ownBuffer(chunk);
+          send({ kind: "chunk", id, bytes }, [bytes]);
+        },
+        finish: () =>
+          new Promise<LoadedWaveform>((resolve, reject) => {
+            if (!worker) {
+              reject(new Error(""));
+              return;
+            }
+            pending.set(id, { resolve, reject });
+            send({ kind: "end", id });
+          }),
+        abort: () => {
+          pending.delete(id);
+          send({ kind: "abort", id });
+        },
+      };
+    };
+    const settle = () => {
+      target = ready && worker ? toWorker() : inlineDecoder.start(expectedBytes);
+      for (const chunk of early) target.push(chunk);
+      early.length = 0;
+      finishing?.settled(target);
+    };
+    if (ready === null) waiting.add(settle);
+    else settle();
+
+    return {
+      push: (chunk) => (target ? target.push(chunk) : early.push(chunk)),
+      finish: () =>
+        target
+          ? target.finish()
+          : new Promise<LoadedWaveform>((resolve, reject) => {
+              finishing = {
+                settled: (settled) => settled.finish().then(resolve, reject),
+                dropped: () => reject(new DOMException("The load was superseded", "AbortError")),
+              };
+            }),
+      abort: () => {
+        waiting.delete(settle);
+        early.length = 0;
+        if (target) target.abort();
+        else finishing?.dropped();
+      },
+    };
   };
 
   return {
-    decode,
+    start,
     dispose() {
       clearTimeout(timer);
-      worker?.terminate();
-      worker = null;
-      fail("");
+      stop();
     },
   };
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { monoWav } from "../testing/wavBytes";
-import { decodeWaveform } from "./decodeWaveform";
+import { inlineDecoder, type WaveformDecoder } from "./waveformDecoder";
 import { loadWaveform, makeRequestId, waveformUrl, type LoaderDeps } from "./waveformLoader";
 
 const SOURCE = { backendUrl: "http://127.0.0.1:8000", videoPath: "/media/my talk #1.mp4" };
@@ -11,7 +11,7 @@ const quietLog = () => ({ info: vi.fn(), warn: vi.fn(), error: vi.fn() });
 function deps(answer: () => Promise<Response>, changes: Partial<LoaderDeps> = {}): LoaderDeps {
   return {
     fetch: vi.fn(answer) as unknown as typeof fetch,
-    decode: async (bytes) => decodeWaveform(bytes),
+    decoder: inlineDecoder,
     log: quietLog(),
     ...changes,
   };
@@ -56,9 +56,10 @@ describe("loadWaveform", () => {
   });
 
   it("says the audio could not be decoded when the failure has no message", async () => {
-    const loaderDeps = deps(async () => bodyOf(monoWav([1, 2])), {
-      decode: () => Promise.reject(new Error("")),
-    });
+    const failing: WaveformDecoder = {
+      start: () => ({ push: () => {}, finish: () => Promise.reject(new Error("")), abort: () => {} }),
+    };
+    const loaderDeps = deps(async () => bodyOf(monoWav([1, 2])), { decoder: failing });
     const outcome = await loadWaveform(SOURCE, new AbortController().signal, loaderDeps);
     expect(outcome).toEqual({
       kind: "failed",
@@ -66,21 +67,43 @@ describe("loadWaveform", () => {
     });
   });
 
-  it("stops without a result when aborted while the body or the decoding is awaited", async () => {
-    for (const stage of ["body", "decode"] as const) {
+  it.each(["response", "body", "decoding"])(
+    "stops without a result when aborted while the %s is awaited",
+    async (stage) => {
       const controller = new AbortController();
-      const response = bodyOf(monoWav([1, 2]));
+      const bytes = monoWav([1, 2]);
+      // Pulled only when read (no queue ahead), so "body" aborts in the middle of reading.
+      const body = new ReadableStream<Uint8Array>(
+        {
+          pull(stream) {
+            if (stage === "body") controller.abort();
+            stream.enqueue(bytes);
+            stream.close();
+          },
+        },
+        { highWaterMark: 0 },
+      );
       const loaderDeps = deps(async () => {
-        if (stage === "body") controller.abort();
-        return response;
+        if (stage === "response") controller.abort();
+        return new Response(body);
       });
-      loaderDeps.decode = async (bytes) => {
-        controller.abort();
-        return decodeWaveform(bytes);
+      const job = inlineDecoder.start(null);
+      const abort = vi.fn();
+      loaderDeps.decoder = {
+        start: () => ({
+          push: (chunk) => job.push(chunk),
+          finish: () => {
+            controller.abort();
+            return job.finish();
+          },
+          abort,
+        }),
       };
       expect(await loadWaveform(SOURCE, controller.signal, loaderDeps)).toEqual({ kind: "aborted" });
-    }
-  });
+      // A job whose body stopped coming is dropped.
+      expect(abort).toHaveBeenCalledTimes(stage === "body" ? 1 : 0);
+    },
+  );
 
   it("treats a fetch aborted by its signal as cancelled, not as an unreachable service", async () => {
     const controller = new AbortController();

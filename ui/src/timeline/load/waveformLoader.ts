@@ -4,14 +4,12 @@
 
 import type { DecodedWaveform } from "../model/wavFile";
 import type { PeakPyramid } from "../model/peakPyramid";
+import type { DecodeJob, WaveformDecoder } from "./waveformDecoder";
 
 export interface LoadedWaveform {
   waveform: DecodedWaveform;
   pyramid: PeakPyramid;
 }
-
-/** Decodes a WAV body into samples and their pyramid; rejects with the reason as its message. */
-export type WaveformDecoder = (bytes: ArrayBuffer) => Promise<LoadedWaveform>;
 
 export interface WaveformSource {
   backendUrl: string;
@@ -23,7 +21,8 @@ export type LoadOutcome =
 
 export interface LoaderDeps {
   fetch: typeof fetch;
-  decode: WaveformDecoder;
+  /** Decodes the body as it arrives. */
+  decoder: WaveformDecoder;
   log?: Pick<Console, "info" | "warn" | "error">;
   now?: () => number;
   random?: () => number;
@@ -56,6 +55,47 @@ function messageOf(error: unknown): string {
 
 /** A failure whose message is already the text the user reads. */
 class LoadFailure extends Error {}
+
+/**
+ * Reads the body chunk by chunk into a decode job, so decoding keeps pace with the
+ * transfer. Null when the load was aborted meanwhile (the job is dropped then).
+ */
+async function streamBody(
+  response: Response,
+  decoder: WaveformDecoder,
+  signal: AbortSignal,
+): Promise<{ job: DecodeJob; bytes: number } | null> {
+  const announced = Number(response.headers.get("content-length"));
+  const job = decoder.start(Number.isSafeInteger(announced) && announced > 0 ? announced : null);
+  let bytes = 0;
+  try {
+    const reader = response.body?.getReader();
+    if (!reader) {
+      const whole = new Uint8Array(await response.arrayBuffer());
+      bytes = whole.length;
+      if (bytes > 0) job.push(whole);
+    } else {
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (signal.aborted) {
+          await reader.cancel().catch(() => {});
+          break;
+        }
+        if (done) break;
+        bytes += value.length;
+        job.push(value);
+      }
+    }
+  } catch (error) {
+    job.abort();
+    throw error;
+  }
+  if (signal.aborted) {
+    job.abort();
+    return null;
+  }
+  return { job, bytes };
+}
 
 export async function loadWaveform(
   source: WaveformSource,
@@ -103,12 +143,15 @@ export async function loadWaveform(
     const size = response.headers.get("content-length") ?? "unknown";
     log.info(line(`fetch ok — content-type: ${type}, size: ${size} bytes, elapsed: ${elapsed}ms`));
 
-    const bytes = await response.arrayBuffer();
-    if (signal.aborted) return aborted();
-    log.info(line(`arrayBuffer size: ${bytes.byteLength} bytes`));
-    if (bytes.byteLength === 0) throw new LoadFailure("Server returned an empty file");
+    const received = await streamBody(response, deps.decoder, signal);
+    if (!received) return aborted();
+    log.info(line(`arrayBuffer size: ${received.bytes} bytes`));
+    if (received.bytes === 0) {
+      received.job.abort();
+      throw new LoadFailure("Server returned an empty file");
+    }
 
-    const loaded = await deps.decode(bytes);
+    const loaded = await received.job.finish();
     if (signal.aborted) return aborted();
     const { waveform } = loaded;
     log.info(

@@ -22,30 +22,49 @@ export interface PeakPyramid {
   maxs: Int16Array[];
 }
 
-/** Builds the levels in one pass over the samples plus one over each level. */
-export function buildPeakPyramid(samples: Int16Array): PeakPyramid {
-  const mins: Int16Array[] = [];
-  const maxs: Int16Array[] = [];
-  const blockSize = 1 << BASE_SHIFT;
-  const baseBlocks = Math.floor(samples.length / blockSize);
-  if (baseBlocks === 0) return { samples, mins, maxs };
+/** Samples per block of the lowest level. */
+export const BASE_BLOCK = 1 << BASE_SHIFT;
 
-  let levelMin = new Int16Array(baseBlocks);
-  let levelMax = new Int16Array(baseBlocks);
-  for (let block = 0, at = 0; block < baseBlocks; block++) {
+/** Blocks of the lowest level for a rendering of `sampleCount` samples (a partial last block is left out). */
+export function baseBlockCount(sampleCount: number): number {
+  return Math.floor(sampleCount / BASE_BLOCK);
+}
+
+/**
+ * Fills blocks [first, last) of the lowest level from the samples: one pass over them.
+ * Lets the level be built piece by piece while a body arrives.
+ */
+export function fillBaseBlocks(
+  samples: Int16Array,
+  first: number,
+  last: number,
+  mins: Int16Array,
+  maxs: Int16Array,
+): void {
+  for (let block = first, at = first * BASE_BLOCK; block < last; block++) {
     let low = samples[at];
     let high = low;
-    for (const end = at + blockSize; at < end; at++) {
+    for (const end = at + BASE_BLOCK; at < end; at++) {
       const value = samples[at];
       if (value < low) low = value;
       else if (value > high) high = value;
     }
-    levelMin[block] = low;
-    levelMax[block] = high;
+    mins[block] = low;
+    maxs[block] = high;
   }
-  mins.push(levelMin);
-  maxs.push(levelMax);
+}
 
+/** The pyramid over the samples, given its whole lowest level. */
+export function pyramidFromBase(
+  samples: Int16Array,
+  baseMins: Int16Array,
+  baseMaxs: Int16Array,
+): PeakPyramid {
+  if (baseMins.length === 0) return { samples, mins: [], maxs: [] };
+  const mins = [baseMins];
+  const maxs = [baseMaxs];
+  let levelMin = baseMins;
+  let levelMax = baseMaxs;
   // Only whole blocks are kept: a block missing its partner would describe fewer
   // samples than its level promises, and the query never needs it.
   while (levelMin.length >= 2) {
@@ -63,6 +82,15 @@ export function buildPeakPyramid(samples: Int16Array): PeakPyramid {
     levelMax = nextMax;
   }
   return { samples, mins, maxs };
+}
+
+/** Builds the levels in one pass over the samples plus one over each level. */
+export function buildPeakPyramid(samples: Int16Array): PeakPyramid {
+  const blocks = baseBlockCount(samples.length);
+  const mins = new Int16Array(blocks);
+  const maxs = new Int16Array(blocks);
+  fillBaseBlocks(samples, 0, blocks, mins, maxs);
+  return pyramidFromBase(samples, mins, maxs);
 }
 
 /**

@@ -58,6 +58,52 @@ function firstChannel(bytes: Uint8Array, offset: number, frames: number, channel
   return samples;
 }
 
+/** What the header of a WAV body says, and where its samples lie. */
+export interface WavLayout {
+  format: number;
+  channels: number;
+  sampleRate: number;
+  bits: number;
+  /** Byte offset of the "data" chunk's body. */
+  dataOffset: number;
+  /** Its size as declared. */
+  dataSize: number;
+}
+
+/**
+ * The layout read from the start of a WAV body, or null while the bytes do not hold a
+ * "fmt " chunk followed by a "data" chunk header (a body still arriving, or a bad one).
+ * The walk ends at "data": a "fmt " chunk after it does not count. Nothing is checked
+ * beyond that; parseWav does.
+ */
+export function readWavLayout(bytes: Uint8Array): WavLayout | null {
+  if (bytes.byteLength < RIFF_HEADER_BYTES) return null;
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  if (chunkId(view, 0) !== "RIFF" || chunkId(view, 8) !== "WAVE") return null;
+  let formatOffset = -1;
+  let offset = RIFF_HEADER_BYTES;
+  while (offset + CHUNK_HEADER_BYTES <= bytes.byteLength) {
+    const id = chunkId(view, offset);
+    const size = view.getUint32(offset + 4, true);
+    const body = offset + CHUNK_HEADER_BYTES;
+    if (id === "data") {
+      // The format fields read below end 16 bytes into the format body.
+      if (formatOffset < 0 || formatOffset + 16 > bytes.byteLength) return null;
+      return {
+        format: view.getUint16(formatOffset, true),
+        channels: view.getUint16(formatOffset + 2, true),
+        sampleRate: view.getUint32(formatOffset + 4, true),
+        bits: view.getUint16(formatOffset + 14, true),
+        dataOffset: body,
+        dataSize: size,
+      };
+    }
+    if (id === "fmt ") formatOffset = body;
+    offset = body + size + (size % 2);
+  }
+  return null;
+}
+
 /** Decodes a WAV body; throws `WavFormatError` with a message for the user when it cannot. */
 export function parseWav(input: ArrayBuffer | Uint8Array): DecodedWaveform {
   const bytes = input instanceof Uint8Array ? input : new Uint8Array(input);
@@ -66,33 +112,9 @@ export function parseWav(input: ArrayBuffer | Uint8Array): DecodedWaveform {
   if (chunkId(view, 0) !== "RIFF" || chunkId(view, 8) !== "WAVE") {
     throw new WavFormatError("Not a RIFF/WAVE file");
   }
-
-  let formatOffset = -1;
-  let dataOffset = -1;
-  let dataSize = 0;
-  let offset = RIFF_HEADER_BYTES;
-  while (offset + CHUNK_HEADER_BYTES <= bytes.byteLength) {
-    const id = chunkId(view, offset);
-    const size = view.getUint32(offset + 4, true);
-    const body = offset + CHUNK_HEADER_BYTES;
-    if (id === "fmt ") {
-      formatOffset = body;
-    } else if (id === "data") {
-      dataOffset = body;
-      dataSize = size;
-      break;
-    }
-    offset = body + size + (size % 2);
-  }
-  // A "fmt " chunk met only after "data" does not count: the walk ends at "data".
-  if (formatOffset < 0 || dataOffset < 0) throw new WavFormatError("Missing WAV fmt/data chunk");
-  // The format fields read below end 16 bytes into the format body.
-  if (formatOffset + 16 > bytes.byteLength) throw new WavFormatError("Missing WAV fmt/data chunk");
-
-  const format = view.getUint16(formatOffset, true);
-  const channels = view.getUint16(formatOffset + 2, true);
-  const sampleRate = view.getUint32(formatOffset + 4, true);
-  const bits = view.getUint16(formatOffset + 14, true);
+  const layout = readWavLayout(bytes);
+  if (!layout) throw new WavFormatError("Missing WAV fmt/data chunk");
+  const { format, channels, sampleRate, bits, dataOffset, dataSize } = layout;
   if (format !== PCM_FORMAT || bits !== 16) {
     throw new WavFormatError(`Unsupported WAV format (format=${format}, bits=${bits})`);
   }

@@ -1,0 +1,56 @@
+import { describe, expect, it } from "vitest";
+import { seededRandom } from "../../test/words";
+import { buildPeakPyramid } from "../model/peakPyramid";
+import { parseWav } from "../model/wavFile";
+import { formatChunk, monoWav, pcmChunk, wavBytes } from "../testing/wavBytes";
+import { createWaveformAssembler } from "./waveformAssembler";
+
+const random = seededRandom(5);
+const values = Array.from({ length: 5000 }, () => Math.round((random() - 0.5) * 60000));
+
+/** The bytes fed in chunks of random sizes (1 to 700 bytes). */
+function assemble(bytes: Uint8Array, expectedBytes: number | null) {
+  const assembler = createWaveformAssembler(expectedBytes);
+  for (let at = 0; at < bytes.length;) {
+    const size = 1 + Math.floor(random() * 700);
+    assembler.push(bytes.slice(at, at + size));
+    at += size;
+  }
+  return assembler.finish();
+}
+
+describe("createWaveformAssembler", () => {
+  const mono = monoWav(values);
+  const odd = wavBytes([
+    { id: "LIST", body: new Uint8Array(3) },
+    formatChunk(),
+    pcmChunk(values.map((v) => [v])),
+  ]);
+  const stereo = wavBytes([formatChunk({ channels: 2 }), pcmChunk(values.map((v) => [v, -v]))]);
+
+  it.each<[string, Uint8Array, number | null]>([
+    ["a mono body of announced length", mono, mono.length],
+    ["a mono body of unknown length", mono, null],
+    ["a body longer than announced", mono, 100],
+    ["a body after an odd-sized chunk", odd, odd.length],
+    ["a stereo body", stereo, stereo.length],
+  ])("decodes %s as the whole body would be", (_, bytes, expectedBytes) => {
+    const { waveform, pyramid } = assemble(bytes, expectedBytes);
+    const whole = parseWav(bytes);
+    expect(Array.from(waveform.samples)).toEqual(Array.from(whole.samples));
+    expect(waveform.sampleRate).toBe(whole.sampleRate);
+    const expected = buildPeakPyramid(whole.samples);
+    expect(pyramid.mins.map((level) => Array.from(level))).toEqual(
+      expected.mins.map((level) => Array.from(level)),
+    );
+    expect(pyramid.maxs.map((level) => Array.from(level))).toEqual(
+      expected.maxs.map((level) => Array.from(level)),
+    );
+  });
+
+  it("refuses what parseWav refuses, with its message", () => {
+    const truncated = mono.slice(0, 1000);
+    expect(() => assemble(truncated, mono.length)).toThrow(/WAV data chunk runs past the end of the file/);
+    expect(() => assemble(new Uint8Array(43), 43)).toThrow("WAV file too small");
+  });
+});
