@@ -121,15 +121,11 @@ async function timedFirstWaveform(app, project, fromStartScreen) {
           const timing = String(input).includes("/audio/waveform") ? window.__benchRequest : null;
           if (timing) timing.start = performance.now();
           const response = await window.__benchFetch(input, init);
-          if (timing) {
-            const read = response.arrayBuffer.bind(response);
-            response.arrayBuffer = async () => {
-              const body = await read();
-              timing.body = performance.now();
-              return body;
-            };
-          }
-          return response;
+          if (!timing || !response.body) return response;
+          // The same body through a pass-through stream that notes when its last byte is read.
+          const { readable, writable } = new TransformStream({ flush: () => { timing.body = performance.now(); } });
+          response.body.pipeTo(writable).catch(() => {});
+          return new Response(readable, { status: response.status, statusText: response.statusText, headers: response.headers });
         };
       }
       window.__benchRequest = request;

@@ -8,11 +8,11 @@ import { createWaveformAssembler } from "./waveformAssembler";
 const random = seededRandom(5);
 const values = Array.from({ length: 5000 }, () => Math.round((random() - 0.5) * 60000));
 
-/** The bytes fed in chunks of random sizes (1 to 700 bytes). */
-function assemble(bytes: Uint8Array, expectedBytes: number | null) {
+/** The bytes fed in chunks of random sizes (1 to `largest` bytes). */
+function assemble(bytes: Uint8Array, expectedBytes: number | null, largest = 700) {
   const assembler = createWaveformAssembler(expectedBytes);
   for (let at = 0; at < bytes.length;) {
-    const size = 1 + Math.floor(random() * 700);
+    const size = 1 + Math.floor(random() * largest);
     assembler.push(bytes.slice(at, at + size));
     at += size;
   }
@@ -28,14 +28,15 @@ describe("createWaveformAssembler", () => {
   ]);
   const stereo = wavBytes([formatChunk({ channels: 2 }), pcmChunk(values.map((v) => [v, -v]))]);
 
-  it.each<[string, Uint8Array, number | null]>([
+  it.each<[string, Uint8Array, number | null, number?]>([
     ["a mono body of announced length", mono, mono.length],
     ["a mono body of unknown length", mono, null],
+    ["a mono body in one piece", mono, mono.length, Infinity],
     ["a body longer than announced", mono, 100],
     ["a body after an odd-sized chunk", odd, odd.length],
     ["a stereo body", stereo, stereo.length],
-  ])("decodes %s as the whole body would be", (_, bytes, expectedBytes) => {
-    const { waveform, pyramid } = assemble(bytes, expectedBytes);
+  ])("decodes %s as the whole body would be", (_, bytes, expectedBytes, largest) => {
+    const { waveform, pyramid } = assemble(bytes, expectedBytes, largest);
     const whole = parseWav(bytes);
     expect(Array.from(waveform.samples)).toEqual(Array.from(whole.samples));
     expect(waveform.sampleRate).toBe(whole.sampleRate);

@@ -34,7 +34,9 @@ export interface WaveformAssembler {
 /** `expectedBytes`: the body's announced length (Content-Length), or null when unknown. */
 export function createWaveformAssembler(expectedBytes: number | null): WaveformAssembler {
   const announced = expectedBytes !== null && Number.isSafeInteger(expectedBytes) && expectedBytes > 0;
-  let buffer = new Uint8Array(announced ? expectedBytes : INITIAL_CAPACITY);
+  const capacity = announced ? expectedBytes : INITIAL_CAPACITY;
+  // Made at the first chunk: a chunk that is the whole body becomes the buffer itself.
+  let buffer: Uint8Array = new Uint8Array(0);
   let length = 0;
   let headerSeen = false;
   let early: EarlyBase | null = null;
@@ -56,9 +58,9 @@ export function createWaveformAssembler(expectedBytes: number | null): WaveformA
   };
 
   const growTo = (needed: number) => {
-    let capacity = buffer.length;
-    while (capacity < needed) capacity *= 2;
-    const grown = new Uint8Array(capacity);
+    let room = Math.max(buffer.length, capacity);
+    while (room < needed) room *= 2;
+    const grown = new Uint8Array(room);
     grown.set(buffer.subarray(0, length));
     buffer = grown;
     // Views on the old buffer would now read stale bytes.
@@ -67,8 +69,14 @@ export function createWaveformAssembler(expectedBytes: number | null): WaveformA
 
   return {
     push(chunk) {
-      if (length + chunk.length > buffer.length) growTo(length + chunk.length);
-      buffer.set(chunk, length);
+      const ownsBuffer = chunk.byteOffset === 0 && chunk.byteLength === chunk.buffer.byteLength;
+      if (length === 0 && ownsBuffer && chunk.length >= capacity) {
+        // The whole body in one piece (as WebKit hands over a quick transfer): no copy.
+        buffer = chunk;
+      } else {
+        if (length + chunk.length > buffer.length) growTo(length + chunk.length);
+        buffer.set(chunk, length);
+      }
       length += chunk.length;
       if (!headerSeen) startEarlyBase();
       if (early) {
