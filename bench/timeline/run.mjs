@@ -160,21 +160,32 @@ function zoomFully(app, zoomIn) {
   );
 }
 
-/** Redraw times (ms, whole-millisecond clock) of `count` redraws, each started by a wheel scroll step. */
-function redrawTimes(app, count) {
+/**
+ * Redraw times (ms, whole-millisecond clock) of `count` redraws, each started by a wheel
+ * scroll step (`scroll`: at full zoom the view moves and the columns are recomputed; at
+ * zoom 1 it cannot move, so the redraw is what a zone edit costs, columns reused) or by
+ * switching the adjusted view (`adjusted`: without cuts the picture stays, but the display
+ * map is new and the columns are recomputed).
+ */
+function redrawTimes(app, count, trigger) {
   return app.run(
-    `const canvas = document.querySelector("${CANVAS}");
+    `const [count, trigger] = args;
+     const canvas = document.querySelector("${CANVAS}");
      const rect = canvas.getBoundingClientRect();
+     const adjusted = document.querySelector(".timeline-header__adjusted input");
      const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
      const times = [];
-     for (let i = 0; i < args[0]; i++) {
-       canvas.dispatchEvent(new WheelEvent("wheel", { deltaY: i % 2 ? -40 : 40, clientX: rect.left + rect.width / 2, clientY: rect.top + 50, bubbles: true, cancelable: true }));
+     for (let i = 0; i < count; i++) {
+       if (trigger === "adjusted") adjusted.click();
+       else canvas.dispatchEvent(new WheelEvent("wheel", { deltaY: i % 2 ? -40 : 40, clientX: rect.left + rect.width / 2, clientY: rect.top + 50, bubbles: true, cancelable: true }));
        await frame();
        await frame();
        times.push(Number(canvas.dataset.redrawMs));
      }
+     if (trigger === "adjusted" && adjusted.checked) adjusted.click();
      return times;`,
     count,
+    trigger,
   );
 }
 
@@ -182,20 +193,17 @@ function redrawTimes(app, count) {
 async function redrawsAtBothEnds(app) {
   for (const zoomIn of [true, false]) {
     await zoomFully(app, zoomIn);
-    await redrawTimes(app, WARM_UP_REDRAWS);
+    await redrawTimes(app, WARM_UP_REDRAWS, zoomIn ? "scroll" : "adjusted");
   }
-  const result = {};
-  for (const [name, zoomIn] of [
-    ["one", false],
-    ["full", true],
-  ]) {
-    const zoom = await zoomFully(app, zoomIn);
-    result[name] = { zoom, times: await redrawTimes(app, REDRAWS) };
-  }
-  result.width = await app.run(
+  const oneZoom = await zoomFully(app, false);
+  const recomputed = await redrawTimes(app, REDRAWS, "adjusted");
+  const reused = await redrawTimes(app, REDRAWS, "scroll");
+  const fullZoom = await zoomFully(app, true);
+  const full = await redrawTimes(app, REDRAWS, "scroll");
+  const width = await app.run(
     `return document.querySelector("${CANVAS}").clientWidth;`,
   );
-  return result;
+  return { oneZoom, recomputed, reused, fullZoom, full, width };
 }
 
 /** Clearing and filling a canvas of the waveform canvas's size: the least any redraw costs. */
@@ -306,7 +314,6 @@ async function main() {
     await new Promise((resolve) => setTimeout(resolve, 2000));
 
     const redraws = await redrawsAtBothEnds(app);
-    const { one: zoomOne, full: zoomFull } = redraws;
     const empty = await emptyRedrawTimes(app, REDRAWS);
     const playing = await playingFrames(app, PLAY_MS);
 
@@ -323,13 +330,17 @@ async function main() {
       `  first waveform: ${ms(load)}   service answer to that request (baseline): ${ms(answer)}   ratio ` +
         `${(load / answer).toFixed(2)} (goal <= 1.5)   [same request from an idle page: ${ms(median(idleAnswers))}]`,
     );
-    for (const [label, result] of [
-      [`zoom ${zoomOne.zoom}`, zoomOne],
-      [`zoom ${Math.round(zoomFull.zoom)}`, zoomFull],
+    for (const [label, times] of [
+      [`zoom ${redraws.oneZoom}, columns recomputed`, redraws.recomputed],
+      [`zoom ${redraws.oneZoom}, columns reused (a zone edit)`, redraws.reused],
+      [
+        `zoom ${Math.round(redraws.fullZoom)}, columns recomputed`,
+        redraws.full,
+      ],
     ]) {
-      const average = mean(result.times);
+      const average = mean(times);
       console.log(
-        `  redraw at ${label}: ${ms(average)} (max ${ms(Math.max(...result.times))})   empty canvas (baseline): ` +
+        `  redraw at ${label}: ${ms(average)} (max ${ms(Math.max(...times))})   empty canvas (baseline): ` +
           `${emptyMean.toFixed(2)} ms   ratio ${(average / Math.max(emptyMean, 0.01)).toFixed(1)} (goal < 4 ms)`,
       );
     }

@@ -5,7 +5,13 @@
 // thin line a frame and a redraw only when the view jumps to follow it.
 
 import type { EditorState, EditorStore } from "../core/editorStore";
-import { drawPlayhead, drawTimeline, type TimelineDrawing } from "./draw/drawTimeline";
+import {
+  computeWaveformColumns,
+  drawPlayhead,
+  drawTimeline,
+  type TimelineDrawing,
+  type WaveformColumns,
+} from "./draw/drawTimeline";
 import { sourceToDisplay, type DisplayMap } from "./model/displayMap";
 import {
   applyWheel,
@@ -138,6 +144,29 @@ export function createTimelineRenderer(deps: TimelineRendererDeps): TimelineRend
     data.redraws = String(Number(data.redraws ?? 0) + 1);
   };
 
+  /**
+   * The waveform's columns, kept while the view, the map and the waveform stay the same:
+   * a redraw for a zone, a mark or the selection (each move of a zone drag) reuses them.
+   */
+  let columns: { key: readonly unknown[]; columns: WaveformColumns } | null = null;
+  const columnsFor = (current: TimeScale, loaded: LoadedWaveform): WaveformColumns => {
+    const { view: shown, segments, sourceDuration } = current;
+    const key = [
+      loaded,
+      segments,
+      sourceDuration,
+      shown.width,
+      shown.zoom,
+      shown.viewStart,
+      shown.displayTotal,
+    ];
+    if (!columns || key.some((part, i) => part !== columns!.key[i])) {
+      const made = computeWaveformColumns(current, width, loaded.pyramid, loaded.waveform.sampleRate);
+      columns = { key, columns: made };
+    }
+    return columns.columns;
+  };
+
   const redraw = () => {
     const began = performance.now();
     dirty = false;
@@ -155,7 +184,7 @@ export function createTimelineRenderer(deps: TimelineRendererDeps): TimelineRend
       width,
       height,
       scale: current,
-      waveform: { pyramid: inputs.loaded.pyramid, sampleRate: inputs.loaded.waveform.sampleRate },
+      waveform: columnsFor(current, inputs.loaded),
       zones: { ...zoneLists(state), speed: state.speedRanges },
       visible,
       selected,

@@ -6,12 +6,16 @@ import { buildPeakPyramid } from "../model/peakPyramid";
 import type { TimeScale } from "../model/viewport";
 import { ALL_ZONES_VISIBLE } from "../model/zones";
 import { recordingContext } from "../testing/recordingContext";
-import { drawTimeline, type TimelineDrawing } from "./drawTimeline";
+import { computeWaveformColumns, drawTimeline, type TimelineDrawing } from "./drawTimeline";
 
 const WIDTH = 200;
 const HEIGHT = 121; // band 21 … 121, centre 71, peaks reach 45 px
 
-function drawing(changes: Partial<TimelineDrawing> = {}, duration = 20, cuts: Array<[number, number]> = []) {
+function drawing(
+  changes: Partial<TimelineDrawing> = {},
+  duration = 20,
+  cuts: Array<[number, number]> = [],
+): TimelineDrawing {
   const map = buildDisplayMap(
     duration,
     cuts.map(([start, end]) => ({ start, end })),
@@ -34,7 +38,7 @@ function drawing(changes: Partial<TimelineDrawing> = {}, duration = 20, cuts: Ar
     markOutTime: null,
     markers: [],
     ...changes,
-  } satisfies TimelineDrawing;
+  };
 }
 
 /** The waveform strokes as [column, top, bottom], read from the recorded path. */
@@ -52,9 +56,8 @@ describe("drawTimeline", () => {
     const random = seededRandom(11);
     const samples = Int16Array.from({ length: 15 * rate }, () => Math.round(random() * 65535) - 32768);
     // A 20 s timeline with a 15 s rendering and a cut squeezed in the adjusted view.
-    const view = drawing({ waveform: { pyramid: buildPeakPyramid(samples), sampleRate: rate } }, 20, [
-      [4, 9],
-    ]);
+    const view = drawing({}, 20, [[4, 9]]);
+    view.waveform = computeWaveformColumns(view.scale, WIDTH, buildPeakPyramid(samples), rate);
     const recorded = recordingContext();
     drawTimeline(recorded.ctx, view);
 

@@ -30,7 +30,7 @@ export interface TimelineDrawing {
   width: number;
   height: number;
   scale: TimeScale;
-  waveform: { pyramid: PeakPyramid; sampleRate: number } | null;
+  waveform: WaveformColumns | null;
   zones: ZoneLists & { speed: readonly SpeedRange[] };
   visible: ZoneVisibility;
   selected: SelectedZone | null;
@@ -224,37 +224,64 @@ function drawMarkers(ctx: CanvasRenderingContext2D, view: TimelineDrawing): void
   });
 }
 
+/** The lowest and highest sample of each pixel column, as the waveform layer draws them. */
+export interface WaveformColumns {
+  /** Column c's lowest sample at 2c, its highest at 2c + 1 (16-bit values, both from 0). */
+  peaks: Int32Array;
+  /** Columns that hold samples; the columns after them lie past the rendering's end. */
+  count: number;
+}
+
 /**
- * One vertical stroke per pixel column from the column's lowest to its highest sample,
- * read from the min/max pyramid, so the cost is the width times a logarithm whatever the
- * zoom. Stops at the first column that starts past the last sample.
+ * The samples under each pixel column, read from the min/max pyramid: the cost is the
+ * width times a logarithm, whatever the zoom. Column c covers the source interval
+ * between the display times of its two edges; the columns stop at the first one that
+ * starts past the last sample. Kept by the caller while the view stays the same, so a
+ * redraw for a zone or a marker does not repeat it.
  */
-function drawWaveform(ctx: CanvasRenderingContext2D, view: TimelineDrawing): void {
-  if (!view.waveform) return;
-  const { pyramid, sampleRate } = view.waveform;
-  const { scale, width } = view;
+export function computeWaveformColumns(
+  scale: TimeScale,
+  width: number,
+  pyramid: PeakPyramid,
+  sampleRate: number,
+): WaveformColumns {
+  const columns = Math.max(0, Math.ceil(width));
+  const peaks = new Int32Array(2 * columns);
   const pps = pixelsPerSecond(scale.view);
-  if (pps <= 0) return;
-  const count = pyramid.samples.length;
-  const centre = bandCentre(view.height);
-  const reach = (bandHeight(view.height) / 2) * WAVEFORM_REACH * SAMPLE_SCALE;
+  if (pps <= 0) return { peaks, count: 0 };
+  const samples = pyramid.samples.length;
   const { viewStart, displayTotal } = scale.view;
   const toSource = (d: number) => displayToSource(d, scale.segments, displayTotal, scale.sourceDuration);
-  const peaks = new Int32Array(2);
+  const range = new Int32Array(2);
+  let t1 = toSource(viewStart);
+  let count = 0;
+  for (; count < columns; count++) {
+    const t0 = t1;
+    t1 = toSource(viewStart + (count + 1) / pps);
+    const from = Math.floor(t0 * sampleRate);
+    if (from >= samples) break;
+    peakRange(pyramid, from, Math.min(Math.ceil(t1 * sampleRate), samples), range);
+    peaks[2 * count] = range[0];
+    peaks[2 * count + 1] = range[1];
+  }
+  return { peaks, count };
+}
 
+/** One 1-px vertical stroke per column from its lowest to its highest sample; an empty column draws nothing. */
+function drawWaveform(ctx: CanvasRenderingContext2D, view: TimelineDrawing): void {
+  if (!view.waveform) return;
+  const { peaks, count } = view.waveform;
+  const centre = bandCentre(view.height);
+  const reach = (bandHeight(view.height) / 2) * WAVEFORM_REACH * SAMPLE_SCALE;
   ctx.strokeStyle = look.WAVEFORM_COLOR;
   ctx.lineWidth = 1;
   ctx.beginPath();
-  let t1 = toSource(viewStart);
-  for (let column = 0; column < width; column++) {
-    const t0 = t1;
-    t1 = toSource(viewStart + (column + 1) / pps);
-    const from = Math.floor(t0 * sampleRate);
-    if (from >= count) break;
-    peakRange(pyramid, from, Math.min(Math.ceil(t1 * sampleRate), count), peaks);
-    if (peaks[0] === peaks[1]) continue;
-    ctx.moveTo(column + 0.5, centre + peaks[0] * reach);
-    ctx.lineTo(column + 0.5, centre + peaks[1] * reach);
+  for (let column = 0; column < count; column++) {
+    const low = peaks[2 * column];
+    const high = peaks[2 * column + 1];
+    if (low === high) continue;
+    ctx.moveTo(column + 0.5, centre + low * reach);
+    ctx.lineTo(column + 0.5, centre + high * reach);
   }
   ctx.stroke();
 }
