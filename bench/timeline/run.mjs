@@ -24,7 +24,7 @@ import { By, until } from "../../e2e/lib/webdriver.mjs";
 
 const HOURS = 5;
 const CHUNK_SECONDS = 60;
-const LOAD_ROUNDS = 3;
+const LOAD_ROUNDS = 5;
 const REDRAWS = 60;
 /** Redraws at each end before timing: the first ones also pay for compiling the drawing code. */
 const WARM_UP_REDRAWS = 40;
@@ -340,7 +340,7 @@ async function main() {
     ]) {
       const average = mean(times);
       console.log(
-        `  redraw at ${label}: ${ms(average)} (max ${ms(Math.max(...times))})   empty canvas (baseline): ` +
+        `  redraw at ${label}: mean ${ms(average)}, median ${ms(median(times))}, max ${ms(Math.max(...times))}   empty canvas (baseline): ` +
           `${emptyMean.toFixed(2)} ms   ratio ${(average / Math.max(emptyMean, 0.01)).toFixed(1)} (goal < 4 ms)`,
       );
     }
