@@ -1,6 +1,7 @@
-"""Language models: `ai_provider.py complete <prompt> <provider> <model> <api key> <base url>
-<system prompt> <temperature>` (absent values as null) or
-`ai_provider.py list_ollama_models [base url]`. Providers: ollama, openai, claude."""
+"""Language models: `ai_provider.py complete <prompt> <provider> <model> <base url>
+<system prompt> <temperature>` (absent values as null), with the API key on standard input as
+`{"api_key": "..."}`, or `ai_provider.py list_ollama_models [base url]`.
+Providers: ollama, openai, claude."""
 
 import sys
 from pathlib import Path
@@ -15,16 +16,17 @@ def _complete(
     prompt: str,
     provider: str,
     model: str = "null",
-    api_key: str = "null",
     url: str = "null",
     system_prompt: str = "null",
     temperature: str = "null",
+    *,
+    api_key: str | None,
 ) -> ai_providers.AICompleteResult:
     return ai_providers.complete(
         prompt,
         provider,
         optional_text(model),
-        optional_text(api_key),
+        api_key,
         optional_text(url),
         optional_text(system_prompt),
         ai_providers.DEFAULT_TEMPERATURE
@@ -39,9 +41,10 @@ def _list_models(url: str = "null") -> ai_providers.OllamaModelsResult:
 
 COMMANDS = {
     "complete": Command(
-        ("prompt", "provider", "model", "api_key", "base_url", "system_prompt", "temperature"),
+        ("prompt", "provider", "model", "base_url", "system_prompt", "temperature"),
         _complete,
-        optional=5,
+        optional=4,
+        secrets=("api_key",),
     ),
     "list_ollama_models": Command(("base_url",), _list_models, optional=1),
 }

@@ -1,5 +1,6 @@
 """Speaker labels: `diarization.py diarize_and_label <transcription JSON> <audio path>
-<hf token or null> <number of speakers or null> <use GPU: true|false>`.
+<number of speakers or null> <use GPU: true|false>`, with the Hugging Face access token on
+standard input as `{"hf_token": "..."}`.
 
 Prints the transcription with a speaker on its words and segments. Needs pyannote.audio.
 """
@@ -16,15 +17,14 @@ from quillora_backend.cli import (  # noqa: E402
     json_argument,
     main,
     optional_int_argument,
-    optional_text,
 )
 
 
-def _diarize(transcription: str, audio_path: str, token: str, speakers: str, use_gpu: str):
+def _diarize(transcription: str, audio_path: str, speakers: str, use_gpu: str, *, hf_token: str | None):
     return diarization.diarize_and_label(
         json_argument(transcription, "transcription"),
         audio_path,
-        optional_text(token),
+        hf_token,
         optional_int_argument(speakers, "number of speakers"),
         bool_argument(use_gpu, "use GPU"),
     )
@@ -32,7 +32,7 @@ def _diarize(transcription: str, audio_path: str, token: str, speakers: str, use
 
 COMMANDS = {
     "diarize_and_label": Command(
-        ("transcription", "audio_path", "hf_token", "num_speakers", "use_gpu"), _diarize
+        ("transcription", "audio_path", "num_speakers", "use_gpu"), _diarize, secrets=("hf_token",)
     ),
 }
 

@@ -3,6 +3,11 @@
 Each script names its subcommands and their positional arguments; this module checks the
 argument count, runs the library function, prints exactly one JSON document on success and
 exits non-zero with a one-line message on standard error otherwise.
+
+Secrets (API keys, access tokens) never come as arguments: every local user can read a
+process's command line. A subcommand that needs them names them in `Command.secrets` and
+receives them as keyword arguments, read from one JSON object on standard input
+(`{"api_key": "..."}`, null or absent when not given).
 """
 
 from __future__ import annotations
@@ -14,9 +19,9 @@ import sys
 from collections.abc import Callable, Iterator
 from contextlib import contextmanager, redirect_stdout
 from dataclasses import dataclass
-from typing import Any
+from typing import Any, TextIO
 
-from .errors import ProcessingError
+from .errors import InvalidInput, ProcessingError
 
 EXIT_FAILURE = 1
 EXIT_USAGE = 2
@@ -25,7 +30,7 @@ EXIT_USAGE = 2
 NULL_ARGUMENT = "null"
 
 
-class UsageError(ProcessingError):
+class UsageError(InvalidInput):
     """The script was called with the wrong arguments."""
 
 
@@ -34,6 +39,7 @@ class Command:
     params: tuple[str, ...]
     run: Callable[..., Any]
     optional: int = 0  # how many of the trailing params may be left out
+    secrets: tuple[str, ...] = ()  # keyword arguments read from standard input
 
 
 def main(prog: str, commands: dict[str, Command], argv: list[str] | None = None) -> int:
@@ -54,8 +60,9 @@ def run_command(prog: str, command: Command, args: list[str]) -> int:
         )
         return _fail(prog, f"expected arguments: {usage} (got {len(args)})", EXIT_USAGE)
     try:
+        secrets = read_secrets(sys.stdin, command.secrets) if command.secrets else {}
         with _stdout_to_stderr():
-            result = command.run(*args)
+            result = command.run(*args, **secrets)
         document = json.dumps(result, ensure_ascii=False, allow_nan=False)
     except UsageError as exc:
         return _fail(prog, str(exc), EXIT_USAGE)
@@ -98,6 +105,30 @@ def _stdout_to_stderr() -> Iterator[None]:
 
 
 # Argument decoding -------------------------------------------------------------------------
+
+
+def read_secrets(stream: TextIO | None, names: tuple[str, ...]) -> dict[str, str | None]:
+    """The named secrets from a JSON object on `stream`; each a text, or None when not given.
+
+    An empty stream, or a terminal (a person running the script by hand), gives none. Error
+    messages never quote the input, which holds the secrets.
+    """
+    text = "" if stream is None or stream.isatty() else stream.read()
+    if not text.strip():
+        return dict.fromkeys(names)
+    try:
+        document = json.loads(text)
+    except json.JSONDecodeError as exc:
+        raise UsageError(f"standard input is not a JSON object of secrets ({exc.msg})") from None
+    if not isinstance(document, dict):
+        raise UsageError("standard input is not a JSON object of secrets")
+    secrets = {}
+    for name in names:
+        value = document.get(name)
+        if value is not None and not isinstance(value, str):
+            raise UsageError(f"the secret {name} on standard input must be a text or null")
+        secrets[name] = value
+    return secrets
 
 
 def json_argument(text: str, name: str) -> Any:

@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import json
+import os
 import subprocess
 import sys
 from collections.abc import Callable
@@ -32,7 +33,10 @@ class Run:
         return self.stderr
 
 
-def run_script(script: str, *args: str, cwd: Path | None = None, env: dict | None = None) -> Run:
+def run_script(
+    script: str, *args: str, cwd: Path | None = None, env: dict | None = None, stdin: str | None = None
+) -> Run:
+    """Runs a script as the host does: standard input empty unless `stdin` is given."""
     path = ROOT / script if script == "transcribe.py" else BACKEND / script
     done = subprocess.run(
         [sys.executable, str(path), *args],
@@ -40,10 +44,24 @@ def run_script(script: str, *args: str, cwd: Path | None = None, env: dict | Non
         text=True,
         cwd=cwd or "/",
         env=env,
-        stdin=subprocess.DEVNULL,
+        **({"stdin": subprocess.DEVNULL} if stdin is None else {"input": stdin}),
         timeout=300,
     )
     return Run(done.returncode, done.stdout, done.stderr)
+
+
+@pytest.fixture(scope="session", autouse=True)
+def private_state(tmp_path_factory) -> Path:
+    """Per-user state (the journal of unfinished renders) in a folder of the test run's own;
+    the scripts and services the tests start inherit it."""
+    folder = tmp_path_factory.mktemp("state")
+    saved = os.environ.get("XDG_STATE_HOME")
+    os.environ["XDG_STATE_HOME"] = str(folder)
+    yield folder
+    if saved is None:
+        del os.environ["XDG_STATE_HOME"]
+    else:
+        os.environ["XDG_STATE_HOME"] = saved
 
 
 @pytest.fixture

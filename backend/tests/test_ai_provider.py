@@ -1,5 +1,7 @@
 """ai_provider.py against small stand-in provider servers on 127.0.0.1."""
 
+import json
+
 import pytest
 from fake_provider import FakeProvider
 from quillora_backend.ai_providers import build_completion, redact
@@ -15,13 +17,14 @@ def provider():
     fake.close()
 
 
-def complete(script, prompt, provider_name, model="null", key="null", url="null", system="null", temperature="0.3"):
-    return script("ai_provider.py", "complete", prompt, provider_name, model, key, url, system, temperature)
+def complete(script, prompt, provider_name, model="null", key=None, url="null", system="null", temperature="0.3"):
+    stdin = json.dumps({"api_key": key})
+    return script("ai_provider.py", "complete", prompt, provider_name, model, url, system, temperature, stdin=stdin)
 
 
 def test_ollama_chat(script, provider):
     provider.routes["/api/chat"] = (200, {"message": {"role": "assistant", "content": "um, uh"}, "done": True})
-    run = complete(script, "Find fillers", "ollama", "llama3", "null", provider.url + "/", "Be brief", "0")
+    run = complete(script, "Find fillers", "ollama", "llama3", None, provider.url + "/", "Be brief", "0")
     assert run.json() == {"response": "um, uh"}
     body = provider.requests[0]["body"]
     assert body["model"] == "llama3" and body["stream"] is False and body["options"] == {"temperature": 0}
@@ -59,12 +62,12 @@ def test_a_refused_key_fails_with_the_providers_message_and_never_shows_the_key(
 
 def test_ollama_missing_model_message(script, provider):
     provider.routes["/api/chat"] = (404, {"error": "model 'nope' not found, try pulling it first"})
-    assert "model 'nope' not found" in complete(script, "Hi", "ollama", "nope", "null", provider.url).error()
+    assert "model 'nope' not found" in complete(script, "Hi", "ollama", "nope", None, provider.url).error()
 
 
 def test_an_answer_without_text_is_an_error(script, provider):
     provider.routes["/api/chat"] = (200, {"done": True})
-    assert "without a reply text" in complete(script, "Hi", "ollama", "x", "null", provider.url).error()
+    assert "without a reply text" in complete(script, "Hi", "ollama", "x", None, provider.url).error()
 
 
 def test_redirects_are_not_followed(script, provider):
@@ -74,18 +77,20 @@ def test_redirects_are_not_followed(script, provider):
 
 
 @pytest.mark.parametrize(
-    "args, message",
+    "args, stdin, message",
     [
-        (["Hi", "gemini"], 'Unknown provider "gemini"'),
-        (["Hi", "openai"], "needs an API key"),
-        (["Hi", "claude", "null", ""], "needs an API key"),
-        (["Hi", "ollama", "null", "null", "http://127.0.0.1:9"], "Could not reach Ollama"),
-        (["Hi", "ollama", "null", "null", "file:///etc/passwd"], "not an http"),
-        (["Hi", "ollama", "null", "null", "null", "null", "warm"], "temperature must be a number"),
+        (["Hi", "gemini"], None, 'Unknown provider "gemini"'),
+        (["Hi", "openai"], None, "needs an API key"),
+        (["Hi", "claude"], '{"api_key": ""}', "needs an API key"),
+        (["Hi", "ollama", "null", "http://127.0.0.1:9"], None, "Could not reach Ollama"),
+        (["Hi", "ollama", "null", "file:///etc/passwd"], None, "not an http"),
+        (["Hi", "ollama", "null", "null", "null", "warm"], None, "temperature must be a number"),
+        (["Hi", "openai"], KEY, "not a JSON object of secrets"),
     ],
 )
-def test_completion_errors(script, args, message):
-    assert message in script("ai_provider.py", "complete", *args).error()
+def test_completion_errors(script, args, stdin, message):
+    error = script("ai_provider.py", "complete", *args, stdin=stdin).error()
+    assert message in error and KEY not in error
 
 
 def test_list_ollama_models(script, provider):

@@ -1,9 +1,10 @@
 """The command-line contract shared by every script."""
 
+import io
 import json
 
 import pytest
-from quillora_backend.cli import Command, run_command
+from quillora_backend.cli import Command, UsageError, read_secrets, run_command
 from quillora_backend.errors import ProcessingError
 
 
@@ -58,3 +59,28 @@ def test_a_nan_in_the_result_is_a_failure_not_invalid_json(capfd):
 
 def test_scripts_work_from_any_working_directory(script, tmp_path, tone):
     assert script("video_editor.py", "get_video_info", str(tone), cwd=tmp_path).json()["codec"] == "pcm_s16le"
+
+
+@pytest.mark.parametrize(
+    "text, expected",
+    [
+        ("", None),
+        (" \n", None),
+        ("{}", None),
+        ('{"api_key": null, "other": 1}', None),
+        ('{"api_key": ""}', ""),
+        ('{"api_key": "sk-1"}', "sk-1"),
+    ],
+)
+def test_secrets_are_read_from_standard_input(text, expected):
+    assert read_secrets(io.StringIO(text), ("api_key",)) == {"api_key": expected}
+
+
+@pytest.mark.parametrize(
+    "text, message",
+    [("sk-1", "not a JSON object"), ('["sk-1"]', "not a JSON object"), ('{"api_key": 5}', "must be a text or null")],
+)
+def test_malformed_secrets_are_usage_errors_that_never_quote_the_input(text, message):
+    with pytest.raises(UsageError) as raised:
+        read_secrets(io.StringIO(text), ("api_key",))
+    assert message in str(raised.value) and "sk-1" not in str(raised.value)

@@ -45,7 +45,7 @@ def test_no_turns_leave_speaker_out():
 
 
 def test_without_pyannote_the_command_says_so(script, tone):
-    error = script("diarization.py", "diarize_and_label", json.dumps(TRANSCRIPT), str(tone), "null", "null", "true").error()
+    error = script("diarization.py", "diarize_and_label", json.dumps(TRANSCRIPT), str(tone), "null", "true").error()
     assert "pyannote.audio" in error and "not installed" in error
 
 
@@ -58,10 +58,11 @@ def test_without_pyannote_the_command_says_so(script, tone):
     ],
 )
 def test_an_incomplete_transcript_is_refused(script, tone, transcript, message):
-    error = script("diarization.py", "diarize_and_label", json.dumps(transcript), str(tone), "", "2", "false").error()
+    stdin = json.dumps({"hf_token": ""})
+    error = script("diarization.py", "diarize_and_label", json.dumps(transcript), str(tone), "2", "false", stdin=stdin).error()
     assert message in error
 
 
 def test_a_missing_audio_file_is_named(script, tmp_path):
     missing = str(tmp_path / "gone.wav")
-    assert missing in script("diarization.py", "diarize_and_label", json.dumps(TRANSCRIPT), missing, "null", "0", "true").error()
+    assert missing in script("diarization.py", "diarize_and_label", json.dumps(TRANSCRIPT), missing, "0", "true").error()

@@ -1,7 +1,7 @@
 // Baseline for the start-up benchmark: the smallest WebKitGTK window that loads a trivial page
 // from a custom scheme, the way Quillora loads its interface, with the same first-paint probe.
 
-#include "lib/startup_probe.hpp"
+#include "app/startup_probe.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

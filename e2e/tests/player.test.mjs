@@ -2,28 +2,19 @@
 // duration reaches the time text, and a seek into a cut zone lands at the cut's end.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { By } from "selenium-webdriver";
 import { invoke, launchApp } from "../lib/app.mjs";
 import { click, dialog, noDialog } from "../lib/editor.mjs";
+import { makeToneClip } from "../lib/media.mjs";
 import { startProcessingService } from "../lib/processingService.mjs";
 
 const CLIP_SECONDS = 4;
 
 function makeClip(folder) {
-  const clip = path.join(folder, "player clip.mp4");
-  // prettier-ignore
-  execFileSync("ffmpeg", [
-    "-nostdin", "-v", "error", "-y",
-    "-f", "lavfi", "-i", `testsrc=size=320x240:rate=25:duration=${CLIP_SECONDS}`,
-    "-f", "lavfi", "-i", `sine=frequency=440:sample_rate=48000:duration=${CLIP_SECONDS}`,
-    "-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "ultrafast", "-c:a", "aac", "-shortest",
-    "-movflags", "+faststart", clip,
-  ]);
-  return clip;
+  return makeToneClip(path.join(folder, "player clip.mp4"), CLIP_SECONDS);
 }
 
 /** Reads the player's state from the page. */

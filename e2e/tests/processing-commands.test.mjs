@@ -3,6 +3,7 @@ import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync } from "node:fs";
+import { createServer } from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { invoke, launchApp } from "../lib/app.mjs";
@@ -70,5 +71,25 @@ describe("processing commands through the window", () => {
     const models = await invoke(app, "list_ollama_models", { baseUrl: "http://127.0.0.1:9" });
     assert.equal(models.ok, false);
     assert.match(models.error, /^Python script failed: /);
+  });
+
+  it("hands the API key to the real script, which sends it to the provider", async () => {
+    const key = "sk-e2e-0123456789abcdef";
+    const seen = [];
+    const provider = createServer((request, response) => {
+      seen.push(request.headers.authorization);
+      request.resume();
+      response.setHeader("Content-Type", "application/json");
+      response.end(JSON.stringify({ choices: [{ message: { role: "assistant", content: "um, uh" } }] }));
+    });
+    await new Promise((resolve) => provider.listen(0, "127.0.0.1", resolve));
+    try {
+      const baseUrl = `http://127.0.0.1:${provider.address().port}/v1`;
+      const answer = await invoke(app, "ai_complete", { prompt: "Find fillers", provider: "openai", apiKey: key, baseUrl });
+      assert.deepEqual(answer, { ok: true, value: "um, uh" });
+      assert.deepEqual(seen, [`Bearer ${key}`]);
+    } finally {
+      provider.close();
+    }
   });
 });

@@ -1,5 +1,5 @@
-#include "lib/run.hpp"
-#include "lib/startup_probe.hpp"
+#include "app/run.hpp"
+#include "app/startup_probe.hpp"
 
 int main() {
   quillora::startup_probe::mark_process_start();

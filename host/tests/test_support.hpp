@@ -1,11 +1,9 @@
 #pragma once
-// Helpers shared by the host tests: temporary folders, scoped environment variables, a fake
-// project root with fake processing scripts, and running a command through the real dispatcher.
+// Helpers shared by the host tests: temporary folders, scoped environment variables and whole
+// files.
 
-#include "lib/commands.hpp"
-#include "lib/dispatcher.hpp"
+#include "commands/json_records.hpp"
 
-#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -76,60 +74,11 @@ inline std::string read_file(const fs::path& path) {
   return contents.str();
 }
 
-// A script that records its arguments and standard input in "<script>.call" and answers with the
-// contents of "<script>.stdout", "<script>.stderr" and the status in "<script>.exit".
-inline constexpr const char* kFakeScript = R"(import json, pathlib, sys
-me = str(pathlib.Path(__file__))
-pathlib.Path(me + ".call").write_text(json.dumps({"args": sys.argv[1:], "stdin": sys.stdin.read()}))
-def part(ext):
-    p = pathlib.Path(me + ext)
-    return p.read_bytes() if p.exists() else b""
-sys.stdout.buffer.write(part(".stdout"))
-sys.stderr.buffer.write(part(".stderr"))
-sys.stdout.flush()
-sys.exit(int(part(".exit") or b"0"))
-)";
-
-// A project root in a temporary folder, made current through APP_RESOURCE_DIR, with an
-// interpreter at .venv/bin/python3 (a link to the system's Python).
-class FakeRoot {
- public:
-  FakeRoot() : env_("APP_RESOURCE_DIR", dir_.path().string()) {
-    fs::create_directories(dir_.path() / "backend");
-    fs::create_directories(dir_.path() / ".venv" / "bin");
-    fs::create_symlink("/usr/bin/python3", dir_.path() / ".venv" / "bin" / "python3");
-  }
-  const fs::path& path() const { return dir_.path(); }
-
-  // Installs the fake script at `relative` (for example "backend/video_editor.py") with its answer.
-  fs::path script(const std::string& relative, const std::string& stdout_text, int exit_status = 0,
-                  const std::string& stderr_text = "") const {
-    const fs::path path = dir_.path() / relative;
-    write_file(path, kFakeScript);
-    write_file(path.string() + ".stdout", stdout_text);
-    write_file(path.string() + ".stderr", stderr_text);
-    write_file(path.string() + ".exit", std::to_string(exit_status));
-    return path;
-  }
-
-  // The arguments the script at `relative` received after its own path.
-  Json arguments(const std::string& relative) const { return call(relative).at("args"); }
-  Json call(const std::string& relative) const { return Json::parse(read_file(dir_.path() / (relative + ".call"))); }
-  bool was_called(const std::string& relative) const { return fs::exists(dir_.path() / (relative + ".call")); }
-
- private:
-  TempDir dir_;
-  ScopedEnv env_;
-};
-
-// Runs one command through the dispatcher of the real command table and waits for its answer.
-inline Outcome invoke(const std::string& name, Json args = Json::object()) {
-  static const auto registry = build_command_registry();
-  Dispatcher dispatcher(registry, {"com.quillora.app"});
-  std::optional<Outcome> answer;
-  dispatcher.dispatch(name, std::move(args), [&](const Outcome& outcome) { answer = outcome; });
-  while (!answer) g_main_context_iteration(nullptr, TRUE);
-  return *answer;
+// The record the script-runner tests read: a required `output_path` and an optional `count`.
+inline const records::SchemaPtr& answer_schema() {
+  static const auto schema = records::record(
+      "Answer", {{"output_path", records::string_type()}, {"count", records::u64_type(), /*optional=*/true}});
+  return schema;
 }
 
 }  // namespace quillora::testing_support

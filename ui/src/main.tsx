@@ -9,6 +9,7 @@ import "./shell/theme.css";
 import { hostBridge } from "./core/hostBridge";
 import { App } from "./shell/App";
 import { installGlobalErrorCapture } from "./shell/errorCapture";
+import "./ai";
 
 installGlobalErrorCapture(window, hostBridge);
 

@@ -1,9 +1,10 @@
 // Language models through "ai_provider.py": `ai_complete` and `list_ollama_models`. The script
-// talks to the provider; the host passes names, keys and endpoints through unread.
+// talks to the provider; the host passes names, keys and endpoints through unread. The API key
+// goes on the script's standard input, never on its command line.
 
+#include "ai_provider/ai_provider_commands.hpp"
 #include "ai_provider/decimal_text.hpp"
-#include "lib/commands.hpp"
-#include "lib/script_command.hpp"
+#include "process/script_command.hpp"
 
 namespace quillora {
 namespace {
@@ -23,16 +24,18 @@ const records::Schema& ollama_models_schema() {
   return *schema;
 }
 
-// Script arguments: the prompt before the provider, then model, key, base URL and system prompt
-// (each "null" when absent), then the temperature.
+// Script arguments: the prompt before the provider, then model, base URL and system prompt (each
+// "null" when absent), then the temperature. Standard input: {"api_key": key or null}.
 Outcome ai_complete(const Json& args, const CommandContext&) {
+  const scripts::JsonText secrets = scripts::secret_input(args, {{"api_key", "apiKey"}});
+  if (!secrets.text) return Outcome::failure(secrets.error);
   const double temperature = optional_number(args, "temperature").value_or(kDefaultTemperature);
-  return scripts::answer_field(kScript,
-                               {"complete", args.at("prompt").get<std::string>(),
-                                args.at("provider").get<std::string>(), scripts::text_or_absent(args, "model"),
-                                scripts::text_or_absent(args, "apiKey"), scripts::text_or_absent(args, "baseUrl"),
-                                scripts::text_or_absent(args, "systemPrompt"), ai_provider::plain_decimal(temperature)},
-                               complete_result_schema(), "response");
+  return scripts::answer_field(
+      kScript,
+      {"complete", args.at("prompt").get<std::string>(), args.at("provider").get<std::string>(),
+       scripts::text_or_absent(args, "model"), scripts::text_or_absent(args, "baseUrl"),
+       scripts::text_or_absent(args, "systemPrompt"), ai_provider::plain_decimal(temperature)},
+      complete_result_schema(), "response", secrets.text);
 }
 
 Outcome list_ollama_models(const Json& args, const CommandContext&) {

@@ -1,7 +1,7 @@
 // Speech cleaning through "audio_cleaner.py": `clean_audio` and `is_deepfilter_available`.
 
-#include "lib/commands.hpp"
-#include "lib/script_command.hpp"
+#include "audio_cleaner/audio_cleaner_commands.hpp"
+#include "process/script_command.hpp"
 
 namespace quillora {
 namespace {

@@ -1,8 +1,8 @@
 // Background removal or replacement through "background_removal.py":
 // `remove_background_on_export` and `is_background_removal_available`.
 
-#include "lib/commands.hpp"
-#include "lib/script_command.hpp"
+#include "background_removal/background_removal_commands.hpp"
+#include "process/script_command.hpp"
 
 namespace quillora {
 namespace {

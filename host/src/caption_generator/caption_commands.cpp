@@ -1,9 +1,9 @@
 // Caption text through "caption_generator.py": `generate_srt`, `generate_vtt`, `generate_ass` and
 // `save_captions`. Line breaking, timing and styling are the script's work.
 
+#include "caption_generator/caption_commands.hpp"
 #include "caption_generator/caption_records.hpp"
-#include "lib/commands.hpp"
-#include "lib/script_command.hpp"
+#include "process/script_command.hpp"
 
 namespace quillora {
 namespace {

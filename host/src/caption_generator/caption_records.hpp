@@ -1,7 +1,7 @@
 #pragma once
 // Shapes of the caption commands' record arguments, in the field order passed to the script.
 
-#include "lib/json_records.hpp"
+#include "commands/json_records.hpp"
 
 namespace quillora::captions {
 

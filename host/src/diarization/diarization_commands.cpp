@@ -1,9 +1,10 @@
 // `diarize_and_label`: has "diarization.py" decide who speaks when and answers the transcription
-// with speaker labels on its words and segments.
+// with speaker labels on its words and segments. The access token goes on the script's standard
+// input, never on its command line.
 
-#include "lib/commands.hpp"
-#include "lib/script_command.hpp"
-#include "lib/script_runner.hpp"
+#include "diarization/diarization_commands.hpp"
+#include "process/script_command.hpp"
+#include "process/script_runner.hpp"
 #include "transcription/transcript_records.hpp"
 
 namespace quillora {
@@ -16,21 +17,22 @@ const records::Schema& labelled_transcription_schema() {
   return *schema;
 }
 
-// Script arguments: the transcription, the audio path, the access token or null, the number of
-// speakers or null, and whether to use the GPU (true unless told otherwise).
+// Script arguments: the transcription, the audio path, the number of speakers or null, and whether
+// to use the GPU (true unless told otherwise). Standard input: {"hf_token": token or null}.
 Outcome diarize_and_label(const Json& args, const CommandContext&) {
   const scripts::JsonText transcription = scripts::record_json(
       args.at("transcriptionResult"), labelled_transcription_schema(), "Failed to serialize transcription: ");
   if (!transcription.text) return Outcome::failure(transcription.error);
+  const scripts::JsonText secrets = scripts::secret_input(args, {{"hf_token", "hfToken"}});
+  if (!secrets.text) return Outcome::failure(secrets.error);
 
   const auto speakers = optional_unsigned(args, "numSpeakers");
   const bool use_gpu = optional_bool(args, "useGpu").value_or(true);
   return scripts::run_backend_script(
       kScript,
       {"diarize_and_label", *transcription.text, args.at("audioPath").get<std::string>(),
-       scripts::text_or_absent(args, "hfToken"), speakers ? std::to_string(*speakers) : std::string(scripts::kAbsent),
-       use_gpu ? "true" : "false"},
-      labelled_transcription_schema());
+       speakers ? std::to_string(*speakers) : std::string(scripts::kAbsent), use_gpu ? "true" : "false"},
+      labelled_transcription_schema(), secrets.text);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #include "models/model_cache.hpp"
 
-#include "lib/user_dirs.hpp"
-#include "lib/utf8_text.hpp"
-#include "paths/paths.hpp"
+#include "handles/file_descriptor.hpp"
+#include "process/paths.hpp"
+#include "storage/user_dirs.hpp"
+#include "text/utf8_text.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -42,13 +43,12 @@ class Directory {
   DIR* stream_;
 };
 
-// Sums the folder open at `fd` (taken over). `walking` holds the folders on the current path.
-std::uint64_t size_of_open_folder(int fd, std::vector<FolderId>& walking) {
-  Directory folder(fdopendir(fd));
-  if (!folder.ok()) {
-    ::close(fd);
-    return 0;
-  }
+// Sums the open folder. `walking` holds the folders on the current path.
+std::uint64_t size_of_open_folder(FileDescriptor fd, std::vector<FolderId>& walking) {
+  Directory folder(fdopendir(fd.get()));
+  if (!folder.ok()) return 0;
+  // The directory stream now owns the descriptor and closes it.
+  static_cast<void>(fd.release());
   std::uint64_t total = 0;
   while (const char* name = folder.next()) {
     struct stat entry {};
@@ -59,10 +59,10 @@ std::uint64_t size_of_open_folder(int fd, std::vector<FolderId>& walking) {
     }
     const FolderId id{entry.st_dev, entry.st_ino};
     if (std::find(walking.begin(), walking.end(), id) != walking.end()) continue;  // a link cycle
-    const int child = openat(folder.fd(), name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (child < 0) continue;
+    FileDescriptor child(openat(folder.fd(), name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!child.ok()) continue;
     walking.push_back(id);
-    total += size_of_open_folder(child, walking);
+    total += size_of_open_folder(std::move(child), walking);
     walking.pop_back();
   }
   return total;
@@ -145,10 +145,10 @@ fs::path llm_dir(const fs::path& data_dir) { return data_dir / "models"; }
 std::uint64_t folder_size(const fs::path& path) {
   struct stat folder {};
   if (::stat(path.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) return 0;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return 0;
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.ok()) return 0;
   std::vector<FolderId> walking{{folder.st_dev, folder.st_ino}};
-  return size_of_open_folder(fd, walking);
+  return size_of_open_folder(std::move(fd), walking);
 }
 
 std::vector<ModelInfo> list_models(const fs::path& hub, const fs::path& llm_folder) {

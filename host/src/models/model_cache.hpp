@@ -3,7 +3,7 @@
 // and GGUF language-model files in the application's data directory. Nothing is remembered
 // between calls; every listing walks the disk again.
 
-#include "lib/outcome.hpp"
+#include "commands/outcome.hpp"
 
 #include <cstdint>
 #include <filesystem>

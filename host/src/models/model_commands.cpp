@@ -1,9 +1,9 @@
 // Commands behind the settings panel's model list: `list_models`, `delete_model`, and
 // `ensure_model`, which the user interface calls before each transcription.
 
-#include "lib/commands.hpp"
-#include "lib/user_dirs.hpp"
+#include "models/model_commands.hpp"
 #include "models/model_cache.hpp"
+#include "storage/user_dirs.hpp"
 
 #include <system_error>
 

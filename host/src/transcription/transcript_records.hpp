@@ -2,7 +2,7 @@
 // The transcript records that scripts print and the host hands on: `TranscriptionResult`,
 // `Segment` and `Word`, in the field order in which the host writes them.
 
-#include "lib/json_records.hpp"
+#include "commands/json_records.hpp"
 
 namespace quillora::transcription {
 

@@ -1,8 +1,8 @@
 // `transcribe_audio`: runs "transcribe.py" (in the project root, not in backend/) and answers the
 // transcript it prints, checked strictly and written back with the records' own field order.
 
-#include "lib/commands.hpp"
-#include "lib/script_runner.hpp"
+#include "transcription/transcription_command.hpp"
+#include "process/script_runner.hpp"
 #include "transcription/transcript_records.hpp"
 
 namespace quillora {

@@ -1,9 +1,9 @@
 // Media information and export through "video_editor.py": `get_video_info`,
 // `export_stream_copy`, `export_reencode` and `export_reencode_with_subs`.
 
-#include "lib/commands.hpp"
-#include "lib/script_command.hpp"
-#include "lib/script_runner.hpp"
+#include "video_editor/video_editor_commands.hpp"
+#include "process/script_command.hpp"
+#include "process/script_runner.hpp"
 
 namespace quillora {
 namespace {

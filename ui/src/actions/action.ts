@@ -2,15 +2,17 @@
 // tooltip, whether it can run now) and runs (`perform`). Toolbar buttons, menu items, the
 // transcript's tool row, the keyboard and the panels all go through the same entries.
 
+import type { AiSettingsState } from "../ai/aiSettingsStore";
 import type { BindingCategory } from "../core/keybindings";
 import type { EditorState } from "../core/editorStore";
 import type { ShellServices } from "../shell/shellServices";
 import type { ShellState } from "../shell/shellStore";
 
-/** What `enabled`, `active` and `buttonLabel` look at: both stores as they are now. */
+/** What `enabled`, `active` and `buttonLabel` look at: the window's stores as they are now. */
 export interface ActionState {
   editor: EditorState;
   shell: ShellState;
+  ai: AiSettingsState;
 }
 
 /** What `perform` works with: the window's services (stores, session, player, bridge…). */

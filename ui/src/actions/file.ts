@@ -67,6 +67,7 @@ export const REPROCESS_ACTION: Action = {
   id: "reprocess-transcript",
   label: "Reprocess Transcript",
   tooltip: "Re-run transcription with the selected model — this will replace all current words",
-  enabled: mediaOpen,
+  // Not while a language-model request is working on the words it would replace.
+  enabled: (state) => mediaOpen(state) && hasWords(state) && !state.ai.isProcessing,
   perform: ({ flows }) => flows.requestReprocess(),
 };

@@ -13,7 +13,7 @@ export interface ActionRegistry {
    * function that removes it again.
    */
   register(action: Action): () => void;
-  /** Both stores as they are now, as `enabled` and `active` see them. */
+  /** The stores as they are now, as `enabled` and `active` see them. */
   state(): ActionState;
   /** Whether the action exists and may run now. */
   isEnabled(id: string): boolean;
@@ -48,6 +48,7 @@ export function createActionRegistry(context: () => ActionContext, table: readon
   const state = (): ActionState => ({
     editor: context().editor.getState(),
     shell: context().shell.getState(),
+    ai: context().aiSettings.getState(),
   });
   const isEnabled = (action: Action | undefined): action is Action =>
     action !== undefined && (action.enabled?.(state()) ?? true);
@@ -77,8 +78,8 @@ export function createActionRegistry(context: () => ActionContext, table: readon
     },
     subscribe(listener) {
       listeners.add(listener);
-      const { editor, shell } = context();
-      const stops = [editor.subscribe(listener), shell.subscribe(listener)];
+      const { editor, shell, aiSettings } = context();
+      const stops = [editor.subscribe(listener), shell.subscribe(listener), aiSettings.subscribe(listener)];
       return () => {
         listeners.delete(listener);
         for (const stop of stops) stop();

@@ -2,6 +2,7 @@
 // order the binding table, the settings panel and the reference sheet list them; the
 // keyboard presets are made from their default keys (shortcuts.ts).
 
+import { AI_ACTIONS } from "../ai/aiActions";
 import type { Action } from "./action";
 import { CUT_ACTION, SEARCH_ACTION, SELECTION_ACTIONS, UNDO_ACTIONS, ZONE_BUTTON_ACTIONS } from "./edit";
 import { EXPORT_ACTION, FILE_MENU_ACTIONS, REPROCESS_ACTION, SAVE_ACTION } from "./file";
@@ -29,4 +30,5 @@ export const ACTION_TABLE: readonly Action[] = [
   ...PANEL_ACTIONS_AFTER_EXPORT,
   ...SELECTION_ACTIONS,
   REPROCESS_ACTION,
+  ...AI_ACTIONS,
 ];

@@ -42,11 +42,13 @@ function ShellTranscriptEditor() {
   const zoneModes = useShell((state) => state.zoneModes);
   const newGainDb = useShell((state) => state.newGainDb);
   const newSpeed = useShell((state) => state.newSpeed);
+  const flaggedWords = useShell((state) => state.flaggedWords);
   return (
     <TranscriptEditor
       zoneModes={zoneModes}
       newGainDb={newGainDb}
       newSpeed={newSpeed}
+      flaggedWords={flaggedWords}
       showMessage={(text) => services.shell.getState().showMessage(text)}
       getMediaElement={() => services.player.element}
       store={services.editor}

@@ -5,6 +5,7 @@
 
 import { createActionRegistry, type ActionRegistry } from "../actions/registry";
 import { ACTION_TABLE } from "../actions/table";
+import { createAiSettingsStore, type AiSettingsStore } from "../ai/aiSettingsStore";
 import { editorStore, type EditorStore } from "../core/editorStore";
 import { reportFailure } from "../core/failureReport";
 import { hostBridge, type HostBridge } from "../core/hostBridge";
@@ -43,6 +44,8 @@ export interface ShellServices {
   bridge: HostBridge;
   /** The web view's persistent settings. */
   settings: SettingsStore;
+  /** The language-model provider settings and the AI panel's results. */
+  aiSettings: AiSettingsStore;
   /** The per-window store: survives a reload of the page, not a restart. */
   windowStorage: SettingsStore;
   fetch: typeof fetch;
@@ -60,6 +63,7 @@ export interface ShellServiceOptions {
   editor?: EditorStore;
   bridge?: HostBridge;
   settings?: SettingsStore;
+  aiSettings?: AiSettingsStore;
   windowStorage?: SettingsStore;
   fetch?: typeof fetch;
   now?: () => Date;
@@ -83,6 +87,13 @@ export function createShellServices(options: ShellServiceOptions = {}): ShellSer
   const shell = createShellStore();
   const showMessage = (text: string) => shell.getState().showMessage(text);
   const reportError = (error: unknown) => reportUnhandledRejection(bridge, error);
+  const settings = options.settings ?? defaultSettingsStore();
+  let aiSettings = options.aiSettings;
+  if (!aiSettings) {
+    aiSettings = createAiSettingsStore({ settings, bridge });
+    // The API keys come back from their protected entries; until then requests go without one.
+    aiSettings.getState().hydrateKeys().catch(reportError);
+  }
   const transcription = createTranscriptionController({ editor, bridge, showMessage });
   const session = createProjectSession({
     editor,
@@ -159,7 +170,8 @@ export function createShellServices(options: ShellServiceOptions = {}): ShellSer
     transcription,
     player: createPlayerHandle(editor, reportError, options.playbackRateFor),
     bridge,
-    settings: options.settings ?? defaultSettingsStore(),
+    settings,
+    aiSettings,
     windowStorage: options.windowStorage ?? defaultWindowStorage(),
     fetch: options.fetch ?? ((input, init) => fetch(input, init)),
     now: options.now ?? (() => new Date()),

@@ -38,6 +38,8 @@ export interface ShellState {
   recoveryOffer: RecoveryOffer | null;
   /** Message boxes waiting to be read, oldest first. */
   messages: readonly string[];
+  /** Words a panel points out in the transcript (the AI panel's filler words under review). */
+  flaggedWords: ReadonlySet<number>;
 
   togglePanel(name: PanelName): void;
   openPanel(name: PanelName): void;
@@ -54,9 +56,12 @@ export interface ShellState {
   setRecoveryOffer(offer: RecoveryOffer | null): void;
   showMessage(text: string): void;
   dismissMessage(): void;
+  setFlaggedWords(indices: Iterable<number>): void;
 }
 
 export type ShellStore = StoreApi<ShellState>;
+
+const NO_FLAGGED_WORDS: ReadonlySet<number> = new Set();
 
 export function createShellStore(): ShellStore {
   return createStore<ShellState>()((set, get) => ({
@@ -70,6 +75,7 @@ export function createShellStore(): ShellStore {
     disconnected: false,
     recoveryOffer: null,
     messages: [],
+    flaggedWords: NO_FLAGGED_WORDS,
 
     togglePanel: (name) => set({ activePanel: get().activePanel === name ? null : name }),
     openPanel: (name) => set({ activePanel: name }),
@@ -91,5 +97,11 @@ export function createShellStore(): ShellStore {
     setRecoveryOffer: (offer) => set({ recoveryOffer: offer }),
     showMessage: (text) => set({ messages: [...get().messages, text] }),
     dismissMessage: () => set({ messages: get().messages.slice(1) }),
+    setFlaggedWords: (indices) => {
+      const next = new Set(indices);
+      const current = get().flaggedWords;
+      if (next.size === current.size && [...next].every((index) => current.has(index))) return;
+      set({ flaggedWords: next.size === 0 ? NO_FLAGGED_WORDS : next });
+    },
   }));
 }

@@ -32,7 +32,7 @@ export function defaultSettingsStore(): SettingsStore {
   return createMemorySettings();
 }
 
-function readItem(settings: SettingsStore, key: string): string | null {
+export function readItem(settings: SettingsStore, key: string): string | null {
   try {
     return settings.getItem(key);
   } catch (error) {

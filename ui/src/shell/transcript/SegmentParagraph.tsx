@@ -18,6 +18,7 @@ export interface SegmentParagraphProps {
   membership: WordZoneMembership;
   selected: ReadonlySet<number>;
   matches: ReadonlySet<number>;
+  flagged: ReadonlySet<number>;
   /** Word indices of the states below when they fall in this segment, else -1 or null, so
    * that a change elsewhere leaves this paragraph alone. */
   currentMatch: number;
@@ -34,6 +35,7 @@ export const SegmentParagraph = memo(function SegmentParagraph({
   membership,
   selected,
   matches,
+  flagged,
   currentMatch,
   playing,
   hovered,
@@ -67,6 +69,7 @@ export const SegmentParagraph = memo(function SegmentParagraph({
             playing: index === playing,
             hovered: index === hovered,
             lowConfidence,
+            flagged: flagged.has(index),
           });
           return (
             <WordBox

@@ -28,6 +28,8 @@ export interface TranscriptEditorProps {
   newGainDb: number;
   /** The shell's speed for new speed zones. */
   newSpeed: number;
+  /** Words another view points out (marked until it stops). */
+  flaggedWords?: ReadonlySet<number>;
   /** Shows a modal message box (re-transcription failures). */
   showMessage(text: string): void;
   /** The window's media element; by default the page's first video element. */
@@ -39,6 +41,7 @@ export interface TranscriptEditorProps {
 }
 
 const LINE_HEIGHT_PX = 26;
+const NONE_FLAGGED: ReadonlySet<number> = new Set();
 const WORDS_PER_LINE_GUESS = 10;
 
 /** A first guess of a paragraph's height, until it is measured. */
@@ -80,6 +83,7 @@ export function TranscriptEditor({
   zoneModes,
   newGainDb,
   newSpeed,
+  flaggedWords = NONE_FLAGGED,
   showMessage,
   getMediaElement = findMediaElement,
   store = editorStore,
@@ -220,6 +224,7 @@ export function TranscriptEditor({
                   membership={membership}
                   selected={selected}
                   matches={matchSet}
+                  flagged={flaggedWords}
                   currentMatch={within(currentMatch, first, count)}
                   playing={within(playing, first, count)}
                   hovered={within(hoveredWordIndex ?? -1, first, count)}

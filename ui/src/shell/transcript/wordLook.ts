@@ -13,6 +13,8 @@ export interface WordState {
   playing: boolean;
   hovered: boolean;
   lowConfidence: boolean;
+  /** Pointed out by another view; shown over every other look. */
+  flagged?: boolean;
 }
 
 /** When several zone tints apply: cut over speed, speed over mute, mute over gain. */
@@ -45,5 +47,6 @@ export function wordLookClasses(state: WordState): string {
     classes.push("word--match");
   }
   if (state.lowConfidence) classes.push("word--low-confidence");
+  if (state.flagged) classes.push("word--flagged");
   return classes.join(" ");
 }

@@ -1,0 +1,92 @@
+#include "bridge/file_access.hpp"
+
+#include "storage/atomic_file.hpp"
+#include "storage/user_dirs.hpp"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <system_error>
+
+namespace quillora::file_access {
+namespace {
+
+fs::path normalized_root(const fs::path& root) {
+  std::error_code error;
+  fs::path canonical = fs::weakly_canonical(root, error);
+  return error ? root.lexically_normal() : canonical;
+}
+
+bool lies_within(const fs::path& path, const fs::path& root) {
+  auto path_part = path.begin();
+  for (auto root_part = root.begin(); root_part != root.end(); ++root_part, ++path_part) {
+    if (root_part->empty()) continue;  // a trailing separator
+    if (path_part == path.end() || *path_part != *root_part) return false;
+  }
+  return true;
+}
+
+Outcome denied(const std::string& path) {
+  return Outcome::failure("File access denied: " + path + " is outside the home folder and the application's folders");
+}
+
+}  // namespace
+
+AccessPolicy default_policy(const std::string& identifier) {
+  AccessPolicy policy;
+  for (const auto& root : {user_dirs::home_dir(), user_dirs::config_dir(identifier), user_dirs::data_dir(identifier),
+                           user_dirs::cache_dir(identifier), user_dirs::log_dir(identifier)}) {
+    if (root && root->is_absolute()) policy.allowed_roots.push_back(normalized_root(*root));
+  }
+  return policy;
+}
+
+bool is_allowed(const AccessPolicy& policy, const fs::path& path) {
+  return std::any_of(policy.allowed_roots.begin(), policy.allowed_roots.end(),
+                     [&](const fs::path& root) { return lies_within(path, root); });
+}
+
+Outcome read_text_file(const AccessPolicy& policy, const std::string& path) {
+  if (!fs::path(path).is_absolute()) return Outcome::failure("Failed to read file: path is not absolute: " + path);
+  std::error_code error;
+  const fs::path real = fs::canonical(path, error);
+  if (error) return Outcome::failure("Failed to read file " + path + ": " + error.message());
+  if (!is_allowed(policy, real)) return denied(path);
+  if (!fs::is_regular_file(real, error))
+    return Outcome::failure("Failed to read file " + path + ": not a regular file");
+  std::string detail;
+  auto contents = read_whole_file(real, detail);
+  if (!contents) return Outcome::failure("Failed to read file " + path + ": " + detail);
+  if (!g_utf8_validate(contents->data(), static_cast<gssize>(contents->size()), nullptr)) {
+    return Outcome::failure("Failed to read file " + path + ": the file is not valid UTF-8 text");
+  }
+  return Outcome::success(std::move(*contents));
+}
+
+Outcome write_text_file(const AccessPolicy& policy, const std::string& path, const std::string& contents) {
+  const fs::path requested(path);
+  if (!requested.is_absolute()) return Outcome::failure("Failed to write file: path is not absolute: " + path);
+  const fs::path name = requested.filename();
+  if (name.empty() || name == "." || name == "..") {
+    return Outcome::failure("Failed to write file " + path + ": not a file name");
+  }
+  std::error_code error;
+  fs::path target;
+  if (fs::exists(requested, error)) {
+    // An existing file (or a link to one) is replaced where it really lives.
+    target = fs::canonical(requested, error);
+    if (error) return Outcome::failure("Failed to write file " + path + ": " + error.message());
+    if (fs::is_directory(target, error)) return Outcome::failure("Failed to write file " + path + ": it is a folder");
+  } else {
+    const fs::path folder = fs::canonical(requested.parent_path(), error);
+    if (error) return Outcome::failure("Failed to write file " + path + ": " + error.message());
+    target = folder / name;
+  }
+  if (!is_allowed(policy, target)) return denied(path);
+  if (auto failure = write_file_atomically(target, contents)) {
+    return Outcome::failure("Failed to write file " + path + ": " + *failure);
+  }
+  return Outcome::success(nullptr);
+}
+
+}  // namespace quillora::file_access

@@ -1,0 +1,30 @@
+#pragma once
+// The file-system service of the window: whole UTF-8 text files, read and written only inside
+// the user's home tree and the application's own folders.
+
+#include "commands/outcome.hpp"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quillora::file_access {
+
+namespace fs = std::filesystem;
+
+struct AccessPolicy {
+  std::vector<fs::path> allowed_roots;  // canonical where they exist
+};
+
+// Home directory plus the application's config, data, cache and log folders.
+[[nodiscard]] AccessPolicy default_policy(const std::string& identifier);
+
+// Success value: the file's text. Links and ".." are resolved before the policy is checked.
+[[nodiscard]] Outcome read_text_file(const AccessPolicy& policy, const std::string& path);
+// Success value: null. The file is replaced atomically.
+[[nodiscard]] Outcome write_text_file(const AccessPolicy& policy, const std::string& path, const std::string& contents);
+
+// True when `path` (already canonical) lies in or at one of the allowed roots.
+[[nodiscard]] bool is_allowed(const AccessPolicy& policy, const fs::path& path);
+
+}  // namespace quillora::file_access
