@@ -135,6 +135,17 @@ describe("the waveform timeline with the processing service", () => {
     return Number(/(\d+) cuts/.exec(header)?.[1]);
   };
 
+  /** Turns cut mode on, drags a cut and waits for it; cut mode stays on. */
+  async function dragCut(...seconds) {
+    await click(app, "Cut", { within: "//*[@role='toolbar']" });
+    await drag(...seconds);
+    await app.driver.wait(
+      async () => (await counts()) === 1,
+      TIMEOUT_MS,
+      "the drag made no cut",
+    );
+  }
+
   before(async () => {
     const folder = path.join(os.homedir(), "e2e-timeline");
     mkdirSync(folder, { recursive: true });
@@ -174,13 +185,7 @@ describe("the waveform timeline with the processing service", () => {
   });
 
   it("makes a cut by a drag in cut mode, resizes it by its edge, and one Ctrl+Z undoes the whole resize", async () => {
-    await click(app, "Cut", { within: "//*[@role='toolbar']" });
-    await drag(4, 6, 8);
-    await app.driver.wait(
-      async () => (await counts()) === 1,
-      TIMEOUT_MS,
-      "the drag made no cut",
-    );
+    await dragCut(4, 6, 8);
     assert.ok(isRed(await pixel(app, xAt(6), BAND_TOP + 2)));
     // Escape turns cut mode off; a press on the cut's body then selects it.
     await app.driver.actions().sendKeys(Key.ESCAPE).perform();
@@ -224,13 +229,7 @@ describe("the waveform timeline with the processing service", () => {
   });
 
   it("shrinks the display total in the adjusted view", async () => {
-    await click(app, "Cut", { within: "//*[@role='toolbar']" });
-    await drag(4, 8, 12);
-    await app.driver.wait(
-      async () => (await counts()) === 1,
-      TIMEOUT_MS,
-      "the drag made no cut",
-    );
+    await dragCut(4, 8, 12);
     await app.driver.actions().sendKeys(Key.ESCAPE).perform();
     await (
       await app.driver.findElement(
