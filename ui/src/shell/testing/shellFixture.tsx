@@ -32,7 +32,13 @@ export function createShellFixture(
     bridge,
     settings,
     windowStorage: createMemorySettings(options.windowStorage),
-    fetch: vi.fn(async () => new Response(null, { status: health.ok ? 200 : 503 })),
+    // Waveform requests stay unanswered (the timeline shows its loading state); its own
+    // tests play the service's answers.
+    fetch: vi.fn((input: RequestInfo | URL) =>
+      String(input).includes("/audio/waveform")
+        ? new Promise<Response>(() => {})
+        : Promise.resolve(new Response(null, { status: health.ok ? 200 : 503 })),
+    ),
     now: () => clock.time,
     reload,
   });
