@@ -41,13 +41,16 @@ export function fillBaseBlocks(
   mins: Int16Array,
   maxs: Int16Array,
 ): void {
+  // Math.min and Math.max rather than comparisons: on noisy sound the branches would be
+  // mispredicted half the time, which made this pass (one over every sample of a load)
+  // three times slower in WebKit.
   for (let block = first, at = first * BASE_BLOCK; block < last; block++) {
     let low = samples[at];
     let high = low;
     for (const end = at + BASE_BLOCK; at < end; at++) {
       const value = samples[at];
-      if (value < low) low = value;
-      else if (value > high) high = value;
+      low = Math.min(low, value);
+      high = Math.max(high, value);
     }
     mins[block] = low;
     maxs[block] = high;
@@ -113,27 +116,27 @@ export function peakRange(pyramid: PeakPyramid, from: number, to: number, out: I
   const headEnd = blocks ? left << BASE_SHIFT : end;
   for (let i = start; i < headEnd; i++) {
     const value = samples[i];
-    if (value < low) low = value;
-    if (value > high) high = value;
+    low = Math.min(low, value);
+    high = Math.max(high, value);
   }
   if (blocks) {
     for (let i = right << BASE_SHIFT; i < end; i++) {
       const value = samples[i];
-      if (value < low) low = value;
-      if (value > high) high = value;
+      low = Math.min(low, value);
+      high = Math.max(high, value);
     }
     for (let level = 0; left < right; level++) {
       const levelMin = mins[level];
       const levelMax = maxs[level];
       if (left & 1) {
-        if (levelMin[left] < low) low = levelMin[left];
-        if (levelMax[left] > high) high = levelMax[left];
+        low = Math.min(low, levelMin[left]);
+        high = Math.max(high, levelMax[left]);
         left++;
       }
       if (right & 1) {
         right--;
-        if (levelMin[right] < low) low = levelMin[right];
-        if (levelMax[right] > high) high = levelMax[right];
+        low = Math.min(low, levelMin[right]);
+        high = Math.max(high, levelMax[right]);
       }
       left >>= 1;
       right >>= 1;
