@@ -319,6 +319,8 @@ async function main() {
 
     const answer = median(loads.map((times) => times.answer));
     const load = median(loads.map((times) => times.shown));
+    // Each load against its own request's answer: both met the same machine load.
+    const ratio = median(loads.map((times) => times.shown / times.answer));
     const emptyMean = mean(empty);
     console.log(
       `  (medians of ${LOAD_ROUNDS}; redraws: mean and max of ${REDRAWS}; canvas ${redraws.width} px wide)`,
@@ -328,7 +330,7 @@ async function main() {
     );
     console.log(
       `  first waveform: ${ms(load)}   service answer to that request (baseline): ${ms(answer)}   ratio ` +
-        `${(load / answer).toFixed(2)} (goal <= 1.5)   [same request from an idle page: ${ms(median(idleAnswers))}]`,
+        `${ratio.toFixed(2)} (median of the loads' own ratios; goal <= 1.5)   [same request from an idle page: ${ms(median(idleAnswers))}]`,
     );
     for (const [label, times] of [
       [`zoom ${redraws.oneZoom}, columns recomputed`, redraws.recomputed],
