@@ -218,7 +218,8 @@ describe("the waveform timeline with the processing service", () => {
   it("asks before deleting the selected zone on Delete and removes it on yes", async () => {
     await drag(6);
     await app.driver.actions().sendKeys(Key.DELETE).perform();
-    assert.match(await messageBox(app), /^Delete this zone\?/);
+    const box = await dialog(app, "Delete this zone?");
+    assert.match(await box.getText(), /Cut zone 4\.\d+s - 8\.\d+s/);
     await click(app, "Yes", { within: "//*[@role='dialog']" });
     await noDialog(app);
     await app.driver.wait(

@@ -25,6 +25,15 @@ export const FILE_MENU_ACTIONS: readonly Action[] = [
     perform: ({ flows }) => flows.loadProject(),
   },
   {
+    id: "import-transcript",
+    label: "Import Transcript…",
+    tooltip:
+      "Replace the transcript with an SRT or WebVTT subtitle file, or a plain text timed to the recording",
+    // Not while words are being made by a transcription or changed by a language model.
+    enabled: (state) => mediaOpen(state) && !state.editor.isTranscribing && !state.ai.isProcessing,
+    perform: ({ flows }) => flows.importTranscript(),
+  },
+  {
     id: "save-project",
     label: "Save",
     tooltip: "Save current project",

@@ -6,8 +6,8 @@ import { useState } from "react";
 
 export interface NumberFieldProps {
   value: number;
-  min: number;
-  max: number;
+  min?: number;
+  max?: number;
   step: number;
   title: string;
   label: string;

@@ -149,8 +149,11 @@ describe("keys on a selected zone", () => {
   it("asks before deleting the zone on Delete, and No keeps it without running the cut shortcut", async () => {
     const { cuts } = await withSelectedCut();
     fireEvent.keyDown(window, { key: "Delete" });
-    const box = screen.getByRole("dialog");
-    expect(box).toHaveTextContent("Delete this zone?");
+    const box = screen.getByRole("dialog", { name: "Delete this zone?" });
+    expect(box).toHaveTextContent("Cut zone 10.0s - 20.0s");
+    // The open question answers its own keys: Delete does not ask a second time.
+    fireEvent.keyDown(window, { key: "Delete" });
+    expect(screen.getAllByRole("dialog")).toHaveLength(1);
     fireEvent.click(within(box).getByRole("button", { name: "No" }));
     await waitFor(() => expect(screen.queryByRole("dialog")).not.toBeInTheDocument());
     expect(cuts()).toMatchObject([{ start: 10, end: 20 }]);

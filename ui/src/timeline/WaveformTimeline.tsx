@@ -6,11 +6,11 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { AlertTriangle, Loader2 } from "lucide-react";
 import { useStore } from "zustand";
-import { Modal } from "../shell/Modal";
 import { useEditor, useServices } from "../shell/ShellContext";
 import { buildDisplayMap } from "./model/displayMap";
 import { displayTotalOf } from "./model/viewport";
-import { findZone } from "./model/zones";
+import { findZone, type SelectedZone } from "./model/zones";
+import { DeleteZoneQuestion, type PendingDelete } from "./DeleteZoneQuestion";
 import { TimelineCanvases } from "./TimelineCanvases";
 import { TimelineHeader, type ModeFlags } from "./TimelineHeader";
 import type { ZoneModeInputs } from "./timelineInteractions";
@@ -26,12 +26,6 @@ export type WaveformTimelineProps = ModeFlags;
 
 const NO_CUTS: never[] = [];
 
-/** A yes/no question on screen, answered once. */
-interface Question {
-  text: string;
-  answer(yes: boolean): void;
-}
-
 export function WaveformTimeline(props: WaveformTimelineProps) {
   const { editor, fetch, actions } = useServices();
   const videoUrl = useEditor((state) => state.videoUrl);
@@ -42,7 +36,7 @@ export function WaveformTimeline(props: WaveformTimelineProps) {
   const [view] = useState(createTimelineViewStore);
   const adjusted = useStore(view, (state) => state.adjusted);
   const renderer = useRef<TimelineRenderer | null>(null);
-  const [question, setQuestion] = useState<Question | null>(null);
+  const [pendingDelete, setPendingDelete] = useState<PendingDelete | null>(null);
 
   const { loaded, error, everDecoded, retry } = useWaveform({ videoUrl, videoPath, backendUrl, fetch });
   const decodedDuration = loaded?.waveform.duration ?? 0;
@@ -66,13 +60,13 @@ export function WaveformTimeline(props: WaveformTimelineProps) {
     renderer.current = started;
   }, []);
 
-  const confirm = useCallback(
-    (text: string) =>
+  const confirmDelete = useCallback(
+    (zone: SelectedZone) =>
       new Promise<boolean>((resolve) =>
-        setQuestion({
-          text,
+        setPendingDelete({
+          zone,
           answer: (yes) => {
-            setQuestion(null);
+            setPendingDelete(null);
             resolve(yes);
           },
         }),
@@ -85,12 +79,14 @@ export function WaveformTimeline(props: WaveformTimelineProps) {
       if (renderer.current) renderer.current.interactions.escape();
       else view.getState().select(null);
     };
-    const removals = timelineActions({ view, escape, confirm }).map((action) => actions.register(action));
+    const removals = timelineActions({ view, escape, confirmDelete }).map((action) =>
+      actions.register(action),
+    );
     removals.push(installTimelineKeys(actions));
     return () => {
       for (const remove of removals) remove();
     };
-  }, [actions, view, confirm]);
+  }, [actions, view, confirmDelete]);
 
   // A selected zone that left the document (undo, the zone editor) is no longer selected.
   useEffect(
@@ -143,17 +139,7 @@ export function WaveformTimeline(props: WaveformTimelineProps) {
     <div className="timeline">
       <TimelineHeader view={view} modes={props} />
       {body}
-      {question && (
-        <Modal
-          onDismiss={() => question.answer(false)}
-          buttons={[
-            { label: "No", onPress: () => question.answer(false) },
-            { label: "Yes", onPress: () => question.answer(true), primary: true },
-          ]}
-        >
-          {question.text}
-        </Modal>
-      )}
+      {pendingDelete && <DeleteZoneQuestion pending={pendingDelete} />}
     </div>
   );
 }

@@ -8,10 +8,11 @@
 import type { Action } from "../actions/action";
 import type { ActionRegistry } from "../actions/registry";
 import type { EditorState } from "../core/editorStore";
+import { removeZone } from "../panels/zones/zoneEditorActions";
 import { isFormFieldTarget } from "../shell/keyboard/formFields";
-import { findZone } from "./model/zones";
+import { findZone, type SelectedZone } from "./model/zones";
 import type { TimelineViewStore } from "./timelineViewStore";
-import { removeZone, zoneLists } from "./zoneOperations";
+import { zoneLists } from "./zoneOperations";
 
 export const CLEAR_ZONE_SELECTION = "timeline-clear-zone-selection";
 export const DELETE_SELECTED_ZONE = "timeline-delete-selected-zone";
@@ -21,15 +22,18 @@ export interface TimelineActionDeps {
   view: TimelineViewStore;
   /** Ends a running resize (the bounds reached stay) and clears the selection. */
   escape(): void;
-  /** A yes/no question; resolves true for yes. */
-  confirm(question: string): Promise<boolean>;
+  /** Asks "Delete this zone?" about the zone; resolves true for yes. */
+  confirmDelete(zone: SelectedZone): Promise<boolean>;
 }
 
-export function timelineActions({ view, escape, confirm }: TimelineActionDeps): Action[] {
+export function timelineActions({ view, escape, confirmDelete }: TimelineActionDeps): Action[] {
   const selectedZone = (editor: EditorState) => {
     const selected = view.getState().selected;
     return selected && findZone(zoneLists(editor), selected) ? selected : null;
   };
+  // While the question is open, Delete is still taken (nothing else may act on it) but
+  // does not ask a second time.
+  let asking = false;
   return [
     {
       id: CLEAR_ZONE_SELECTION,
@@ -44,8 +48,13 @@ export function timelineActions({ view, escape, confirm }: TimelineActionDeps): 
       enabled: ({ editor }) => selectedZone(editor) !== null,
       perform: async ({ editor }) => {
         const selected = selectedZone(editor.getState());
-        if (!selected || !(await confirm(DELETE_ZONE_QUESTION))) return;
-        removeZone(editor.getState(), selected.type, selected.id);
+        if (!selected || asking) return;
+        asking = true;
+        const yes = await confirmDelete(selected).finally(() => {
+          asking = false;
+        });
+        if (!yes) return;
+        removeZone(editor.getState(), { kind: selected.type, id: selected.id });
         const still = view.getState().selected;
         if (still?.type === selected.type && still.id === selected.id) view.getState().select(null);
       },

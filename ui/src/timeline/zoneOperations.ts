@@ -1,5 +1,5 @@
-// The editor store's operation for each zone kind that the timeline changes a zone
-// with: its bounds and its removal. (Zones are added through actions/zoneEdits.)
+// The editor store's operation that sets a zone's bounds, for each kind. (Zones are added
+// through actions/zoneEdits and removed with the zone editor's removeZone.)
 
 import type { ZoneKind } from "../core/documentTypes";
 import type { EditorState } from "../core/editorStore";
@@ -20,11 +20,4 @@ export function setZoneBounds(
   else if (kind === "mute") state.updateMuteRange(id, start, end);
   else if (kind === "gain") state.updateGainRangeBounds(id, start, end);
   else state.updateSpeedRangeBounds(id, start, end);
-}
-
-export function removeZone(state: EditorState, kind: ZoneKind, id: string): void {
-  if (kind === "cut") state.removeCutRange(id);
-  else if (kind === "mute") state.removeMuteRange(id);
-  else if (kind === "gain") state.removeGainRange(id);
-  else state.removeSpeedRange(id);
 }
