@@ -54,6 +54,31 @@ export default tseslint.config(
     },
   },
   {
+    // The timeline's geometry, mapping and decoding stay pure: views and loaders call them.
+    files: ["src/timeline/model/**/*.ts"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            {
+              group: [
+                "react",
+                "react-dom",
+                "zustand",
+                "zustand/*",
+                "**/editorStore*",
+                "**/hostBridge*",
+                "**/shell/*",
+              ],
+              message: "The timeline's model must stay pure.",
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
     // The export's rules (request, names, transcript texts) stay pure like the edit decisions.
     files: ["src/export/rules/**/*.ts"],
     rules: {

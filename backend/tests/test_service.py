@@ -383,6 +383,19 @@ def test_export_is_mounted_behind_the_guard(service, tmp_path):
     assert service.get("/export/progress", host="evil.example").status == 403
 
 
+def test_timeline_export_is_mounted_behind_the_guard(service, video, tmp_path):
+    body = {"input_path": str(video), "output_path": str(tmp_path / "talk.edl"), "format": "edl",
+            "keep_segments": [{"start": 0.5, "end": 1.5}, {"start": 2, "end": 3}]}  # fmt: skip
+    reply = service.post("/export/timeline", body)
+    assert reply.status == 200
+    assert reply.json() == {"output_path": str(tmp_path / "talk.edl"), "format": "edl", "clips": 2, "duration": 2.0}
+    assert (tmp_path / "talk.edl").read_text().startswith("TITLE: clip (edited)\nFCM: NON-DROP FRAME")
+    assert service.post("/export/timeline", {**body, "format": "aaf"}).status == 400
+    missing = service.post("/export/timeline", {**body, "input_path": str(tmp_path / "none.mp4")})
+    assert missing.status == 404 and missing.json()["detail"].startswith("input_path: file not found")
+    assert service.post("/export/timeline", body, host="evil.example").status == 403
+
+
 def test_the_service_removes_renders_left_unfinished_when_it_starts(tmp_path):
     """A render writes beside its target under a temporary name; when the service stopped in
     the middle (killed), its next start removes that file, and only that file."""

@@ -4,7 +4,7 @@
 // kills (the benchmark asks for more); the figures are printed for it.
 import { after, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, readdirSync, readFileSync } from "node:fs";
+import { mkdirSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { launchApp } from "../lib/app.mjs";
@@ -48,6 +48,8 @@ describe("killing the app while it saves", () => {
   let app = null;
   after(async () => {
     await app?.quit();
+    // The next test file starts in the same home: leave it no autosave to offer.
+    rmSync(autosavePath, { force: true });
   });
 
   it("leaves whole files, offers the autosave again and tidies up at the next writes", async () => {

@@ -44,7 +44,15 @@ export function createShellFixture(options: ShellFixtureOptions = {}): ShellFixt
     bridge,
     settings,
     windowStorage: createMemorySettings(options.windowStorage),
-    fetch: options.fetch ?? vi.fn(async () => new Response(null, { status: health.ok ? 200 : 503 })),
+    // Waveform requests stay unanswered (the timeline shows its loading state); its own
+    // tests play the service's answers.
+    fetch:
+      options.fetch ??
+      vi.fn((input: RequestInfo | URL) =>
+        String(input).includes("/audio/waveform")
+          ? new Promise<Response>(() => {})
+          : Promise.resolve(new Response(null, { status: health.ok ? 200 : 503 })),
+      ),
     now: () => clock.time,
     reload,
     panels: options.panels,

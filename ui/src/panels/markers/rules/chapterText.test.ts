@@ -52,11 +52,11 @@ describe("outputTimeOf", () => {
     expect(outputTimeOf(0.2, [{ start: 0.5, end: 3 }])).toBe(0);
   });
 
-  it("plays a sped-up stretch in less output time, the last listed speed zone winning", () => {
+  it("plays a sped-up stretch in less output time, the first listed speed zone winning", () => {
     const keep = [{ start: 0, end: 100 }];
     expect(outputTimeOf(30, keep, [speed(10, 20, 2)])).toBeCloseTo(25, 9);
     expect(outputTimeOf(15, keep, [speed(10, 20, 2)])).toBeCloseTo(12.5, 9);
-    expect(outputTimeOf(30, keep, [speed(10, 20, 4), speed(10, 20, 0.5)])).toBeCloseTo(40, 9);
+    expect(outputTimeOf(30, keep, [speed(10, 20, 4), speed(10, 20, 0.5)])).toBeCloseTo(22.5, 9);
   });
 });
 

@@ -25,13 +25,10 @@ export function formatChapterTime(seconds: number): string {
     : `${twoDigits(minutes)}:${twoDigits(rest)}`;
 }
 
-/** The speed the export plays a source time at: where speed zones overlap, the last listed wins. */
+/** The speed the export plays a source time at: where speed zones overlap, the first listed wins, as in playback. */
 function speedAt(time: number, speedRanges: readonly SpeedRange[]): number {
-  let speed = 1;
-  for (const zone of speedRanges) {
-    if (zone.start <= time && time < zone.end && zone.speed > 0) speed = zone.speed;
-  }
-  return speed;
+  const zone = speedRanges.find((range) => range.start <= time && time < range.end && range.speed > 0);
+  return zone?.speed ?? 1;
 }
 
 /** How long the output takes to play the source stretch from `start` to `end`. */
