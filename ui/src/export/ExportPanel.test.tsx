@@ -256,10 +256,10 @@ describe("exporting the video", () => {
   });
 
   it("refuses burnt-in captions on a sound-only export before asking for a file", async () => {
-    const { services, bridge } = setup({ path: "/media/talk.wav" });
+    const { services, bridge, panel } = setup({ path: "/media/talk.wav" });
     const controller = exportControllerFor({ editor: services.editor, bridge, fetch: vi.fn() });
     await act(() => controller.exportVideo({ ...defaultExportOptions(true), captions: "burn-in" }));
-    expect(screen.getByRole("alert")).toHaveTextContent(BURN_IN_NEEDS_PICTURE);
+    expect(panel().getByRole("alert")).toHaveTextContent(BURN_IN_NEEDS_PICTURE);
     expect(bridge.saveFile).not.toHaveBeenCalled();
   });
 });
