@@ -63,7 +63,7 @@ Outcome read_text_file(const AccessPolicy& policy, const std::string& path) {
   return Outcome::success(std::move(*contents));
 }
 
-Outcome write_text_file(const AccessPolicy& policy, const std::string& path, const std::string& contents) {
+Outcome write_text_file(const AccessPolicy& policy, const std::string& path, std::string_view contents) {
   const fs::path requested(path);
   if (!requested.is_absolute()) return Outcome::failure("Failed to write file: path is not absolute: " + path);
   const fs::path name = requested.filename();

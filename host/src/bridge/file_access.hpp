@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillora::file_access {
@@ -22,7 +23,7 @@ struct AccessPolicy {
 // Success value: the file's text. Links and ".." are resolved before the policy is checked.
 [[nodiscard]] Outcome read_text_file(const AccessPolicy& policy, const std::string& path);
 // Success value: null. The file is replaced atomically.
-[[nodiscard]] Outcome write_text_file(const AccessPolicy& policy, const std::string& path, const std::string& contents);
+[[nodiscard]] Outcome write_text_file(const AccessPolicy& policy, const std::string& path, std::string_view contents);
 
 // True when `path` (already canonical) lies in or at one of the allowed roots.
 [[nodiscard]] bool is_allowed(const AccessPolicy& policy, const fs::path& path);

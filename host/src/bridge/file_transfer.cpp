@@ -1,0 +1,170 @@
+#include "bridge/file_transfer.hpp"
+
+#include "handles/owned.hpp"
+#include "storage/autosave_store.hpp"
+#include "storage/user_dirs.hpp"
+
+#include <gio/gio.h>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace quillora::bridge {
+namespace {
+
+constexpr int kOk = 200;
+constexpr int kFailed = 500;
+
+TransferRefusal refuse(int status, std::string text) { return {status, std::move(text)}; }
+
+// What the page receives: a status and a UTF-8 text body.
+struct TransferAnswer {
+  int status;
+  std::string body;
+};
+
+TransferAnswer answer_of(const Outcome& outcome) {
+  if (!outcome.ok()) return {kFailed, outcome.error()};
+  if (outcome.value().is_string()) return {kOk, outcome.value().get_ref<const std::string&>()};
+  return {kOk, {}};
+}
+
+// Data owner: the GTask owns one job (freed with the task); the job holds its own reference to the
+// scheme request, so the request stays valid until it is answered on the main thread.
+struct TransferJob {
+  GObjectRef<WebKitURISchemeRequest> request;
+  TransferRequest transfer;
+  TransferContext context;
+  Owned<GBytes, g_bytes_unref> body;
+  std::optional<TransferAnswer> answer;
+};
+
+void respond(WebKitURISchemeRequest* request, TransferAnswer answer) {
+  // The body moves into the response's bytes without a copy: a read answers the whole file.
+  auto* text = new std::string(std::move(answer.body));
+  g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(text->data(), text->size(),
+                                                       [](gpointer data) { delete static_cast<std::string*>(data); },
+                                                       text);
+  g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_autoptr(WebKitURISchemeResponse) response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response, "text/plain; charset=utf-8");
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership of headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+}
+
+void run_job(GTask* task, gpointer, gpointer task_data, GCancellable*) {
+  auto* job = static_cast<TransferJob*>(task_data);
+  const std::string_view body =
+      job->body ? std::string_view(static_cast<const char*>(g_bytes_get_data(job->body.get(), nullptr)),
+                                   g_bytes_get_size(job->body.get()))
+                : std::string_view();
+  try {
+    job->answer = answer_of(run_transfer(job->transfer, body, job->context));
+  } catch (const std::exception& error) {
+    job->answer = TransferAnswer{kFailed, std::string("Host error: ") + error.what()};
+  }
+  job->body.reset();
+  g_task_return_boolean(task, TRUE);
+}
+
+void finish_job(GObject*, GAsyncResult* result, gpointer) {
+  auto* job = static_cast<TransferJob*>(g_task_get_task_data(G_TASK(result)));
+  respond(job->request.get(), job->answer ? std::move(*job->answer)
+                                          : TransferAnswer{kFailed, "Host error: the transfer ended without an answer"});
+}
+
+void start_job(std::unique_ptr<TransferJob> job) {
+  g_autoptr(GTask) task = g_task_new(nullptr, nullptr, finish_job, nullptr);
+  g_task_set_task_data(task, job.release(), [](gpointer data) { delete static_cast<TransferJob*>(data); });
+  g_task_run_in_thread(task, run_job);
+}
+
+// The body is read on the main loop without blocking it; the job then goes to the pool.
+void on_body_read(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<TransferJob> job(static_cast<TransferJob*>(data));
+  g_autoptr(GError) error = nullptr;
+  if (g_output_stream_splice_finish(G_OUTPUT_STREAM(source), result, &error) < 0) {
+    respond(job->request.get(), {kFailed, std::string("Failed to receive the text: ") + error->message});
+    return;
+  }
+  job->body.reset(g_memory_output_stream_steal_as_bytes(G_MEMORY_OUTPUT_STREAM(source)));
+  start_job(std::move(job));
+}
+
+}  // namespace
+
+std::variant<TransferRequest, TransferRefusal> parse_transfer(std::string_view method, std::string_view uri) {
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GUri) parsed = g_uri_parse(std::string(uri).c_str(), G_URI_FLAGS_ENCODED, &error);
+  if (parsed == nullptr) return refuse(400, std::string("Invalid transfer address: ") + error->message);
+  const char* host = g_uri_get_host(parsed);
+  const std::string path = g_uri_get_path(parsed);
+  if (host == nullptr || std::string_view(host) != "app") return refuse(404, "No such transfer: " + path);
+
+  TransferKind kind;
+  if (path == "/host/file") {
+    kind = method == "GET" ? TransferKind::ReadFile : TransferKind::WriteFile;
+  } else if (path == "/host/autosave") {
+    kind = TransferKind::WriteAutosave;
+  } else {
+    return refuse(404, "No such transfer: " + path);
+  }
+  const bool reads = kind == TransferKind::ReadFile;
+  if (!reads && method != "PUT") return refuse(405, "The transfer " + path + " takes GET or PUT");
+  if (kind == TransferKind::WriteAutosave) return TransferRequest{kind, {}};
+
+  const char* query = g_uri_get_query(parsed);
+  g_autoptr(GHashTable) params =
+      query != nullptr ? g_uri_parse_params(query, -1, "&", G_URI_PARAMS_NONE, &error) : nullptr;
+  const auto* file = params != nullptr ? static_cast<const char*>(g_hash_table_lookup(params, "path")) : nullptr;
+  if (file == nullptr || *file == '\0') return refuse(400, "The transfer " + path + " needs the file's path");
+  return TransferRequest{kind, file};
+}
+
+Outcome run_transfer(const TransferRequest& request, std::string_view body, const TransferContext& context) {
+  switch (request.kind) {
+    case TransferKind::ReadFile:
+      return file_access::read_text_file(context.policy, request.path);
+    case TransferKind::WriteFile:
+      return file_access::write_text_file(context.policy, request.path, body);
+    case TransferKind::WriteAutosave:
+      return autosave::write(user_dirs::data_dir(context.app_identifier), body);
+  }
+  return Outcome::failure("Host error: unknown transfer");
+}
+
+void serve_transfer(WebKitURISchemeRequest* request, bool from_app_page, const TransferContext& context) {
+  if (!from_app_page) {
+    respond(request, {403, "The host's files are only available to the application's own page"});
+    return;
+  }
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  auto parsed = parse_transfer(method != nullptr ? method : "GET", webkit_uri_scheme_request_get_uri(request));
+  if (auto* refusal = std::get_if<TransferRefusal>(&parsed)) {
+    respond(request, {refusal->status, std::move(refusal->text)});
+    return;
+  }
+  auto job = std::make_unique<TransferJob>(
+      TransferJob{add_ref(request), std::get<TransferRequest>(std::move(parsed)), context, nullptr, std::nullopt});
+  GInputStream* body = job->transfer.kind == TransferKind::ReadFile ? nullptr
+                                                                     : webkit_uri_scheme_request_get_http_body(request);
+  if (body == nullptr) {
+    start_job(std::move(job));
+    return;
+  }
+  GOutputStream* collected = g_memory_output_stream_new_resizable();
+  g_output_stream_splice_async(
+      collected, body,
+      static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE | G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
+      G_PRIORITY_DEFAULT, nullptr, on_body_read, job.release());
+  // The splice holds its own references to both streams until it finishes.
+  g_object_unref(collected);
+  g_object_unref(body);
+}
+
+}  // namespace quillora::bridge
