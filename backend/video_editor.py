@@ -1,7 +1,8 @@
 """Media information and exports: `video_editor.py <subcommand> <arguments...>`.
 
 Subcommands: get_video_info, export_stream_copy, export_reencode, export_reencode_with_subs.
-Keep segments are given as one JSON list of {"start", "end"} records.
+Keep segments are given as one JSON list of {"start", "end"} records. The exports run through
+the export renderer (`quillora_backend/export/commands.py`).
 """
 
 import sys
@@ -9,21 +10,21 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from quillora_backend import exporter  # noqa: E402
 from quillora_backend.cli import Command, json_argument, main  # noqa: E402
+from quillora_backend.export import commands  # noqa: E402
 from quillora_backend.media_info import get_video_info  # noqa: E402
 
 
-def _stream_copy(input_path: str, output_path: str, keep: str) -> exporter.ExportResult:
-    return exporter.export_stream_copy(
+def _stream_copy(input_path: str, output_path: str, keep: str) -> commands.CommandResult:
+    return commands.export_stream_copy(
         input_path, output_path, json_argument(keep, "keep segments")
     )
 
 
 def _reencode(
     input_path: str, output_path: str, keep: str, resolution: str, format_hint: str
-) -> exporter.ExportResult:
-    return exporter.export_reencode(
+) -> commands.CommandResult:
+    return commands.export_reencode(
         input_path, output_path, json_argument(keep, "keep segments"), resolution, format_hint
     )
 
@@ -35,8 +36,8 @@ def _reencode_with_subs(
     subtitle_path: str,
     resolution: str,
     format_hint: str,
-) -> exporter.ExportResult:
-    return exporter.export_reencode(
+) -> commands.CommandResult:
+    return commands.export_reencode(
         input_path,
         output_path,
         json_argument(keep, "keep segments"),

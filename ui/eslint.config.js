@@ -16,20 +16,37 @@ export default tseslint.config(
     },
   },
   {
-    // Edit decisions stay pure: they never reach React, the store or the host.
-    files: ["src/core/editDecisions/**/*.ts"],
+    // Pure rules (edit decisions, project documents, key bindings, and the rules/ folders:
+    // selection, look precedence, playback) never reach React, a store or the host: they
+    // are plain functions of their arguments, tested without a window.
+    files: [
+      "src/core/editDecisions/**/*.ts",
+      "src/core/document/**/*.ts",
+      "src/core/keybindings.ts",
+      "src/**/rules/**/*.ts",
+    ],
     rules: {
       "no-restricted-imports": [
         "error",
         {
           patterns: [
             {
-              group: ["react", "react-dom", "zustand", "zustand/*"],
-              message: "Edit decisions must stay pure.",
+              group: ["react", "react-dom", "react/*", "zustand", "zustand/*", "@tanstack/*", "lucide-react"],
+              message: "Pure rules must not use React or a store library.",
             },
             {
-              group: ["../editorStore*", "../hostBridge*"],
-              message: "Edit decisions must not import the store or the host.",
+              group: [
+                "**/editorStore*",
+                "**/store/editorState*",
+                "**/store/documentHistory*",
+                "**/hostBridge*",
+                "**/hostShell*",
+                "**/shellStore*",
+                "**/shellServices*",
+                "**/ShellContext*",
+                "**/actions/*",
+              ],
+              message: "Pure rules must not import the store, the shell or the host bridge.",
             },
           ],
         },

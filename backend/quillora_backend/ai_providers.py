@@ -15,7 +15,7 @@ import urllib.request
 from dataclasses import dataclass
 from typing import Any, TypedDict
 
-from .errors import ProcessingError
+from .errors import InvalidInput, ProviderError
 
 OLLAMA_URL = "http://localhost:11434"
 OPENAI_URL = "https://api.openai.com/v1"
@@ -57,7 +57,7 @@ def base_url(given: str | None, default: str) -> str:
     url = (given or "").strip() or default
     parsed = urllib.parse.urlparse(url)
     if parsed.scheme not in ("http", "https") or not parsed.netloc:
-        raise ProcessingError(f'"{url}" is not an http:// or https:// address')
+        raise InvalidInput(f'"{url}" is not an http:// or https:// address')
     return url.rstrip("/")
 
 
@@ -77,7 +77,7 @@ def build_completion(
 ) -> Request:
     key = provider.strip().lower()
     if key not in DEFAULT_MODELS:
-        raise ProcessingError(
+        raise InvalidInput(
             f'Unknown provider "{provider}"; use one of: {", ".join(DEFAULT_MODELS)}'
         )
     chosen = (model or "").strip() or DEFAULT_MODELS[key]
@@ -95,7 +95,7 @@ def build_completion(
     default_url = OPENAI_URL if key == "openai" else CLAUDE_URL
     endpoint = base_url(url, default_url)
     if not api_key and endpoint == default_url:
-        raise ProcessingError(f"{PROVIDER_NAMES[key]} needs an API key: add it in the AI settings")
+        raise InvalidInput(f"{PROVIDER_NAMES[key]} needs an API key: add it in the AI settings")
     if key == "openai":
         headers = {"Content-Type": "application/json"}
         if api_key:
@@ -131,11 +131,11 @@ def read_completion(provider: str, answer: Any) -> str:
                 block.get("text", "") for block in answer["content"] if block.get("type") == "text"
             )
     except (KeyError, IndexError, TypeError, AttributeError) as exc:
-        raise ProcessingError(
+        raise ProviderError(
             f"{PROVIDER_NAMES[provider]} sent an answer without a reply text"
         ) from exc
     if not isinstance(text, str):
-        raise ProcessingError(f"{PROVIDER_NAMES[provider]} sent a reply that is not text")
+        raise ProviderError(f"{PROVIDER_NAMES[provider]} sent a reply that is not text")
     return text
 
 
@@ -188,17 +188,17 @@ def _send(request: Request, who: str, timeout: float, secret: str | None) -> Any
             body = response.read()
     except urllib.error.HTTPError as exc:
         detail = provider_message(exc.read() or b"") or exc.reason
-        raise ProcessingError(redact(f"{who} refused the request (HTTP {exc.code}): {detail}", secret)) from None
+        raise ProviderError(redact(f"{who} refused the request (HTTP {exc.code}): {detail}", secret)) from None
     except urllib.error.URLError as exc:
-        raise ProcessingError(redact(f"Could not reach {who} at {request.url}: {exc.reason}", secret)) from None
+        raise ProviderError(redact(f"Could not reach {who} at {request.url}: {exc.reason}", secret)) from None
     except (socket.timeout, TimeoutError):
-        raise ProcessingError(f"{who} did not answer within {timeout:g} seconds") from None
+        raise ProviderError(f"{who} did not answer within {timeout:g} seconds") from None
     except OSError as exc:
-        raise ProcessingError(redact(f"Could not reach {who} at {request.url}: {exc}", secret)) from None
+        raise ProviderError(redact(f"Could not reach {who} at {request.url}: {exc}", secret)) from None
     try:
         return json.loads(body.decode("utf-8", errors="replace"))
     except json.JSONDecodeError:
-        raise ProcessingError(f"{who} sent an answer that is not JSON") from None
+        raise ProviderError(f"{who} sent an answer that is not JSON") from None
 
 
 def complete(
@@ -221,7 +221,7 @@ def list_ollama_models(url: str | None = None) -> OllamaModelsResult:
     answer = _send(request, "Ollama", LIST_TIMEOUT_SECONDS, None)
     models = answer.get("models") if isinstance(answer, dict) else None
     if not isinstance(models, list):
-        raise ProcessingError("Ollama sent a model list in an unknown form")
+        raise ProviderError("Ollama sent a model list in an unknown form")
     return OllamaModelsResult(
         models=[m["name"] for m in models if isinstance(m, dict) and isinstance(m.get("name"), str)]
     )

@@ -13,7 +13,7 @@ from collections.abc import Callable
 from dataclasses import dataclass
 from typing import Any
 
-from .errors import ProcessingError
+from .errors import InvalidInput, ProviderError
 
 # About 2,000 tokens of transcript per filler request and 4,000 per clip request.
 FILLER_WINDOW_WORDS = 400
@@ -51,7 +51,7 @@ def extract_json(reply: str) -> Any:
             except json.JSONDecodeError:
                 continue
             return value
-    raise ProcessingError("The language model's reply held no JSON")
+    raise ProviderError("The language model's reply held no JSON")
 
 
 def _items(value: Any, key: str) -> list[Any]:
@@ -203,7 +203,7 @@ def read_clips(reply: str, window: list[IndexedWord]) -> list[dict[str, Any]]:
 
 def suggest_clips(words: list[IndexedWord], target: float, complete: Complete) -> list[dict[str, Any]]:
     if target <= 0:
-        raise ProcessingError("The clip length must be above 0 seconds")
+        raise InvalidInput("The clip length must be above 0 seconds")
     found: list[dict[str, Any]] = []
     for first in range(0, len(words), CLIP_WINDOW_WORDS):
         window = words[first : first + CLIP_WINDOW_WORDS]

@@ -8,8 +8,8 @@ from pathlib import Path
 from typing import TypedDict
 
 from .atomic import atomic_output, check_output_path
-from .errors import ProcessingError
-from .media_info import probe_streams, require_file
+from .errors import InvalidInput
+from .media_info import probe_media, require_file
 from .tools import ffmpeg_argv, local_url, run_tool
 
 # The ffmpeg chain, in order:
@@ -54,14 +54,14 @@ def clean_audio(input_path: str, output_path: str) -> CleanAudioResult:
     output = check_output_path(output_path, source)
     suffix = output.suffix.lower()
     if suffix not in VIDEO_CONTAINERS + AUDIO_CONTAINERS:
-        raise ProcessingError(
+        raise InvalidInput(
             f"Unsupported output type {output.suffix or '(none)'}; use one of"
             f" {', '.join(AUDIO_CONTAINERS + VIDEO_CONTAINERS)}"
         )
-    media = probe_streams(source)
-    if not media.has_audio:
-        raise ProcessingError(f"{source.name} has no audio to clean")
-    keep_picture = media.has_video and suffix in VIDEO_CONTAINERS
+    media = probe_media(source)
+    if media.audio is None:
+        raise InvalidInput(f"{source.name} has no audio to clean")
+    keep_picture = media.video is not None and suffix in VIDEO_CONTAINERS
     with atomic_output(output) as tmp:
         if is_deepfilter_available()["available"]:
             _clean_with_deepfilter(source, tmp, keep_picture)

@@ -14,8 +14,8 @@ from pathlib import Path
 from typing import Any, TypedDict
 
 from .atomic import atomic_output, check_output_path
-from .errors import ProcessingError
-from .media_info import probe_streams, require_file
+from .errors import InvalidInput, ProcessingError
+from .media_info import probe_media, require_file
 from .tools import ffmpeg_argv, local_url, run_tool, stderr_tail
 
 REPLACEMENTS = ("blur", "color", "image")
@@ -45,7 +45,7 @@ def parse_colour(text: str) -> tuple[int, int, int]:
     value = text.strip() or DEFAULT_COLOUR
     match = re.fullmatch(r"#?([0-9a-fA-F]{2})([0-9a-fA-F]{2})([0-9a-fA-F]{2})", value)
     if not match:
-        raise ProcessingError(f'"{text}" is not a colour such as #00FF00')
+        raise InvalidInput(f'"{text}" is not a colour such as #00FF00')
     red, green, blue = (int(part, 16) for part in match.groups())
     return red, green, blue
 
@@ -53,7 +53,7 @@ def parse_colour(text: str) -> tuple[int, int, int]:
 def check_replacement(replacement: str, value: str) -> str:
     kind = (replacement.strip().lower() or "blur") if replacement != "null" else "blur"
     if kind not in REPLACEMENTS:
-        raise ProcessingError(
+        raise InvalidInput(
             f'Unknown background replacement "{replacement}"; use one of {", ".join(REPLACEMENTS)}'
         )
     if kind == "color":
@@ -70,15 +70,15 @@ def remove_background_on_export(
     output = check_output_path(output_path, source)
     value = "" if replacement_value == "null" else replacement_value
     kind = check_replacement(replacement, value)
-    media = probe_streams(source)
-    if not media.has_video:
-        raise ProcessingError(f"{source.name} has no picture whose background could be replaced")
+    media = probe_media(source)
+    if media.video is None:
+        raise InvalidInput(f"{source.name} has no picture whose background could be replaced")
     if not is_available()["available"]:
         raise ProcessingError(
             "Background removal needs MediaPipe (and NumPy), which are not installed on this machine"
         )
     with atomic_output(output) as tmp:
-        _render(source, tmp, kind, value, media.width, media.height, media.fps or 30.0)
+        _render(source, tmp, kind, value, media.video.width, media.video.height, float(media.video.rate))
     return BackgroundRemovalResult(output_path=str(output))
 
 

@@ -13,7 +13,7 @@ from pathlib import Path
 from typing import Any, TypedDict
 
 from .atomic import check_output_path, write_text_atomic
-from .errors import ProcessingError
+from .errors import InvalidInput
 
 DEFAULT_WORDS_PER_LINE = 8
 
@@ -53,11 +53,11 @@ class SaveCaptionsResult(TypedDict):
 
 def parse_words(value: Any) -> list[CaptionWord]:
     if not isinstance(value, list):
-        raise ProcessingError("Words must be a list of {word, start, end} records")
+        raise InvalidInput("Words must be a list of {word, start, end} records")
     words = []
     for i, item in enumerate(value):
         if not isinstance(item, dict) or not isinstance(item.get("word"), str):
-            raise ProcessingError(f"Word {i} needs a text in its word field")
+            raise InvalidInput(f"Word {i} needs a text in its word field")
         words.append(CaptionWord(item["word"], _seconds(item, "start", i), _seconds(item, "end", i)))
     return words
 
@@ -65,7 +65,7 @@ def parse_words(value: Any) -> list[CaptionWord]:
 def _seconds(item: dict[str, Any], key: str, index: int) -> float:
     value = item.get(key)
     if isinstance(value, bool) or not isinstance(value, (int, float)) or not math.isfinite(value):
-        raise ProcessingError(f"Word {index} needs a finite number for {key}")
+        raise InvalidInput(f"Word {index} needs a finite number for {key}")
     return float(value)
 
 
@@ -75,7 +75,7 @@ def parse_deleted_indices(value: Any) -> set[int]:
     if not isinstance(value, list) or not all(
         isinstance(i, int) and not isinstance(i, bool) for i in value
     ):
-        raise ProcessingError("Deleted indices must be a list of whole numbers")
+        raise InvalidInput("Deleted indices must be a list of whole numbers")
     return set(value)
 
 
@@ -83,21 +83,21 @@ def parse_style(value: Any) -> CaptionStyle:
     if value is None:
         return CaptionStyle()
     if not isinstance(value, dict):
-        raise ProcessingError("The caption style must be a JSON object")
+        raise InvalidInput("The caption style must be a JSON object")
     style = CaptionStyle()
     name = value.get("font_name", style.font_name)
     size = value.get("font_size", style.font_size)
     color = value.get("font_color", style.font_color)
     bold = value.get("bold", style.bold)
     if not isinstance(name, str) or not name.strip() or any(c in name for c in ",\r\n"):
-        raise ProcessingError("font_name must be a font name without commas or line breaks")
+        raise InvalidInput("font_name must be a font name without commas or line breaks")
     if isinstance(size, bool) or not isinstance(size, int) or size <= 0:
-        raise ProcessingError("font_size must be a positive whole number")
+        raise InvalidInput("font_size must be a positive whole number")
     if not isinstance(color, str):
-        raise ProcessingError("font_color must be a colour such as #FFFFFF")
+        raise InvalidInput("font_color must be a colour such as #FFFFFF")
     ass_colour(color)  # refuse a bad colour before any text is produced
     if not isinstance(bold, bool):
-        raise ProcessingError("bold must be true or false")
+        raise InvalidInput("bold must be true or false")
     return CaptionStyle(name.strip(), size, color, bold)
 
 
@@ -107,7 +107,7 @@ def parse_style(value: Any) -> CaptionStyle:
 def build_cues(words: list[CaptionWord], deleted: set[int], words_per_line: int) -> list[Cue]:
     """Group the kept words, in order, into cues of `words_per_line` words."""
     if words_per_line < 1:
-        raise ProcessingError(f"Words per line must be at least 1, not {words_per_line}")
+        raise InvalidInput(f"Words per line must be at least 1, not {words_per_line}")
     kept = [w for i, w in enumerate(words) if i not in deleted]
     cues = []
     for first in range(0, len(kept), words_per_line):
@@ -167,7 +167,7 @@ def ass_colour(colour: str) -> str:
     """"#RRGGBB" or "#RRGGBBAA" (AA: opacity) as ASS writes colours: &HAABBGGRR, 00 = opaque."""
     match = re.fullmatch(r"#?([0-9a-fA-F]{6})([0-9a-fA-F]{2})?", colour.strip())
     if not match:
-        raise ProcessingError(f'font_color "{colour}" is not a colour such as #FFFFFF')
+        raise InvalidInput(f'font_color "{colour}" is not a colour such as #FFFFFF')
     rgb, alpha = match.group(1).upper(), (match.group(2) or "FF").upper()
     transparency = 255 - int(alpha, 16)
     return f"&H{transparency:02X}{rgb[4:6]}{rgb[2:4]}{rgb[0:2]}"
@@ -217,7 +217,7 @@ def generate(kind: str, words: Any, deleted: Any, words_per_line: int, style: An
         return CaptionContent(content=format_vtt(cues))
     if kind == "ass":
         return CaptionContent(content=format_ass(cues, parse_style(style)))
-    raise ProcessingError(f"Unknown caption format {kind}")
+    raise InvalidInput(f"Unknown caption format {kind}")
 
 
 def save_captions(content: str, output_path: str) -> SaveCaptionsResult:

@@ -21,7 +21,7 @@ from contextlib import contextmanager, redirect_stdout
 from dataclasses import dataclass
 from typing import Any, TextIO
 
-from .errors import ProcessingError
+from .errors import InvalidInput, ProcessingError
 
 EXIT_FAILURE = 1
 EXIT_USAGE = 2
@@ -30,7 +30,7 @@ EXIT_USAGE = 2
 NULL_ARGUMENT = "null"
 
 
-class UsageError(ProcessingError):
+class UsageError(InvalidInput):
     """The script was called with the wrong arguments."""
 
 

@@ -9,7 +9,7 @@ from dataclasses import dataclass
 from pathlib import Path
 from typing import Any
 
-from .errors import ProcessingError
+from .errors import InvalidInput, ProcessingError
 from .media_info import require_file
 
 PIPELINE_NAME = "pyannote/speaker-diarization-3.1"
@@ -35,32 +35,32 @@ def is_available() -> bool:
 
 def _check_word(word: Any, where: str) -> dict[str, Any]:
     if not isinstance(word, dict) or not isinstance(word.get("word"), str):
-        raise ProcessingError(f"{where} needs a text in its word field")
+        raise InvalidInput(f"{where} needs a text in its word field")
     for key in ("start", "end", "confidence"):
         value = word.get(key)
         if isinstance(value, bool) or not isinstance(value, (int, float)) or not math.isfinite(value):
-            raise ProcessingError(f"{where} needs a finite number for {key}")
+            raise InvalidInput(f"{where} needs a finite number for {key}")
     return word
 
 
 def check_transcription(value: Any) -> dict[str, Any]:
     """The transcript record, refused when a required field is missing or mistyped."""
     if not isinstance(value, dict):
-        raise ProcessingError("The transcription must be a JSON object")
+        raise InvalidInput("The transcription must be a JSON object")
     if not isinstance(value.get("language"), str):
-        raise ProcessingError("The transcription needs a language")
+        raise InvalidInput("The transcription needs a language")
     if not isinstance(value.get("words"), list) or not isinstance(value.get("segments"), list):
-        raise ProcessingError("The transcription needs lists of words and segments")
+        raise InvalidInput("The transcription needs lists of words and segments")
     for i, word in enumerate(value["words"]):
         _check_word(word, f"Word {i}")
     for i, segment in enumerate(value["segments"]):
         if not isinstance(segment, dict):
-            raise ProcessingError(f"Segment {i} is not a record")
+            raise InvalidInput(f"Segment {i} is not a record")
         seg_id = segment.get("id")
         if isinstance(seg_id, bool) or not isinstance(seg_id, int) or seg_id < 0:
-            raise ProcessingError(f"Segment {i} needs a whole, non-negative id")
+            raise InvalidInput(f"Segment {i} needs a whole, non-negative id")
         if not isinstance(segment.get("text"), str) or not isinstance(segment.get("words"), list):
-            raise ProcessingError(f"Segment {i} needs a text and a list of words")
+            raise InvalidInput(f"Segment {i} needs a text and a list of words")
         _check_word({"word": "", "confidence": 0, **{k: segment.get(k) for k in ("start", "end")}}, f"Segment {i}")
         for j, word in enumerate(segment["words"]):
             _check_word(word, f"Word {j} of segment {i}")
@@ -168,6 +168,6 @@ def diarize_and_label(
     checked = check_transcription(transcription)
     audio = require_file(audio_path, "Audio file")
     if num_speakers is not None and num_speakers < 0:
-        raise ProcessingError("The number of speakers cannot be negative")
+        raise InvalidInput("The number of speakers cannot be negative")
     turns = diarize(audio, hf_token, num_speakers, use_gpu)
     return label_transcription(checked, turns)

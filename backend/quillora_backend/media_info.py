@@ -1,15 +1,54 @@
-"""What ffprobe says about a media file, reduced to the few facts the editor uses."""
+"""The one reader of media facts: what ffprobe says about a file, reduced to what the editor
+uses (the first picture stream, cover art not counted, and the first sound stream)."""
 
 from __future__ import annotations
 
 import math
 import os
 from dataclasses import dataclass
+from fractions import Fraction
 from pathlib import Path
 from typing import Any, TypedDict
 
-from .errors import NotFound, ProcessingError
+from .errors import InvalidInput, NotFound
 from .tools import ffprobe_json
+
+# Common frame rates; a measured average within this relative distance of one of them is
+# taken as that rate, so a phone's variable-rate 29.97-ish recording renders at 30000/1001.
+STANDARD_RATES = tuple(
+    Fraction(r) for r in ("24000/1001", "24", "25", "30000/1001", "30", "48", "50", "60000/1001", "60")
+)
+RATE_SNAP_TOLERANCE = 0.005
+# A rate outside this range is a container's time base rather than a frame rate
+# (variable-rate files often report 90000 or 1000 as r_frame_rate).
+MIN_RATE, MAX_RATE = Fraction(1), Fraction(120)
+FALLBACK_RATE = Fraction(30)
+
+
+@dataclass(frozen=True)
+class VideoFacts:
+    index: int  # absolute stream index, as in "0:3"
+    width: int  # as displayed: rotation applied, non-square pixels widened
+    height: int
+    rate: Fraction  # the constant rate the picture is rendered and timed at
+    codec: str
+
+
+@dataclass(frozen=True)
+class AudioFacts:
+    index: int
+    sample_rate: int
+    channels: int
+    codec: str
+
+
+@dataclass(frozen=True)
+class MediaFacts:
+    path: str
+    duration: float
+    video: VideoFacts | None
+    audio: AudioFacts | None
+    container: str = ""  # ffprobe's format name, such as "mov,mp4,m4a,3gp,3g2,mj2"
 
 
 class VideoInfo(TypedDict):
@@ -22,19 +61,6 @@ class VideoInfo(TypedDict):
     fps: float
 
 
-@dataclass(frozen=True)
-class MediaStreams:
-    """The streams an export works with; cover art does not count as video."""
-
-    duration: float
-    has_video: bool
-    has_audio: bool
-    video_index: int  # absolute stream index of the picture stream, -1 without one
-    width: int
-    height: int
-    fps: float
-
-
 def finite_number(value: Any) -> float | None:
     """A number from ffprobe's text fields, or None when it is missing or not finite."""
     try:
@@ -44,92 +70,123 @@ def finite_number(value: Any) -> float | None:
     return number if math.isfinite(number) else None
 
 
-def parse_rate(text: Any) -> float:
-    """A frame rate as ffprobe writes it ("30000/1001", "25/1", "0/0") in frames per second."""
+def _fraction(text: Any) -> Fraction | None:
     if not isinstance(text, str) or not text:
-        return 0.0
-    numerator, _, denominator = text.partition("/")
-    num = finite_number(numerator)
-    den = finite_number(denominator) if denominator else 1.0
-    if num is None or not den:
-        return 0.0
-    return num / den
+        return None
+    try:
+        value = Fraction(text.replace(":", "/"))
+    except (ValueError, ZeroDivisionError):
+        return None
+    return value if value > 0 else None
 
 
-def _picture_streams(probe: dict[str, Any]) -> list[dict[str, Any]]:
-    return [
-        s
-        for s in probe.get("streams", [])
-        if s.get("codec_type") == "video" and not s.get("disposition", {}).get("attached_pic")
-    ]
+def render_rate(stream: dict[str, Any]) -> Fraction:
+    """The constant frame rate of a picture stream.
+
+    The average rate describes a variable-rate recording best; r_frame_rate is the fallback.
+    """
+    for key in ("avg_frame_rate", "r_frame_rate"):
+        rate = _fraction(stream.get(key))
+        if rate is not None and MIN_RATE <= rate <= MAX_RATE:
+            nearest = min(STANDARD_RATES, key=lambda standard: abs(rate - standard))
+            if abs(rate - nearest) <= nearest * Fraction(RATE_SNAP_TOLERANCE):
+                return nearest
+            return rate.limit_denominator(1001)
+    return FALLBACK_RATE
 
 
-def _audio_streams(probe: dict[str, Any]) -> list[dict[str, Any]]:
-    return [s for s in probe.get("streams", []) if s.get("codec_type") == "audio"]
+def _rotation(stream: dict[str, Any]) -> int:
+    for side in stream.get("side_data_list", []) or []:
+        if "rotation" in side:
+            return int(finite_number(side["rotation"]) or 0)
+    return int(finite_number((stream.get("tags") or {}).get("rotate")) or 0)
 
 
-def _duration(probe: dict[str, Any]) -> float:
-    found = finite_number(probe.get("format", {}).get("duration"))
-    if found is not None:
-        return found
-    stream_durations = [finite_number(s.get("duration")) for s in probe.get("streams", [])]
-    return max((d for d in stream_durations if d is not None), default=0.0)
-
-
-def video_info_from_probe(probe: dict[str, Any], file_size: int) -> VideoInfo:
-    """Build the `VideoInfo` record; an audio-only file has width, height and fps 0."""
-    fmt = probe.get("format", {})
-    pictures = _picture_streams(probe)
-    audio = _audio_streams(probe)
-    if not pictures and not audio:
-        raise ProcessingError("The file has neither a video nor an audio stream")
-    main = pictures[0] if pictures else audio[0]
-    fps = 0.0
-    if pictures:
-        fps = parse_rate(main.get("avg_frame_rate")) or parse_rate(main.get("r_frame_rate"))
-    return VideoInfo(
-        duration=_duration(probe),
-        size=file_size,
-        format=str(fmt.get("format_name", "")),
-        width=int(main.get("width", 0)) if pictures else 0,
-        height=int(main.get("height", 0)) if pictures else 0,
-        codec=str(main.get("codec_name", "")),
-        fps=round(fps, 6),
+def _video(stream: dict[str, Any]) -> VideoFacts:
+    width, height = int(stream.get("width") or 0), int(stream.get("height") or 0)
+    aspect = _fraction(stream.get("sample_aspect_ratio")) or Fraction(1)
+    if aspect != 1:
+        width = round(width * aspect)
+    if abs(_rotation(stream)) % 180 == 90:
+        width, height = height, width
+    return VideoFacts(
+        index=int(stream.get("index", 0)),
+        width=width,
+        height=height,
+        rate=render_rate(stream),
+        codec=str(stream.get("codec_name", "")),
     )
 
 
-def streams_from_probe(probe: dict[str, Any]) -> MediaStreams:
-    pictures = _picture_streams(probe)
-    video = pictures[0] if pictures else {}
-    fps = parse_rate(video.get("avg_frame_rate")) or parse_rate(video.get("r_frame_rate"))
-    return MediaStreams(
+def _audio(stream: dict[str, Any]) -> AudioFacts:
+    return AudioFacts(
+        index=int(stream.get("index", 0)),
+        sample_rate=int(finite_number(stream.get("sample_rate")) or 0),
+        channels=int(stream.get("channels") or 0),
+        codec=str(stream.get("codec_name", "")),
+    )
+
+
+def _duration(probe: dict[str, Any]) -> float:
+    found = finite_number((probe.get("format") or {}).get("duration"))
+    if found is not None and found > 0:
+        return found
+    durations = [finite_number(s.get("duration")) for s in probe.get("streams", [])]
+    return max((d for d in durations if d is not None), default=0.0)
+
+
+def facts_from_probe(path: str, probe: dict[str, Any]) -> MediaFacts:
+    streams = probe.get("streams", [])
+    pictures = [
+        s
+        for s in streams
+        if s.get("codec_type") == "video" and not (s.get("disposition") or {}).get("attached_pic")
+    ]
+    sounds = [s for s in streams if s.get("codec_type") == "audio"]
+    return MediaFacts(
+        path=path,
         duration=_duration(probe),
-        has_video=bool(pictures),
-        video_index=int(video.get("index", -1)),
-        has_audio=bool(_audio_streams(probe)),
-        width=int(video.get("width", 0)),
-        height=int(video.get("height", 0)),
-        fps=fps,
+        video=_video(pictures[0]) if pictures else None,
+        audio=_audio(sounds[0]) if sounds else None,
+        container=str((probe.get("format") or {}).get("format_name", "")),
+    )
+
+
+def video_info(facts: MediaFacts, file_size: int) -> VideoInfo:
+    """The `VideoInfo` record; a sound-only file has width, height and fps 0 and names the
+    sound's codec."""
+    if facts.video is None and facts.audio is None:
+        raise InvalidInput(f"{facts.path} has neither a video nor an audio stream")
+    video = facts.video
+    return VideoInfo(
+        duration=facts.duration,
+        size=file_size,
+        format=facts.container,
+        width=video.width if video else 0,
+        height=video.height if video else 0,
+        codec=video.codec if video else facts.audio.codec if facts.audio else "",
+        fps=round(float(video.rate), 6) if video else 0.0,
     )
 
 
 def require_file(path: str | Path, what: str = "Media file") -> Path:
     file = Path(path)
     if not str(path):
-        raise ProcessingError(f"{what}: no path was given")
+        raise InvalidInput(f"{what}: no path was given")
     if not file.exists():
         raise NotFound(f"{what} not found: {path}")
     if not file.is_file():
-        raise ProcessingError(f"{what} is not a regular file: {path}")
+        raise InvalidInput(f"{what} is not a regular file: {path}")
     if not os.access(file, os.R_OK):
-        raise ProcessingError(f"{what} cannot be read: {path}")
+        raise InvalidInput(f"{what} cannot be read: {path}")
     return file
+
+
+def probe_media(path: str | Path) -> MediaFacts:
+    """The facts of a file that is known to exist (see `require_file`)."""
+    return facts_from_probe(str(path), ffprobe_json(path))
 
 
 def get_video_info(path: str | Path) -> VideoInfo:
     file = require_file(path)
-    return video_info_from_probe(ffprobe_json(file), file.stat().st_size)
-
-
-def probe_streams(path: str | Path) -> MediaStreams:
-    return streams_from_probe(ffprobe_json(require_file(path)))
+    return video_info(probe_media(file), file.stat().st_size)

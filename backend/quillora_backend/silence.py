@@ -5,8 +5,8 @@ from __future__ import annotations
 from pathlib import Path
 from typing import TypedDict
 
-from .errors import ProcessingError
-from .media_info import probe_streams, require_file
+from .errors import InvalidInput
+from .media_info import probe_media, require_file
 from .speech.audio import parse_silencedetect
 from .tools import ffmpeg_argv, local_url, run_tool
 
@@ -20,13 +20,13 @@ class PauseRange(TypedDict):
 def detect_silence(path: str | Path, min_silence_ms: float, silence_db: float) -> list[PauseRange]:
     """Stretches quieter than `silence_db` dBFS for at least `min_silence_ms`, in time order."""
     if min_silence_ms <= 0:
-        raise ProcessingError("The minimum pause length must be above 0 ms")
+        raise InvalidInput("The minimum pause length must be above 0 ms")
     if silence_db > 0:
-        raise ProcessingError("The silence threshold must be 0 dB or below")
+        raise InvalidInput("The silence threshold must be 0 dB or below")
     file = require_file(path)
-    media = probe_streams(file)
-    if not media.has_audio:
-        raise ProcessingError(f"{file} has no audio in which to look for pauses")
+    media = probe_media(file)
+    if media.audio is None:
+        raise InvalidInput(f"{file} has no audio in which to look for pauses")
     argv = ffmpeg_argv(
         "-i", local_url(file), "-map", "0:a:0", "-vn",
         # one channel, so a pause is silence on the mix rather than on every channel

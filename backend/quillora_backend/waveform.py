@@ -7,7 +7,7 @@ import os
 from pathlib import Path
 
 from .atomic import atomic_output
-from .media_info import probe_streams, require_file
+from .media_info import probe_media, require_file
 from .tools import ffmpeg_argv, local_url, run_tool
 
 # A 5-hour recording at 1 kHz is 18 million samples: the largest the timeline should have to
@@ -52,9 +52,9 @@ def waveform_file(path: str | Path, cache: Path | None = None) -> Path:
     target = folder / f"{cache_key(source, stat.st_size, stat.st_mtime_ns)}.wav"
     if target.is_file() and target.stat().st_size > 44:
         return target
-    media = probe_streams(source)
+    media = probe_media(source)
     rate = display_rate(media.duration)
-    if media.has_audio:
+    if media.audio is not None:
         inputs = ["-i", local_url(source), "-map", "0:a:0", "-af", f"aresample={rate}:{DECIMATE}"]
     else:
         # Silence as long as the picture, so the timeline can still show and edit the recording.

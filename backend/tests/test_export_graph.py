@@ -1,17 +1,18 @@
 """The pure builders of an export: layout decisions, gain curves and ffmpeg command lines."""
 
 import re
+from dataclasses import replace
 from fractions import Fraction
 
 import pytest
 
+from quillora_backend.errors import FieldError
 from quillora_backend.export.envelope import (
     CONTROL_RATE,
     ducking_curve,
     speech_from_silencedetect,
     zone_gain_curve,
 )
-from quillora_backend.export.facts import AudioFacts, MediaFacts, VideoFacts, facts_from_probe, render_rate
 from quillora_backend.export.cutting import atempo_chain
 from quillora_backend.export.graph import (
     LoudnessStats,
@@ -21,7 +22,8 @@ from quillora_backend.export.graph import (
     stream_copy_plan,
 )
 from quillora_backend.export.layout import can_stream_copy, clip_to_media, decide_layout, frame_size
-from quillora_backend.export.request import GainSpan, RequestError, Span, parse_export_request
+from quillora_backend.export.request import GainSpan, Span, parse_export_request
+from quillora_backend.media_info import AudioFacts, MediaFacts, VideoFacts, facts_from_probe, render_rate
 
 VIDEO = VideoFacts(index=0, width=1280, height=720, rate=Fraction(30), codec="h264")
 AUDIO = AudioFacts(index=1, sample_rate=48000, channels=2, codec="aac")
@@ -110,8 +112,18 @@ def test_fast_mode_copies_only_an_untouched_whole_file(changes, main, expected):
 def test_keep_segments_are_clipped_to_the_media():
     segments = [Span(1, 3), Span(9, 10.2), Span(10.5, 11)]
     assert clip_to_media(segments, 10.0) == (Span(1, 3), Span(9, 10.0))
-    with pytest.raises(RequestError, match="^keep_segments: "):
+    with pytest.raises(FieldError, match="^keep_segments: "):
         clip_to_media([Span(12, 13)], 10.0)
+
+
+@pytest.mark.parametrize(
+    "mode, resolution, size",
+    [("reencode", "1080p", (1920, 1080)), ("reencode", None, (1280, 720)), ("fast", "1080p", (1280, 720))],
+)
+def test_a_fast_export_that_must_re_encode_keeps_the_source_size(mode, resolution, size):
+    changes = {"mode": mode} | ({"resolution": resolution} if resolution else {})
+    layout = decide_layout(request(**changes), MAIN, (), None)
+    assert (layout.width, layout.height) == size
 
 
 def test_sound_only_outputs():
@@ -122,7 +134,7 @@ def test_sound_only_outputs():
     silent = MediaFacts("/m.mp4", 5, VIDEO, None)
     layout = decide_layout(request(additional_clips=["/media/outro.mov"]), silent, (SOUND_ONLY,), None)
     assert (layout.audio, layout.sample_rate) == (True, 48000)  # not the clip's 44.1 kHz
-    with pytest.raises(RequestError, match="^format: "):
+    with pytest.raises(FieldError, match="^format: "):
         decide_layout(request(format="wav"), MediaFacts("/m.mp4", 5, VIDEO, None), (), None)
 
 
@@ -295,3 +307,11 @@ def test_user_paths_appear_only_as_file_inputs():
     assert odd not in built.graph
     assert "file:" + odd in built.inputs
     assert re.search(r"subtitles=filename=captions\.srt", built.graph)
+
+
+def test_a_caption_file_timed_on_the_source_is_burnt_in_before_the_cut():
+    req = replace(request(), subtitle_file="/media/talk.ass")
+    sources = RenderSources(MAIN, source_subtitles="source_subtitles.ass")
+    graph = build_plan(req, decide_layout(req, MAIN, (), None), sources).graph
+    assert "fps=fps=30/1:start_time=0,subtitles=filename=source_subtitles.ass[vcfr]" in graph  # ASS keeps its style
+    assert "/media/talk.ass" not in graph

@@ -9,10 +9,10 @@ import pytest
 from conftest import ffmpeg, probe
 
 from quillora_backend import background
-from quillora_backend.errors import ProcessingError
+from quillora_backend.errors import Cancelled, FieldError, InvalidInput, ProcessingError
 from quillora_backend.export import graph, runner
-from quillora_backend.export.request import RequestError, parse_export_request
-from quillora_backend.export.runner import ExportCancelled, run_export
+from quillora_backend.export.request import parse_export_request
+from quillora_backend.export.runner import NO_PICTURE_FOR_CAPTIONS, run_export
 
 FRAME = 1 / 25  # the `video` fixture runs at 25 fps
 
@@ -272,6 +272,14 @@ def test_webm_export(video, tmp_path):
     assert float(probe(out)["format"]["duration"]) == pytest.approx(1.0, abs=FRAME)
 
 
+def test_burnt_in_captions_on_a_sound_only_export_render_the_sound_and_say_so(tone, tmp_path):
+    out = tmp_path / "tone.mp4"
+    result = export(tone, out, keep_segments=[{"start": 0, "end": 1}], captions="burn-in",
+                    words=[{"word": "hi", "start": 0.1, "end": 0.5}], deleted_indices=[])  # fmt: skip
+    assert result["notes"] == [NO_PICTURE_FOR_CAPTIONS]
+    assert [s["codec_type"] for s in probe(out)["streams"]] == ["audio"]
+
+
 def test_wav_export_of_a_sound_only_source(tone, tmp_path):
     out = tmp_path / "tone_edited.wav"
     export(tone, out, keep_segments=[{"start": 0.25, "end": 1.0}, {"start": 1.5, "end": 2.123}], format="wav")
@@ -292,15 +300,17 @@ def test_a_failed_render_leaves_nothing_and_reports_ffmpeg(video, tmp_path, monk
         return plan
 
     monkeypatch.setattr(runner, "build_plan", broken)
+    (tmp_path / "broken.mp4").write_bytes(b"the previous export")
     with pytest.raises(ProcessingError, match="no_such_filter"):
         export(video, tmp_path / "broken.mp4", keep_segments=CUTS, captions="sidecar", words=WORDS)
-    assert list(tmp_path.iterdir()) == []
+    assert [p.name for p in tmp_path.iterdir()] == ["broken.mp4"]
+    assert (tmp_path / "broken.mp4").read_bytes() == b"the previous export"
 
 
 def test_a_cancelled_export_stops_and_leaves_nothing(video, tmp_path):
     cancel = threading.Event()
     body = {"input_path": str(video), "output_path": str(tmp_path / "out.mp4"), "keep_segments": CUTS}
-    with pytest.raises(ExportCancelled):
+    with pytest.raises(Cancelled):
         run_export(parse_export_request(body), lambda percent, stage: cancel.set(), cancel)
     assert list(tmp_path.iterdir()) == []
 
@@ -308,14 +318,14 @@ def test_a_cancelled_export_stops_and_leaves_nothing(video, tmp_path):
 @pytest.mark.parametrize(
     "fields, field",
     [
-        ({"captions": "burn-in", "words": []}, "captions"),  # a sound-only source has no picture
+        ({"remove_background": True}, "remove_background"),  # a sound-only source has no picture
         ({"additional_clips": ["/nonexistent/outro.mp4"]}, "additional_clips[0]"),
         ({"output_path": "/nonexistent/folder/out.wav"}, "output_path"),
     ],
 )
 def test_requests_that_cannot_be_rendered(tone, tmp_path, fields, field):
     body = {"output_path": str(tmp_path / "out.wav"), "keep_segments": [{"start": 0, "end": 1}], **fields}
-    with pytest.raises(RequestError) as caught:
+    with pytest.raises(InvalidInput) as caught:
         run_export(parse_export_request({"input_path": str(tone), **body}), lambda *_: None)
     assert caught.value.field == field
 
@@ -323,7 +333,7 @@ def test_requests_that_cannot_be_rendered(tone, tmp_path, fields, field):
 def test_the_input_reached_through_a_link_is_never_overwritten(video, tmp_path):
     link = tmp_path / "link.mp4"
     link.symlink_to(video)
-    with pytest.raises(RequestError, match="^output_path: "):
+    with pytest.raises(FieldError, match="^output_path: "):
         export(video, link, keep_segments=[{"start": 0, "end": 1}])
 
 
@@ -349,6 +359,6 @@ def test_a_replaced_background_supplies_the_picture_and_the_recording_the_sound(
 
 def test_background_removal_without_mediapipe_says_so(video, tmp_path, monkeypatch):
     monkeypatch.setattr(background, "is_available", lambda: {"available": False})
-    with pytest.raises(RequestError, match="MediaPipe") as caught:
+    with pytest.raises(FieldError, match="MediaPipe") as caught:
         export(video, tmp_path / "out.mp4", keep_segments=[{"start": 0, "end": 1}], remove_background=True)
     assert caught.value.field == "remove_background"

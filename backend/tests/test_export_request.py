@@ -2,7 +2,8 @@
 
 import pytest
 
-from quillora_backend.export.request import RequestError, Span, parse_export_request
+from quillora_backend.errors import FieldError
+from quillora_backend.export.request import Span, parse_export_request
 
 BASE = {
     "input_path": "/media/talk.mp4",
@@ -50,11 +51,11 @@ def test_full_panel_request_is_read():
         ({"keep_segments": "0-3"}, "keep_segments"),
         ({"keep_segments": [{"start": -1, "end": 2}]}, "keep_segments[0].start"),
         ({"keep_segments": [{"start": 3, "end": 2}]}, "keep_segments[0]"),
-        ({"keep_segments": [{"start": 2, "end": 3}, {"start": 1, "end": 1.5}]}, "keep_segments[1]"),
         ({"keep_segments": [{"start": 0, "end": "1"}]}, "keep_segments[0].end"),
         ({"mode": "turbo"}, "mode"),
         ({"format": "avi"}, "format"),
         ({"resolution": "8k"}, "resolution"),
+        ({"resolution": 1080}, "resolution"),
         ({"captions": "yes"}, "captions"),
         ({"input_path": "talk.mp4"}, "input_path"),
         ({"output_path": "out/talk.mp4"}, "output_path"),
@@ -77,7 +78,7 @@ def test_full_panel_request_is_read():
     ],
 )
 def test_invalid_requests_name_the_field(changes, field):
-    with pytest.raises(RequestError) as caught:
+    with pytest.raises(FieldError) as caught:
         parse_export_request(body(**changes))
     assert caught.value.field == field
     assert str(caught.value).startswith(f"{field}: ")
@@ -99,6 +100,38 @@ def test_words_are_read_only_with_captions():
     assert len(parse_export_request(body(captions="burn-in", words=words, deleted_indices=[])).words) == 1
 
 
-def test_format_falls_back_to_the_output_extension():
-    assert parse_export_request(body(output_path="/media/cut.wav")).format == "wav"
-    assert parse_export_request(body(output_path="/media/cut.mkv")).format == "mp4"
+@pytest.mark.parametrize(
+    "given, merged",
+    [
+        ([(1, 2), (3, 4)], [(1, 2), (3, 4)]),
+        ([(1, 2.5), (2, 4)], [(1, 4)]),  # overlapping word times
+        ([(1, 2), (2, 3), (3, 4)], [(1, 4)]),  # touching
+        ([(1, 5), (2, 3)], [(1, 5)]),  # one inside another
+        ([(6, 7), (1, 2), (1.5, 3)], [(1, 3), (6, 7)]),  # out of order: the source plays in its own order
+    ],
+)
+def test_overlapping_or_touching_keep_segments_are_merged(given, merged):
+    request = parse_export_request(body(keep_segments=[{"start": s, "end": e} for s, e in given]))
+    assert request.keep_segments == tuple(Span(s, e) for s, e in merged)
+
+
+def test_a_normal_speed_zone_is_kept_for_overlaps_but_is_no_effect():
+    request = parse_export_request(body(speed_ranges=[{"start": 1, "end": 3, "speed": 1}, {"start": 2, "end": 4, "speed": 2}]))
+    assert [z.speed for z in request.speed_ranges] == [1, 2] and request.has_effects
+    assert not parse_export_request(body(speed_ranges=[{"start": 1, "end": 3, "speed": 1}])).has_effects
+
+
+@pytest.mark.parametrize(
+    "changes, fmt, resolution",
+    [
+        ({"output_path": "/media/cut.wav"}, "wav", None),  # no format: the output's extension
+        ({"output_path": "/media/cut.mkv"}, "mkv", None),
+        ({"output_path": "/media/cut.avi"}, "mp4", None),  # an extension of no format: mp4
+        ({"format": "MOV", "resolution": "720p"}, "mov", "720p"),
+        ({"format": ".webm", "resolution": "2160p"}, "webm", "4k"),
+        ({"format": "matroska", "resolution": "original"}, "mkv", None),
+    ],
+)
+def test_format_and_resolution_names(changes, fmt, resolution):
+    request = parse_export_request(body(**changes))
+    assert (request.format, request.resolution) == (fmt, resolution)

@@ -1,12 +1,18 @@
-"""The export routes through aiohttp's test client, on an application holding only them."""
+"""The export routes through aiohttp's test client, on an application holding only them and
+the service's error boundary."""
 
 import asyncio
+from pathlib import Path
 
+import aiohttp
+import pytest
 from aiohttp import web
 from aiohttp.test_utils import TestClient, TestServer
-from conftest import duration
+from conftest import duration, ffmpeg
 
+from quillora_backend.atomic import unfinished_outputs
 from quillora_backend.export.routes import BUSY_MESSAGE, TRACKER_KEY, add_export_routes
+from quillora_backend.service.app import errors_as_json
 
 ONE_SECOND = [{"start": 0, "end": 1}]
 
@@ -15,7 +21,7 @@ def call(steps):
     """Run `steps(client, app)` against a fresh application with the export routes."""
 
     async def main():
-        app = web.Application()
+        app = web.Application(middlewares=[errors_as_json])
         add_export_routes(app)
         async with TestClient(TestServer(app)) as client:
             return await steps(client, app)
@@ -25,6 +31,16 @@ def call(steps):
 
 async def answer(response):
     return response.status, await response.json()
+
+
+@pytest.fixture(scope="module")
+def long_video(media: Path) -> Path:
+    """10 s of picture and sound, long enough for an export to be stopped while it renders."""
+    path = media / "long.mp4"
+    ffmpeg("-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=10",
+           "-f", "lavfi", "-i", "sine=frequency=440:duration=10",
+           "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-shortest", str(path))  # fmt: skip
+    return path
 
 
 def test_a_good_request_exports_and_reports_progress(video, tmp_path):
@@ -53,14 +69,16 @@ def test_refusals(video, tmp_path):
             await answer(await client.post("/export", json={**good, "output_path": str(video)})),
             await answer(await client.post("/export", json={**good, "input_path": str(tmp_path / "none.mp4")})),
             await answer(await client.post("/export", data=b"{not json", headers={"Content-Type": "application/json"})),
+            await answer(await client.post("/export", json={**good, "output_path": str(tmp_path / "no" / "o.mp4")})),
         ]
 
-    reversed_segment, bad_format, overwrite, missing, not_json = call(steps)
-    assert reversed_segment[0] == 422 and reversed_segment[1]["detail"].startswith("keep_segments[0]: ")
-    assert bad_format[0] == 422 and bad_format[1]["detail"].startswith("format: ")
-    assert overwrite[0] == 422 and "input" in overwrite[1]["detail"]
-    assert missing[0] == 422 and missing[1]["detail"].startswith("input_path: file not found")
-    assert not_json[0] == 400
+    reversed_segment, bad_format, overwrite, missing, not_json, no_folder = call(steps)
+    assert reversed_segment[0] == 400 and reversed_segment[1]["detail"].startswith("keep_segments[0]: ")
+    assert bad_format[0] == 400 and bad_format[1]["detail"].startswith("format: ")
+    assert overwrite[0] == 400 and "input" in overwrite[1]["detail"]
+    assert missing[0] == 404 and missing[1]["detail"].startswith("input_path: file not found")
+    assert not_json[0] == 400 and not_json[1]["detail"].startswith("body: not valid JSON")
+    assert no_folder[0] == 400 and no_folder[1]["detail"].startswith("output_path: the folder does not exist")
     assert list(tmp_path.iterdir()) == []
 
 
@@ -73,7 +91,7 @@ def test_a_second_export_is_refused_while_one_runs(video, tmp_path):
         tracker.report(42.0, "render")
         progress = await answer(await client.get("/export/progress"))
         refused = await answer(await client.post("/export", json=body))
-        tracker.finish(succeeded=False)
+        tracker.finish("failed")
         return progress, refused
 
     (_, progress), (status, refused) = call(steps)
@@ -82,14 +100,44 @@ def test_a_second_export_is_refused_while_one_runs(video, tmp_path):
     assert not (tmp_path / "out.mp4").exists()
 
 
-def test_a_failed_export_frees_the_renderer(tone, tmp_path):
-    body = {"input_path": str(tone), "output_path": str(tmp_path / "out.mp4"), "keep_segments": ONE_SECOND,
-            "captions": "burn-in", "words": []}  # fmt: skip
+def test_a_failed_export_frees_the_renderer(video, tmp_path, monkeypatch):
+    body = {"input_path": str(video), "output_path": str(tmp_path / "out.mp4"), "keep_segments": ONE_SECOND}
+    monkeypatch.setenv("PATH", "/nonexistent")  # no ffmpeg: the render fails
 
     async def steps(client, app):
         failed = await answer(await client.post("/export", json=body))
         return failed, app[TRACKER_KEY].snapshot()
 
     (status, failed), snapshot = call(steps)
-    assert status == 422 and failed["detail"].startswith("captions: ")
-    assert snapshot["running"] is False
+    assert status == 500 and "ffprobe" in failed["detail"]
+    assert snapshot == {"running": False, "percent": 0.0, "stage": "failed"}
+
+
+def test_closing_the_request_cancels_the_export_and_keeps_the_old_file(long_video, tmp_path):
+    out = tmp_path / "edited.webm"
+    out.write_bytes(b"the previous export")
+    # VP9 at 720p: many seconds of work, stopped soon after it starts.
+    body = {"input_path": str(long_video), "output_path": str(out), "keep_segments": [{"start": 0, "end": 10}],
+            "mode": "reencode", "resolution": "720p", "format": "webm"}  # fmt: skip
+
+    async def progress(client):
+        return await (await client.get("/export/progress")).json()
+
+    async def steps(client, app):
+        posting = asyncio.ensure_future(client.post("/export", json=body))
+        while not ((seen := await progress(client))["running"] and seen["percent"] > 0):
+            assert not posting.done(), "the export ended before it could be cancelled"
+            await asyncio.sleep(0.05)
+        posting.cancel()  # the user pressed "Cancel": the request is closed
+        with pytest.raises((asyncio.CancelledError, aiohttp.ClientError)):
+            await posting
+        while (final := await progress(client))["running"]:
+            await asyncio.sleep(0.05)
+        return seen, final
+
+    seen, final = call(steps)
+    assert 0 < seen["percent"] < 100 and seen["stage"] == "render"
+    assert final == {"running": False, "percent": 0.0, "stage": "cancelled"}
+    assert [p.name for p in tmp_path.iterdir()] == ["edited.webm"]  # no partial file beside it
+    assert out.read_bytes() == b"the previous export"
+    assert not list(unfinished_outputs().folder.glob("*.json"))

@@ -39,11 +39,13 @@ def test_rounding_never_accumulates_over_many_cuts(rate):
         assert abs(piece.read_from - piece.span.start) <= (1 / rate if rate else 1 / SR)
 
 
-def test_speed_zones_split_segments_and_the_last_listed_wins():
-    speeds = [SpeedSpan(2, 6, 2.0), SpeedSpan(4, 5, 0.5)]
+def test_speed_zones_split_segments_and_where_they_overlap_the_first_listed_holds():
+    # As in playback: the first zone that holds a time decides its speed.
+    speeds = [SpeedSpan(4, 5, 0.5), SpeedSpan(2, 6, 2.0), SpeedSpan(5.5, 7, 1.0)]
     assert split_by_speed(Span(0, 8), speeds) == [
         (Span(0, 2), 1.0), (Span(2, 4), 2.0), (Span(4, 5), 0.5), (Span(5, 6), 2.0), (Span(6, 8), 1.0)
     ]  # fmt: skip
+    assert split_by_speed(Span(0, 8), speeds[1:]) == [(Span(0, 2), 1.0), (Span(2, 6), 2.0), (Span(6, 8), 1.0)]
     assert split_by_speed(Span(3, 3.5), speeds) == [(Span(3, 3.5), 2.0)]
 
 

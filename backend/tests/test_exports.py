@@ -1,4 +1,5 @@
-"""Exports rendered from small generated clips and checked with ffprobe."""
+"""The host's export commands (`video_editor.py export_*`) rendered from small generated clips
+through the export renderer, and checked with ffprobe."""
 
 import json
 import subprocess
@@ -62,13 +63,17 @@ def test_reencode_of_audio_only_source(script, tone, tmp_path):
     assert duration(out) == pytest.approx(1.0 + 1.0, abs=0.002)
 
 
-def test_stream_copy_keeps_codecs_and_cuts_at_keyframes(script, intra_video, tmp_path):
-    out = tmp_path / "copy.mkv"
-    assert script("video_editor.py", "export_stream_copy", str(intra_video), str(out), keep_json()).json() == {
-        "output_path": str(out)
+def test_stream_copy_copies_a_whole_file_and_cuts_exactly_at_the_source_size(script, intra_video, tmp_path):
+    whole, cut = tmp_path / "copy.mkv", tmp_path / "cut.mkv"
+    everything = keep_json([{"start": 0, "end": 4}])
+    assert script("video_editor.py", "export_stream_copy", str(intra_video), str(whole), everything).json() == {
+        "output_path": str(whole)
     }
-    assert abs(duration(out) - KEPT_LENGTH) <= FRAME
-    assert {s["codec_name"] for s in probe(out)["streams"]} == {"mjpeg", "pcm_s16le"}
+    assert {s["codec_name"] for s in probe(whole)["streams"]} == {"mjpeg", "pcm_s16le"}
+    # Cuts cannot be copied exactly, so they are re-encoded, keeping the frame size.
+    script("video_editor.py", "export_stream_copy", str(intra_video), str(cut), keep_json()).json()
+    assert abs(duration(cut) - KEPT_LENGTH) <= FRAME
+    assert (streams(cut)["video"]["width"], streams(cut)["video"]["height"]) == (320, 240)
 
 
 def test_burnt_in_captions_change_the_picture(script, video, tmp_path):
@@ -97,16 +102,13 @@ def test_the_input_is_never_overwritten(script, video, tmp_path):
     before = copy.read_bytes()
     for command, extra in [("export_reencode", ["720p", "mp4"]), ("export_stream_copy", [])]:
         error = script("video_editor.py", command, str(copy), str(copy), keep_json(), *extra).error()
-        assert "overwrite the input" in error
+        assert "output_path: " in error and "input" in error
     assert copy.read_bytes() == before
 
 
-def test_a_failed_export_leaves_an_existing_output_untouched(script, video, tmp_path):
+def test_a_refused_export_leaves_an_existing_output_untouched(script, video, tmp_path):
     out = tmp_path / "edited.mp4"
     out.write_bytes(b"previous export")
-    # an audio-only container cannot take this picture stream copy
-    error = script("video_editor.py", "export_stream_copy", str(video), str(out.with_suffix(".wav")), keep_json()).error()
-    assert "failed" in error.lower()
     error = script("video_editor.py", "export_reencode", str(video), str(out), "[]", "720p", "mp4").error()
     assert "nothing to export" in error
     assert out.read_bytes() == b"previous export"
@@ -116,8 +118,8 @@ def test_a_failed_export_leaves_an_existing_output_untouched(script, video, tmp_
 @pytest.mark.parametrize(
     "args, message",
     [
-        (["720p", "avi"], 'Unsupported export format "avi"'),
-        (["8k", "mp4"], 'Unsupported resolution "8k"'),
+        (["720p", "avi"], "format: must be one of mp4, mov, webm, wav, mkv, not 'avi'"),
+        (["8k", "mp4"], "resolution: must be one of 720p, 1080p, 4k or original, not '8k'"),
     ],
 )
 def test_bad_export_options(script, video, tmp_path, args, message):
@@ -129,14 +131,14 @@ def test_bad_keep_segment_json_and_missing_subtitles(script, video, tmp_path):
     assert "not valid JSON" in script("video_editor.py", "export_stream_copy", str(video), out, "[{").error()
     missing = str(tmp_path / "none.srt")
     error = script("video_editor.py", "export_reencode_with_subs", str(video), out, keep_json(), missing, "720p", "mp4").error()
-    assert "Subtitle file not found" in error
+    assert "subtitle_path: file not found" in error
 
 
 def test_captions_cannot_be_burnt_into_audio(script, tone, tmp_path):
     subs = tmp_path / "c.srt"
     subs.write_text("1\n00:00:00,000 --> 00:00:01,000\nhi\n")
     error = script("video_editor.py", "export_reencode_with_subs", str(tone), str(tmp_path / "o.wav"), keep_json(), str(subs), "720p", "wav").error()
-    assert "only be burnt into a video" in error
+    assert "subtitle_path: subtitles can only be burnt into a picture" in error
 
 
 def test_an_ffmpeg_failure_carries_its_message(script, tmp_path):

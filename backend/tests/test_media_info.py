@@ -1,15 +1,7 @@
 """Media information from ffprobe."""
 
 import pytest
-from quillora_backend.media_info import parse_rate, video_info_from_probe
-
-
-@pytest.mark.parametrize(
-    "text, fps",
-    [("25/1", 25.0), ("30000/1001", 30000 / 1001), ("0/0", 0.0), ("", 0.0), (None, 0.0), ("24", 24.0)],
-)
-def test_parse_rate(text, fps):
-    assert parse_rate(text) == pytest.approx(fps)
+from quillora_backend.media_info import facts_from_probe, video_info
 
 
 def test_cover_art_does_not_make_an_audio_file_a_video():
@@ -21,7 +13,7 @@ def test_cover_art_does_not_make_an_audio_file_a_video():
              "avg_frame_rate": "0/0", "disposition": {"attached_pic": 1}},
         ],
     }  # fmt: skip
-    info = video_info_from_probe(probe, 1234)
+    info = video_info(facts_from_probe("/m/song.mp3", probe), 1234)
     assert info == {"duration": 12.5, "size": 1234, "format": "mp3", "width": 0, "height": 0,
                     "codec": "mp3", "fps": 0.0}  # fmt: skip
 

@@ -1,5 +1,6 @@
 """The processing service over real HTTP: every endpoint and the security battery."""
 
+import json
 import subprocess
 import sys
 import wave
@@ -9,6 +10,7 @@ from urllib.parse import quote
 import pytest
 from conftest import duration, ffmpeg
 from fake_provider import FakeProvider
+from quillora_backend.atomic import UnfinishedOutputs
 from quillora_backend.waveform import MAX_SAMPLES, display_rate
 from service_client import APP_ORIGIN, SERVICE, Service, free_port
 
@@ -97,17 +99,17 @@ def test_oversized_bodies_are_refused(service):
 @pytest.mark.parametrize(
     "method, path, body, status, key, text",
     [
-        ("GET", "/file", None, 422, "detail", "path: is required"),
-        ("GET", "/file?path=relative.mp4", None, 422, "detail", "path: must be an absolute path"),
-        ("GET", "/audio/waveform?path=..%2Fx.wav", None, 422, "detail", "must be an absolute path"),
-        ("POST", "/audio/detect-silence", {"input_path": "/x.wav", "silence_db": -30}, 422, "detail", "min_silence_ms: is required"),
-        ("POST", "/audio/detect-silence", {"input_path": "/x.wav", "min_silence_ms": "500", "silence_db": -30}, 422, "detail", "min_silence_ms: must be a number"),
-        ("POST", "/transcribe/segment", {"file_path": "x.wav", "start": 0, "end": 1}, 422, "detail", "file_path: must be an absolute path"),
-        ("POST", "/transcribe/segment", {"file_path": "/x.wav", "start": 2, "end": 1}, 422, "detail", "end: must be after start"),
-        ("POST", "/transcribe/segment", [1, 2], 422, "detail", "body: must be a JSON object"),
-        ("POST", "/ai/filler-removal", {"provider": "ollama"}, 422, "error", "words: is required"),
-        ("POST", "/ai/create-clip", {"provider": "ollama", "words": [{"index": 0, "word": "a"}]}, 422, "error", "words[0].start"),
-        ("POST", "/ai/filler-removal", {"words": []}, 422, "error", "provider: is required"),
+        ("GET", "/file", None, 400, "detail", "path: is required"),
+        ("GET", "/file?path=relative.mp4", None, 400, "detail", "path: must be an absolute path"),
+        ("GET", "/audio/waveform?path=..%2Fx.wav", None, 400, "detail", "must be an absolute path"),
+        ("POST", "/audio/detect-silence", {"input_path": "/x.wav", "silence_db": -30}, 400, "detail", "min_silence_ms: is required"),
+        ("POST", "/audio/detect-silence", {"input_path": "/x.wav", "min_silence_ms": "500", "silence_db": -30}, 400, "detail", "min_silence_ms: must be a number"),
+        ("POST", "/transcribe/segment", {"file_path": "x.wav", "start": 0, "end": 1}, 400, "detail", "file_path: must be an absolute path"),
+        ("POST", "/transcribe/segment", {"file_path": "/x.wav", "start": 2, "end": 1}, 400, "detail", "end: must be after start"),
+        ("POST", "/transcribe/segment", [1, 2], 400, "detail", "body: must be a JSON object"),
+        ("POST", "/ai/filler-removal", {"provider": "ollama"}, 400, "error", "words: is required"),
+        ("POST", "/ai/create-clip", {"provider": "ollama", "words": [{"index": 0, "word": "a"}]}, 400, "error", "words[0].start"),
+        ("POST", "/ai/filler-removal", {"words": []}, 400, "error", "provider: is required"),
         ("GET", "/nowhere", None, 404, "detail", "Not Found"),
     ],
 )
@@ -119,7 +121,7 @@ def test_bad_requests_name_the_field(service, method, path, body, status, key, t
 
 def test_invalid_json_body(service):
     reply = service.post("/audio/detect-silence", b"{nope", headers={"Content-Type": "application/json"})
-    assert reply.status == 422 and "body: not valid JSON" in reply.json()["detail"]
+    assert reply.status == 400 and "body: not valid JSON" in reply.json()["detail"]
 
 
 # Files and waveforms ----------------------------------------------------------------------
@@ -303,6 +305,29 @@ def test_export_is_mounted_behind_the_guard(service, tmp_path):
     assert progress.status == 200 and progress.json()["running"] is False
     assert progress.headers["access-control-allow-origin"] == APP_ORIGIN
     invalid = service.post("/export", {"input_path": str(tmp_path / "in.mp4"), "output_path": str(tmp_path / "out.mp4")})
-    assert invalid.status == 422 and "keep_segments" in invalid.json()["detail"]
+    assert invalid.status == 400 and "keep_segments" in invalid.json()["detail"]
     assert service.post("/export", b"{}", headers={"Content-Type": "text/plain"}).status == 415
     assert service.get("/export/progress", host="evil.example").status == 403
+
+
+def test_the_service_removes_renders_left_unfinished_when_it_starts(tmp_path):
+    """A render writes beside its target under a temporary name; when the service stopped in
+    the middle (killed), its next start removes that file, and only that file."""
+    state = tmp_path / "state"
+    journal = UnfinishedOutputs(state / "com.quillora.app" / "unfinished-outputs")
+    ended = subprocess.run([sys.executable, "-c", "import os; print(os.getpid())"], capture_output=True, text=True)
+    dead_pid = int(ended.stdout)
+    left, running, look_alike = (tmp_path / f".{name}.0123456789ab.partial.mp4" for name in ("left", "running", "alike"))
+    for path in (left, running, look_alike):
+        path.write_bytes(b"half a render")
+    journal.folder.mkdir(parents=True)
+    (journal.folder / "dead.json").write_text(json.dumps({"pid": dead_pid, "started": "1", "path": str(left)}))
+    (journal.folder / "odd.json").write_text(json.dumps({"pid": dead_pid, "started": "1", "path": str(tmp_path / "talk.mp4")}))
+    (tmp_path / "talk.mp4").write_bytes(b"a user's file")
+    with journal.entry(running):  # a render of a process that still runs (this one)
+        service = Service(free_port(), {"XDG_STATE_HOME": str(state)})
+        service.stop()
+        assert running.exists()
+        assert len(list(journal.folder.iterdir())) == 1  # its record stays
+    assert not left.exists() and look_alike.exists() and (tmp_path / "talk.mp4").exists()
+    assert list(journal.folder.iterdir()) == []

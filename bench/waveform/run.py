@@ -31,7 +31,7 @@ ROOT = Path(__file__).resolve().parents[2]
 BACKEND = ROOT / "backend"
 sys.path.insert(0, str(BACKEND))
 
-from quillora_backend.media_info import probe_streams  # noqa: E402
+from quillora_backend.media_info import probe_media  # noqa: E402
 from quillora_backend.waveform import display_rate  # noqa: E402
 
 DURATION_SECONDS = 3600
@@ -139,7 +139,7 @@ def main() -> int:
         folder = Path(work)
         began = time.perf_counter()
         recording = make_recording(folder)
-        rate = display_rate(probe_streams(recording).duration)  # the rate the waveform renders at
+        rate = display_rate(probe_media(recording).duration)  # the rate the waveform renders at
         print(f"waveform benchmark: 1 h recording generated in {time.perf_counter() - began:.1f} s "
               f"({recording.stat().st_size / 2**20:.0f} MiB AAC), display rate {rate} Hz, "
               f"{RUNS} runs each, medians")  # fmt: skip

@@ -1,7 +1,7 @@
 // The transcript editor in the real window: a spoken clip transcribed through the File
 // dialog, three words selected with the mouse and cut with Delete (tinted, and skipped
 // while playing from the real processing service), undo and redo, find, inline editing,
-// and the Left-Hand shortcut preset cutting with X.
+// the Left-Hand shortcut preset cutting with X, and "Restore" taken back by one Ctrl+Z.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -277,5 +277,40 @@ describe("the transcript editor", () => {
     await pressKeys(app, "x");
     await waitForClasses(app, [0], isCut, "X did not cut the selected word");
     assert.match(await transcriptHeader(app), /2 cuts/);
+  });
+
+  it("restores a word from its cut and mute zones, and one Ctrl+Z brings both back", async () => {
+    // Word 0 is still selected and cut; the selection bar adds a mute over it too.
+    await click(app, "Mute", { within: "//*[@aria-label='Selected words']" });
+    await app.driver.wait(async () => /2 cuts · 1 mutes/.test(await transcriptHeader(app)), TIMEOUT_MS);
+    await app.driver
+      .actions()
+      .move({ origin: await wordBox(app, 0) })
+      .perform();
+    const restore = await app.driver.wait(
+      until.elementLocated(By.xpath("//button[normalize-space()='Restore']")),
+      TIMEOUT_MS,
+      "no Restore button over the word",
+    );
+    // Over a word of the first line the button floats mostly under the tool row; its
+    // lower edge shows below the list's top, and that is where a user presses it.
+    const press = await app.run(
+      `const button = args[0].getBoundingClientRect();
+       const list = document.querySelector(".transcript-list").getBoundingClientRect();
+       return { x: Math.round(button.left + button.width / 2), y: Math.round(Math.max(button.top, list.top) + 3) };`,
+      restore,
+    );
+    await app.driver.actions().move(press).click().perform();
+    await app.driver.wait(
+      async () => /1 cuts · 0 mutes/.test(await transcriptHeader(app)),
+      TIMEOUT_MS,
+      "Restore did not remove both zones",
+    );
+    await pressKeys(app, Key.CONTROL, "z");
+    await app.driver.wait(
+      async () => /2 cuts · 1 mutes/.test(await transcriptHeader(app)),
+      TIMEOUT_MS,
+      "one undo did not bring both zones back",
+    );
   });
 });

@@ -6,18 +6,23 @@ import "@fontsource/inter/600.css";
 import "@fontsource/inter/700.css";
 import "@fontsource/jetbrains-mono/400.css";
 import "./shell/theme.css";
-import { hostBridge } from "./core/hostBridge";
+import { createHostBridge } from "./core/hostBridge";
 import { App } from "./shell/App";
 import { installGlobalErrorCapture } from "./shell/errorCapture";
-import "./ai";
+import { SIDE_PANELS } from "./shell/sidePanels";
+import { createShellServices } from "./shell/shellServices";
 
-installGlobalErrorCapture(window, hostBridge);
+// Everything the window uses is made here once and handed down; nothing is a module-wide
+// default (React's StrictMode mounts the views twice, the services stay one).
+const bridge = createHostBridge();
+installGlobalErrorCapture(window, bridge);
+const services = createShellServices({ bridge, panels: SIDE_PANELS });
 
 const container = document.getElementById("root");
 if (!container) throw new Error("The page has no #root element");
 
 createRoot(container).render(
   <StrictMode>
-    <App />
+    <App services={services} />
   </StrictMode>,
 );

@@ -9,12 +9,12 @@ only switch at audio frame boundaries (about 21 ms) and with a hard step that cl
 from __future__ import annotations
 
 import math
-import re
 import sys
 from array import array
 from collections.abc import Iterable, Sequence
 from pathlib import Path
 
+from ..speech.audio import parse_silencedetect
 from .request import GainSpan, Span
 
 CONTROL_RATE = 1000
@@ -89,27 +89,13 @@ def ducking_curve(
     return curve
 
 
-_SILENCE_START = re.compile(r"silence_start:\s*(-?[\d.]+)")
-_SILENCE_END = re.compile(r"silence_end:\s*(-?[\d.]+)")
-
-
 def speech_from_silencedetect(log: str, duration: float) -> list[tuple[float, float]]:
     """The stretches between the pauses that ffmpeg's silencedetect reported."""
-    pauses: list[tuple[float, float]] = []
-    opened: float | None = None
-    for line in log.splitlines():
-        if (found := _SILENCE_START.search(line)) is not None:
-            opened = max(0.0, float(found.group(1)))
-        elif (found := _SILENCE_END.search(line)) is not None and opened is not None:
-            pauses.append((opened, float(found.group(1))))
-            opened = None
-    if opened is not None:
-        pauses.append((opened, duration))
     speech, position = [], 0.0
-    for start, end in pauses:
-        if start > position:
-            speech.append((position, start))
-        position = max(position, end)
+    for pause in parse_silencedetect(log, duration):
+        if pause.start > position:
+            speech.append((position, pause.start))
+        position = max(position, pause.end)
     if position < duration:
         speech.append((position, duration))
     return speech

@@ -1,7 +1,9 @@
-"""Output formats: their encoders, and which source codecs they can hold without re-encoding."""
+"""The output formats and export sizes: their encoders, which source codecs each container can
+hold without re-encoding, and the frame sizes the resolution names stand for."""
 
 from __future__ import annotations
 
+import os
 from dataclasses import dataclass
 
 # x264 "veryfast" encodes several times faster than the default with a small size cost;
@@ -13,6 +15,7 @@ VP9 = ("-c:v", "libvpx-vp9", "-crf", "32", "-b:v", "0", "-row-mt", "1", "-deadli
 AAC = ("-c:a", "aac", "-b:a", "192k")
 OPUS = ("-c:a", "libopus", "-b:a", "128k")
 PCM = ("-c:a", "pcm_s16le")
+FASTSTART = ("-movflags", "+faststart")  # the index first, so the file plays before it is loaded
 
 _MP4_VIDEO = frozenset({"h264", "hevc", "mpeg4", "av1"})
 _MP4_AUDIO = frozenset({"aac", "mp3", "alac", "ac3", "eac3", "opus", "flac"})
@@ -32,20 +35,58 @@ class OutputFormat:
 
 
 FORMATS: dict[str, OutputFormat] = {
-    "mp4": OutputFormat("mp4", "mp4", X264, AAC, ("-movflags", "+faststart"), _MP4_VIDEO, _MP4_AUDIO),
-    "mov": OutputFormat(
-        "mov", "mov", X264, AAC, ("-movflags", "+faststart"),
-        _MP4_VIDEO | {"prores", "mjpeg"}, _MP4_AUDIO | _PCM,
-    ),  # fmt: skip
+    "mp4": OutputFormat("mp4", "mp4", X264, AAC, FASTSTART, _MP4_VIDEO, _MP4_AUDIO),
+    "mov": OutputFormat("mov", "mov", X264, AAC, FASTSTART, _MP4_VIDEO | {"prores", "mjpeg"}, _MP4_AUDIO | _PCM),
     "webm": OutputFormat(
         "webm", "webm", VP9, OPUS, (), frozenset({"vp8", "vp9", "av1"}), frozenset({"opus", "vorbis"}), (48000,)
     ),
     "wav": OutputFormat("wav", "wav", None, PCM, (), frozenset(), _PCM),
+    # Matroska holds nearly anything, so a fast export copies most recordings into it.
+    "mkv": OutputFormat(
+        "mkv", "matroska", X264, AAC, (),
+        _MP4_VIDEO | {"vp8", "vp9", "mjpeg", "prores", "ffv1", "mpeg2video", "theora"},
+        _MP4_AUDIO | _PCM | {"vorbis"},
+    ),  # fmt: skip
 }
+FORMAT_ALIASES = {"matroska": "mkv"}
+FALLBACK_FORMAT = "mp4"
+
+# Export sizes by the length of the frame's shorter side, so a portrait recording stays
+# portrait: "1080p" is 1920x1080 for landscape and 1080x1920 for portrait.
+RESOLUTIONS: dict[str, int] = {"720p": 720, "1080p": 1080, "4k": 2160}
+RESOLUTION_ALIASES = {"2160p": "4k"}
+# Names that ask for the source's own frame size.
+SOURCE_SIZE = ("", "original", "source")
 
 # Sample rates kept as they are; anything else is resampled to 48 kHz.
 COMMON_SAMPLE_RATES = (8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000)
 DEFAULT_SAMPLE_RATE = 48000
+
+
+def format_name(text: str, output_path: str) -> str:
+    """The format a name stands for ("MP4", ".mov", "matroska"); an empty name takes the
+    output's extension, or mp4 when that is none of the formats. ValueError: unknown name."""
+    key = text.strip().lower().lstrip(".")
+    if not key:
+        extension = os.path.splitext(output_path)[1].lower().lstrip(".")
+        key = FORMAT_ALIASES.get(extension, extension)
+        return key if key in FORMATS else FALLBACK_FORMAT
+    key = FORMAT_ALIASES.get(key, key)
+    if key not in FORMATS:
+        raise ValueError(f"must be one of {', '.join(FORMATS)}, not {text!r}")
+    return key
+
+
+def resolution_name(text: str) -> str | None:
+    """The resolution a name stands for; None for the source's own frame size.
+    ValueError: unknown name."""
+    key = text.strip().lower()
+    if key in SOURCE_SIZE:
+        return None
+    key = RESOLUTION_ALIASES.get(key, key)
+    if key not in RESOLUTIONS:
+        raise ValueError(f"must be one of {', '.join(RESOLUTIONS)} or original, not {text!r}")
+    return key
 
 
 def output_sample_rate(fmt: OutputFormat, source_rate: int) -> int:

@@ -28,9 +28,10 @@ from .cutting import (
     sound_cut_chains,
 )
 from .envelope import CONTROL_RATE, SPEECH_MIN_PAUSE_S, SPEECH_THRESHOLD_DB
-from .facts import MediaFacts
+from ..errors import FieldError
+from ..media_info import MediaFacts
 from .layout import Layout
-from .request import ExportRequest, Music, RequestError
+from .request import ExportRequest, Music
 from .timeline import Clock, Timeline, build_timeline
 
 # "Enhance audio": rumble removed, broadband noise reduced (tracking the noise floor), speech
@@ -66,6 +67,12 @@ class WorkFiles:
     ducking_curve: str = "ducking.f32"
     captions: str = "captions.srt"
 
+    @staticmethod
+    def source_subtitles(extension: str) -> str:
+        """The copy of a caption file timed on the source; libass reads the format from the
+        extension."""
+        return "source_subtitles" + extension.lower()
+
 
 @dataclass(frozen=True)
 class LoudnessStats:
@@ -88,6 +95,7 @@ class RenderSources:
     # A file whose picture replaces the main recording's (background replaced beforehand).
     picture_override: str | None = None
     burn_captions: bool = False
+    source_subtitles: str | None = None  # work-folder name of a caption file timed on the source
     speech: tuple[tuple[float, float], ...] | None = None  # None: not yet detected
     loudness: LoudnessStats | None = None  # None: not yet measured
 
@@ -166,7 +174,11 @@ def _main_part(g: _Graph, request: ExportRequest, sources: RenderSources, timeli
     if lay.video:
         assert main.video is not None and lay.rate is not None
         source = "1:v:0" if sources.picture_override else f"0:{main.video.index}"
-        g.add(f"[{source}]fps=fps={rate_text(lay.rate)}:start_time=0[vcfr]")
+        burn = ""
+        if sources.source_subtitles:
+            # Timed on the source, so burnt in before the cut.
+            burn = f",subtitles=filename={sources.source_subtitles}{_style_for(sources.source_subtitles)}"
+        g.add(f"[{source}]fps=fps={rate_text(lay.rate)}:start_time=0{burn}[vcfr]")
         g.chains += picture_cut_chains("vcfr", pieces, lay.rate)
     if lay.audio:
         if main.audio is not None:
@@ -189,6 +201,11 @@ def _main_part(g: _Graph, request: ExportRequest, sources: RenderSources, timeli
             g.add(f"[ma]{','.join(ENHANCE_CHAIN)}[mae]")
             audio_label = "mae"
     return video_label, audio_label
+
+
+def _style_for(name: str) -> str:
+    """Our caption look for formats without styles of their own; ASS files keep theirs."""
+    return "" if name.endswith((".ass", ".ssa")) else f":force_style='{CAPTION_STYLE}'"
 
 
 def _picture_finish(request: ExportRequest, lay: Layout) -> str:
@@ -312,7 +329,7 @@ def build_plan(request: ExportRequest, layout: Layout, sources: RenderSources, *
         request.keep_segments, request.speed_ranges, rate=lay.rate, sample_rate=lay.sample_rate, clock=clock
     )
     if not timeline.pieces:
-        raise RequestError("keep_segments", "every kept stretch is shorter than one frame; there is nothing to export")
+        raise FieldError("keep_segments", "every kept stretch is shorter than one frame; there is nothing to export")
     video, audio = _main_part(g, request, sources, timeline)
     first_clip = g.count
     for clip in sources.clips:
@@ -321,7 +338,7 @@ def build_plan(request: ExportRequest, layout: Layout, sources: RenderSources, *
     total_samples = clock.samples
 
     if video and sources.burn_captions:
-        g.add(f"[{video}]subtitles=filename={WorkFiles.captions}:force_style='{CAPTION_STYLE}'[vcap]")
+        g.add(f"[{video}]subtitles=filename={WorkFiles.captions}{_style_for(WorkFiles.captions)}[vcap]")
         video = "vcap"
     if audio and stage == "speech":
         g.add(f"[{audio}]silencedetect=n={SPEECH_THRESHOLD_DB}dB:d={SPEECH_MIN_PAUSE_S:g}[aout]")

@@ -6,13 +6,11 @@ from collections.abc import Sequence
 from dataclasses import dataclass
 from fractions import Fraction
 
-from .facts import MediaFacts
-from .formats import DEFAULT_SAMPLE_RATE, FORMATS, OutputFormat, output_sample_rate
-from .request import ExportRequest, RequestError, Span
+from ..errors import FieldError
+from ..media_info import MediaFacts
+from .formats import DEFAULT_SAMPLE_RATE, FORMATS, RESOLUTIONS, OutputFormat, output_sample_rate
+from .request import ExportRequest, Span
 
-# Export sizes by the frame's shorter side, so a portrait recording stays portrait:
-# "1080p" is 1920x1080 for landscape and 1080x1920 for portrait.
-SHORT_SIDES = {"720p": 720, "1080p": 1080, "4k": 2160}
 # A keep segment reaching this close to both ends of the media keeps the whole file.
 WHOLE_FILE_TOLERANCE_S = 0.05
 
@@ -41,7 +39,7 @@ def frame_size(resolution: str | None, width: int, height: int) -> tuple[int, in
     """The output frame for a source of `width` x `height`, aspect ratio kept, sizes even."""
     if resolution is None:
         return _even(width), _even(height)
-    short = SHORT_SIDES[resolution]
+    short = RESOLUTIONS[resolution]
     if width >= height:
         return _even(short * width / height), short
     return short, _even(short * height / width)
@@ -55,14 +53,17 @@ def decide_layout(
     sounds = [m.audio for m in (main, *clips, music) if m is not None and m.audio is not None]
     if not video and not sounds:
         if main.video is not None:
-            raise RequestError("format", f"a {fmt.name} file holds sound only, and the recording has none")
-        raise RequestError("input_path", "the file has neither picture nor sound to export")
+            raise FieldError("format", f"a {fmt.name} file holds sound only, and the recording has none")
+        raise FieldError("input_path", "the file has neither picture nor sound to export")
     width = height = 0
     if video:
         assert main.video is not None
         if main.video.width <= 0 or main.video.height <= 0:
-            raise RequestError("input_path", "the picture's frame size cannot be read")
-        width, height = frame_size(request.resolution, main.video.width, main.video.height)
+            raise FieldError("input_path", "the picture's frame size cannot be read")
+        # The resolution list is hidden in fast mode: a fast export that has to re-encode
+        # (because of cuts) keeps the source's frame size rather than the hidden choice.
+        resolution = None if request.mode == "fast" else request.resolution
+        width, height = frame_size(resolution, main.video.width, main.video.height)
     # The recording's own rate when it has sound; otherwise the usual video rate, whatever
     # the clips or the music use.
     source_rate = main.audio.sample_rate if main.audio else DEFAULT_SAMPLE_RATE
@@ -85,7 +86,7 @@ def clip_to_media(segments: Sequence[Span], duration: float) -> tuple[Span, ...]
         return tuple(segments)
     clipped = tuple(Span(s.start, min(s.end, duration)) for s in segments if s.start < duration)
     if not clipped:
-        raise RequestError("keep_segments", f"every segment starts after the end of the recording ({duration:g} s)")
+        raise FieldError("keep_segments", f"every segment starts after the end of the recording ({duration:g} s)")
     return clipped
 
 

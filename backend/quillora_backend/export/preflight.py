@@ -1,7 +1,7 @@
 """Checks against the file system before anything is rendered, and reading the inputs' facts.
 
 Every refusal here is the caller's to fix (a missing file, an output that would land on an
-input), so it is a `RequestError` naming the field.
+input), so it is a `FieldError` naming the field.
 """
 
 from __future__ import annotations
@@ -9,9 +9,13 @@ from __future__ import annotations
 import os
 from dataclasses import dataclass
 
-from ..errors import ProcessingError
-from .facts import MediaFacts, probe_media
-from .request import ExportRequest, RequestError
+from ..errors import FieldError, NotFound
+from ..media_info import MediaFacts, probe_media
+from ..tools import ToolError
+from .request import ExportRequest
+
+# Caption files the subtitles filter (libass) reads.
+SUBTITLE_EXTENSIONS = (".srt", ".ass", ".ssa", ".vtt")
 
 
 @dataclass(frozen=True)
@@ -23,11 +27,11 @@ class Inputs:
 
 def _readable_file(path: str, name: str) -> None:
     if not os.path.exists(path):
-        raise RequestError(name, f"file not found: {path}")
+        raise NotFound(f"file not found: {path}", field=name)
     if not os.path.isfile(path):
-        raise RequestError(name, f"is not a regular file: {path}")
+        raise FieldError(name, f"is not a regular file: {path}")
     if not os.access(path, os.R_OK):
-        raise RequestError(name, f"cannot be read: {path}")
+        raise FieldError(name, f"cannot be read: {path}")
 
 
 def _same_file(a: str, b: str) -> bool:
@@ -43,29 +47,31 @@ def check_output(request: ExportRequest) -> None:
     output = request.output_path
     folder = os.path.dirname(output)
     if not os.path.isdir(folder):
-        raise RequestError("output_path", f"the folder does not exist: {folder}")
+        raise FieldError("output_path", f"the folder does not exist: {folder}")
     if not os.access(folder, os.W_OK | os.X_OK):
-        raise RequestError("output_path", f"the folder cannot be written: {folder}")
+        raise FieldError("output_path", f"the folder cannot be written: {folder}")
     if os.path.isdir(output):
-        raise RequestError("output_path", f"is a folder: {output}")
+        raise FieldError("output_path", f"is a folder: {output}")
     targets = [output] + ([request.sidecar_path()] if request.captions == "sidecar" else [])
     sources = [request.input_path, *request.additional_clips]
     if request.background_music:
         sources.append(request.background_music.path)
+    if request.subtitle_file:
+        sources.append(request.subtitle_file)
     for target in targets:
         for source in sources:
             if _same_file(target, source):
-                raise RequestError("output_path", f"{target} is the same file as the input {source}")
+                raise FieldError("output_path", f"{target} is the same file as the input {source}")
 
 
 def _probe(path: str, name: str) -> MediaFacts:
     _readable_file(path, name)
     try:
         facts = probe_media(path)
-    except ProcessingError as exc:
-        raise RequestError(name, f"cannot be read as media ({exc})") from exc
+    except ToolError as exc:  # ffprobe ran and could not read the file
+        raise FieldError(name, f"cannot be read as media ({exc})") from exc
     if facts.video is None and facts.audio is None:
-        raise RequestError(name, f"has neither picture nor sound: {path}")
+        raise FieldError(name, f"has neither picture nor sound: {path}")
     return facts
 
 
@@ -76,11 +82,15 @@ def read_inputs(request: ExportRequest) -> Inputs:
     if request.background_music:
         music = _probe(request.background_music.path, "background_music.path")
         if music.audio is None:
-            raise RequestError("background_music.path", f"has no sound: {music.path}")
+            raise FieldError("background_music.path", f"has no sound: {music.path}")
     removal = request.background_removal
     if removal is not None:
         if main.video is None:
-            raise RequestError("remove_background", "the recording has no picture whose background could be replaced")
+            raise FieldError("remove_background", "the recording has no picture whose background could be replaced")
         if removal.replacement == "image":
             _readable_file(removal.value, "background_replacement_value")
+    if request.subtitle_file is not None:
+        _readable_file(request.subtitle_file, "subtitle_path")
+        if os.path.splitext(request.subtitle_file)[1].lower() not in SUBTITLE_EXTENSIONS:
+            raise FieldError("subtitle_path", f"must be one of {', '.join(SUBTITLE_EXTENSIONS)} files")
     return Inputs(main, clips, music)

@@ -14,7 +14,11 @@ class ProgressReport(TypedDict):
 
 
 class ExportTracker:
-    """Admits one export at a time and holds its percentage (0 to 100)."""
+    """Admits one export at a time and holds its percentage (0 to 100) and stage.
+
+    Stages while running: "starting", then the export's passes ("background", "speech",
+    "loudness", "render" or "copy"); afterwards "done", "failed" or "cancelled", and "idle"
+    before the first export."""
 
     def __init__(self) -> None:
         self._lock = threading.Lock()
@@ -37,11 +41,12 @@ class ExportTracker:
                 self._percent = max(self._percent, min(100.0, max(0.0, percent)))
                 self._stage = stage
 
-    def finish(self, succeeded: bool) -> None:
+    def finish(self, outcome: str) -> None:
+        """End the export: "done", "failed" or "cancelled"."""
         with self._lock:
             self._running = False
-            self._percent = 100.0 if succeeded else 0.0
-            self._stage = "done" if succeeded else "failed"
+            self._percent = 100.0 if outcome == "done" else 0.0
+            self._stage = outcome
 
     def snapshot(self) -> ProgressReport:
         with self._lock:

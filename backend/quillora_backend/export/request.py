@@ -9,14 +9,15 @@ from __future__ import annotations
 import math
 import os
 import re
+from collections.abc import Sequence
 from dataclasses import dataclass, field
 from typing import Any
 
 from ..captions import CaptionWord
+from ..errors import FieldError
+from .formats import format_name, resolution_name
 
 MODES = ("fast", "reencode")
-FORMATS = ("mp4", "mov", "webm", "wav")
-RESOLUTIONS = ("720p", "1080p", "4k")
 CAPTIONS = ("none", "burn-in", "sidecar")
 REPLACEMENTS = ("blur", "color", "image")
 # Bounds of the numbers a request may carry. Speeds beyond these are not edits a person
@@ -29,14 +30,6 @@ DUCKING_LIMIT_DB = 60.0
 # Defaults of a background-music record, as the music panel sets them on load.
 MUSIC_DEFAULTS = {"volumeDb": -10.0, "duckingEnabled": True, "duckingDb": 6.0,
                   "duckingAttackMs": 10.0, "duckingReleaseMs": 200.0}  # fmt: skip
-
-
-class RequestError(Exception):
-    """The request cannot be exported as it stands; `field` names the culprit."""
-
-    def __init__(self, field_name: str, message: str) -> None:
-        super().__init__(f"{field_name}: {message}")
-        self.field = field_name
 
 
 @dataclass(frozen=True)
@@ -88,7 +81,7 @@ class ExportRequest:
     speed_ranges: tuple[SpeedSpan, ...] = ()
     global_gain_db: float = 0.0
     mode: str = "reencode"
-    resolution: str | None = None  # None keeps the source's frame size
+    resolution: str | None = None  # None keeps the source's frame size; a fast export always does
     format: str = "mp4"
     enhance_audio: bool = False
     normalize_loudness: bool = False
@@ -100,6 +93,9 @@ class ExportRequest:
     additional_clips: tuple[str, ...] = ()
     background_music: Music | None = None
     background_removal: BackgroundRemoval | None = None
+    # A caption file (SRT, ASS, VTT) timed on the source, burnt into the picture before the
+    # cut. Set by the host's subtitle export command; `POST /export` has no such field.
+    subtitle_file: str | None = None
 
     @property
     def has_audio_effects(self) -> bool:
@@ -117,11 +113,12 @@ class ExportRequest:
         """Anything that changes the picture or the sound beyond choosing what to keep."""
         return bool(
             self.has_audio_effects
-            or self.speed_ranges
+            or any(zone.speed != 1 for zone in self.speed_ranges)
             or self.zoom
             or self.additional_clips
             or self.background_removal
             or self.captions == "burn-in"
+            or self.subtitle_file
         )
 
     def sidecar_path(self) -> str:
@@ -135,39 +132,39 @@ class ExportRequest:
 
 def _number(value: Any, name: str, *, low: float | None = None, high: float | None = None) -> float:
     if isinstance(value, bool) or not isinstance(value, (int, float)) or not math.isfinite(value):
-        raise RequestError(name, "must be a number")
+        raise FieldError(name, "must be a number")
     if low is not None and value < low:
-        raise RequestError(name, f"must be at least {low:g}, not {value:g}")
+        raise FieldError(name, f"must be at least {low:g}, not {value:g}")
     if high is not None and value > high:
-        raise RequestError(name, f"must be at most {high:g}, not {value:g}")
+        raise FieldError(name, f"must be at most {high:g}, not {value:g}")
     return float(value)
 
 
 def _boolean(value: Any, name: str) -> bool:
     if not isinstance(value, bool):
-        raise RequestError(name, "must be true or false")
+        raise FieldError(name, "must be true or false")
     return value
 
 
 def _choice(value: Any, name: str, choices: tuple[str, ...]) -> str:
     if value not in choices:
-        raise RequestError(name, f"must be one of {', '.join(choices)}, not {value!r}")
+        raise FieldError(name, f"must be one of {', '.join(choices)}, not {value!r}")
     return value
 
 
 def _path(value: Any, name: str) -> str:
     if not isinstance(value, str) or not value:
-        raise RequestError(name, "must be a file path")
+        raise FieldError(name, "must be a file path")
     if "\0" in value:
-        raise RequestError(name, "must not contain a NUL character")
+        raise FieldError(name, "must not contain a NUL character")
     if not os.path.isabs(value):
-        raise RequestError(name, f"must be an absolute path, not {value!r}")
+        raise FieldError(name, f"must be an absolute path, not {value!r}")
     return os.path.normpath(value)
 
 
 def _record(value: Any, name: str) -> dict[str, Any]:
     if not isinstance(value, dict):
-        raise RequestError(name, "must be a JSON object")
+        raise FieldError(name, "must be a JSON object")
     return value
 
 
@@ -176,7 +173,7 @@ def _list(body: dict[str, Any], name: str) -> list[Any]:
     if value is None:
         return []
     if not isinstance(value, list):
-        raise RequestError(name, "must be a list")
+        raise FieldError(name, "must be a list")
     return value
 
 
@@ -186,7 +183,7 @@ def _span(item: Any, name: str) -> Span | None:
     start = _number(record.get("start"), f"{name}.start", low=0)
     end = _number(record.get("end"), f"{name}.end")
     if end < start:
-        raise RequestError(name, f"ends ({end:g} s) before it starts ({start:g} s)")
+        raise FieldError(name, f"ends ({end:g} s) before it starts ({start:g} s)")
     return None if end == start else Span(start, end)
 
 
@@ -194,26 +191,32 @@ def _span(item: Any, name: str) -> Span | None:
 
 
 def _keep_segments(body: dict[str, Any]) -> tuple[Span, ...]:
+    """The keep segments in time order, overlapping or touching ones merged.
+
+    A keep list says which stretches of the source to keep; the source always plays in its
+    own order. Word times from speech engines may overlap, and then so do the segments built
+    from them: their union is what the user kept, so it is exported rather than refused.
+    """
     if "keep_segments" not in body:
-        raise RequestError("keep_segments", "is required")
+        raise FieldError("keep_segments", "is required")
     items = body["keep_segments"]
     if not isinstance(items, list):
-        raise RequestError("keep_segments", "must be a list of {start, end} records")
-    segments: list[Span] = []
-    for i, item in enumerate(items):
-        span = _span(item, f"keep_segments[{i}]")
-        if span is None:
-            continue
-        if segments and span.start < segments[-1].end:
-            raise RequestError(
-                f"keep_segments[{i}]",
-                "starts before the previous segment ends; segments must be in time order"
-                " and must not overlap",
-            )
-        segments.append(span)
-    if not segments:
-        raise RequestError("keep_segments", "there is nothing to export: no part of the recording is kept")
-    return tuple(segments)
+        raise FieldError("keep_segments", "must be a list of {start, end} records")
+    spans = [span for i, item in enumerate(items) if (span := _span(item, f"keep_segments[{i}]")) is not None]
+    if not spans:
+        raise FieldError("keep_segments", "there is nothing to export: no part of the recording is kept")
+    return merge_spans(spans)
+
+
+def merge_spans(spans: Sequence[Span]) -> tuple[Span, ...]:
+    """The union of the spans, in time order, as spans that neither overlap nor touch."""
+    merged: list[Span] = []
+    for span in sorted(spans, key=lambda s: (s.start, s.end)):
+        if merged and span.start <= merged[-1].end:
+            merged[-1] = Span(merged[-1].start, max(merged[-1].end, span.end))
+        else:
+            merged.append(span)
+    return tuple(merged)
 
 
 def _spans(body: dict[str, Any], name: str) -> tuple[Span, ...]:
@@ -238,7 +241,9 @@ def _speed_spans(body: dict[str, Any]) -> tuple[SpeedSpan, ...]:
         name = f"speed_ranges[{i}]"
         span = _span(item, name)
         speed = _number(item.get("speed"), f"{name}.speed", low=SPEED_RANGE[0], high=SPEED_RANGE[1])
-        if span is not None and speed != 1:
+        # A zone at normal speed is kept: where zones overlap the first one listed holds,
+        # so it may still decide the speed of a stretch.
+        if span is not None:
             found.append(SpeedSpan(span.start, span.end, speed))
     return tuple(found)
 
@@ -250,7 +255,7 @@ def _words(body: dict[str, Any]) -> tuple[CaptionWord, ...]:
         record = _record(item, name)
         text = record.get("word")
         if not isinstance(text, str):
-            raise RequestError(f"{name}.word", "must be text")
+            raise FieldError(f"{name}.word", "must be text")
         start = _number(record.get("start"), f"{name}.start", low=0)
         end = _number(record.get("end"), f"{name}.end")
         words.append(CaptionWord(text, start, max(start, end)))
@@ -260,7 +265,7 @@ def _words(body: dict[str, Any]) -> tuple[CaptionWord, ...]:
 def _deleted_indices(body: dict[str, Any]) -> frozenset[int]:
     items = _list(body, "deleted_indices")
     if not all(isinstance(i, int) and not isinstance(i, bool) for i in items):
-        raise RequestError("deleted_indices", "must be a list of whole numbers")
+        raise FieldError("deleted_indices", "must be a list of whole numbers")
     return frozenset(items)
 
 
@@ -298,35 +303,49 @@ def _background(body: dict[str, Any]) -> BackgroundRemoval | None:
     _choice(kind, "background_replacement", REPLACEMENTS)
     value = body.get("background_replacement_value") or ""
     if not isinstance(value, str):
-        raise RequestError("background_replacement_value", "must be text")
+        raise FieldError("background_replacement_value", "must be text")
     if kind == "color" and value and not re.fullmatch(r"#?[0-9a-fA-F]{6}", value.strip()):
-        raise RequestError("background_replacement_value", f"{value!r} is not a colour such as #00FF00")
+        raise FieldError("background_replacement_value", f"{value!r} is not a colour such as #00FF00")
     if kind == "image":
         value = _path(value, "background_replacement_value")
     return BackgroundRemoval(kind, value)
 
 
 def _format(body: dict[str, Any], output_path: str) -> str:
-    if "format" in body:
-        return _choice(body["format"], "format", FORMATS)
-    extension = os.path.splitext(output_path)[1].lower().lstrip(".")
-    return extension if extension in FORMATS else "mp4"
+    value = body.get("format", "")
+    if not isinstance(value, str):
+        raise FieldError("format", "must be text")
+    try:
+        return format_name(value, output_path)
+    except ValueError as exc:
+        raise FieldError("format", str(exc)) from None
+
+
+def _resolution(body: dict[str, Any]) -> str | None:
+    value = body.get("resolution")
+    if value is None:
+        return None
+    if not isinstance(value, str):
+        raise FieldError("resolution", "must be text")
+    try:
+        return resolution_name(value)
+    except ValueError as exc:
+        raise FieldError("resolution", str(exc)) from None
 
 
 def parse_export_request(body: Any) -> ExportRequest:
-    """Check a request body and read it; raise `RequestError` naming the first bad field.
+    """Check a request body and read it; raise `FieldError` naming the first bad field.
 
     Only `input_path`, `output_path` and `keep_segments` are required: a single-clip export
     sends nothing else, so every other field falls back to "no effect".
     """
     if not isinstance(body, dict):
-        raise RequestError("body", "must be a JSON object")
+        raise FieldError("body", "must be a JSON object")
     input_path = _path(body.get("input_path"), "input_path")
     output_path = _path(body.get("output_path"), "output_path")
     if output_path == input_path:
-        raise RequestError("output_path", "is the input file; the input is never overwritten")
+        raise FieldError("output_path", "is the input file; the input is never overwritten")
     captions = _choice(body.get("captions", "none"), "captions", CAPTIONS)
-    resolution = body.get("resolution")
     request = ExportRequest(
         input_path=input_path,
         output_path=output_path,
@@ -336,7 +355,7 @@ def parse_export_request(body: Any) -> ExportRequest:
         speed_ranges=_speed_spans(body),
         global_gain_db=_number(body.get("global_gain_db", 0), "global_gain_db", low=-GAIN_LIMIT_DB, high=GAIN_LIMIT_DB),
         mode=_choice(body.get("mode", "reencode"), "mode", MODES),
-        resolution=None if resolution is None else _choice(resolution, "resolution", RESOLUTIONS),
+        resolution=_resolution(body),
         format=_format(body, output_path),
         enhance_audio=_boolean(body.get("enhanceAudio", False), "enhanceAudio"),
         normalize_loudness=_boolean(body.get("normalize_loudness", False), "normalize_loudness"),
@@ -365,9 +384,9 @@ def _check_no_clash(request: ExportRequest) -> None:
     if request.background_music:
         inputs[request.background_music.path] = "background_music.path"
     if request.output_path in inputs:
-        raise RequestError("output_path", f"is the same file as {inputs[request.output_path]}; choose another name")
+        raise FieldError("output_path", f"is the same file as {inputs[request.output_path]}; choose another name")
     sidecar = request.sidecar_path()
     if request.captions == "sidecar" and sidecar in inputs:
-        raise RequestError("output_path", f"its captions file {sidecar} would overwrite {inputs[sidecar]}")
+        raise FieldError("output_path", f"its captions file {sidecar} would overwrite {inputs[sidecar]}")
     if request.captions == "sidecar" and sidecar == request.output_path:
-        raise RequestError("output_path", "an .srt output leaves no name for the sidecar captions; choose another")
+        raise FieldError("output_path", "an .srt output leaves no name for the sidecar captions; choose another")

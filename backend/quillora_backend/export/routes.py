@@ -1,70 +1,76 @@
-"""HTTP routes of the export renderer: `POST /export` and `GET /export/progress`."""
+"""HTTP routes of the export renderer: `POST /export` and `GET /export/progress`.
+
+Failures are raised as the library's errors; the service's error boundary (`service/app.py`)
+turns them into answers.
+"""
 
 from __future__ import annotations
 
 import asyncio
 import functools
-import logging
 import threading
 
 from aiohttp import web
 
-from ..errors import ProcessingError
+from ..errors import Busy, Cancelled
+from ..service import fields
 from .progress import ExportTracker
-from .request import ExportRequest, RequestError, parse_export_request
-from .runner import ExportResult, run_export
-
-log = logging.getLogger("quillora.export")
+from .request import ExportRequest, parse_export_request
+from .runner import CANCELLED_MESSAGE, ExportResult, run_export
 
 TRACKER_KEY = "quillora.export.tracker"
 BUSY_MESSAGE = "Another export is already running; wait for it to finish before starting a new one"
-
-
-def _error(status: int, message: str) -> web.Response:
-    return web.json_response({"detail": message}, status=status)
+# How often a running export looks whether its client is still connected.
+DISCONNECT_POLL_S = 0.25
 
 
 def _render(job: ExportRequest, tracker: ExportTracker, cancel: threading.Event) -> ExportResult:
     """Runs on a worker thread; releases the renderer whatever happens."""
-    succeeded = False
+    outcome = "failed"
     try:
         result = run_export(job, tracker.report, cancel)
-        succeeded = True
+        outcome = "done"
         return result
+    except Cancelled:
+        outcome = "cancelled"
+        raise
     finally:
-        tracker.finish(succeeded)
+        tracker.finish(outcome)
+
+
+def _client_gone(request: web.Request) -> bool:
+    transport = request.transport
+    return transport is None or transport.is_closing()
 
 
 async def post_export(request: web.Request) -> web.Response:
-    try:
-        body = await request.json()
-    except (ValueError, UnicodeDecodeError):
-        return _error(400, "The request body is not valid JSON")
-    try:
-        job = parse_export_request(body)
-    except RequestError as exc:
-        return _error(422, str(exc))
+    """Render an export and answer when it is written.
+
+    Closing the request cancels the export: ffmpeg is stopped, the temporary file removed,
+    and a file that was already at the output path stays as it was.
+    """
+    job = parse_export_request(await fields.json_body(request))
     tracker: ExportTracker = request.app[TRACKER_KEY]
     if not tracker.try_start():
-        return _error(409, BUSY_MESSAGE)
+        raise Busy(BUSY_MESSAGE)
     cancel = threading.Event()
     work = asyncio.get_running_loop().run_in_executor(None, functools.partial(_render, job, tracker, cancel))
+    # A render whose client went away ends with nobody awaiting it; its outcome is in the
+    # tracker, so the exception is taken here rather than reported as never retrieved.
+    work.add_done_callback(lambda done: done.cancelled() or done.exception())
     try:
-        # Shielded so that a client that goes away stops ffmpeg through `cancel` and the
-        # worker still cleans up and releases the renderer.
-        result = await asyncio.shield(work)
+        # The render is not awaited directly, so neither a cancelled handler nor a gone
+        # client can abandon it: the worker always cleans up and releases the renderer.
+        while not work.done():
+            await asyncio.wait({work}, timeout=DISCONNECT_POLL_S)
+            if not work.done() and _client_gone(request):
+                cancel.set()
+                await asyncio.wait({work})
+                raise Cancelled(CANCELLED_MESSAGE)
     except asyncio.CancelledError:
         cancel.set()
         raise
-    except RequestError as exc:
-        return _error(422, str(exc))
-    except ProcessingError as exc:
-        log.warning("Export of %s failed: %s", job.input_path, exc)
-        return _error(500, str(exc))
-    except Exception as exc:  # noqa: BLE001 - answer instead of dropping the connection
-        log.exception("Export of %s failed unexpectedly", job.input_path)
-        return _error(500, f"Unexpected error: {type(exc).__name__}: {exc}")
-    return web.json_response(result)
+    return web.json_response(work.result())
 
 
 async def get_progress(request: web.Request) -> web.Response:

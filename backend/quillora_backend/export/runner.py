@@ -6,6 +6,7 @@ from __future__ import annotations
 import json
 import math
 import re
+import shutil
 import subprocess
 import tempfile
 import threading
@@ -15,16 +16,16 @@ from pathlib import Path
 from typing import TypedDict
 
 from .. import background
-from ..atomic import atomic_output, write_text_atomic
+from ..atomic import UnfinishedOutputs, atomic_output, unfinished_outputs, write_text_atomic
 from ..captions import format_srt
-from ..errors import ProcessingError
+from ..errors import Cancelled, FieldError, ProcessingError
 from ..tools import ToolError, stderr_tail
 from .cues import output_cues
 from .envelope import ducking_curve, speech_from_silencedetect, write_curve, zone_gain_curve
 from .graph import LoudnessStats, Plan, RenderSources, WorkFiles, build_plan, stream_copy_plan
 from .layout import Layout, can_stream_copy, clip_to_media, decide_layout
 from .preflight import Inputs, check_output, read_inputs
-from .request import ExportRequest, RequestError, Span
+from .request import ExportRequest, Span
 from .timeline import build_timeline
 
 Report = Callable[[float, str], None]  # (percent, stage)
@@ -33,8 +34,8 @@ Report = Callable[[float, str], None]  # (percent, stage)
 STAGE_WEIGHTS = {"background": 8.0, "speech": 1.0, "loudness": 1.0, "render": 4.0, "copy": 1.0}
 
 
-class ExportCancelled(ProcessingError):
-    """The export was stopped before it finished (the client went away)."""
+CANCELLED_MESSAGE = "The export was cancelled"
+NO_PICTURE_FOR_CAPTIONS = "Captions were not burnt in: this export has no picture."
 
 
 class ExportResult(TypedDict, total=False):
@@ -42,6 +43,7 @@ class ExportResult(TypedDict, total=False):
     captions_path: str
     duration: float
     stream_copy: bool
+    notes: list[str]  # what the export did differently from what was asked, and why
 
 
 class _Stages:
@@ -97,7 +99,7 @@ def run_ffmpeg(
         errors.seek(0)
         stderr = errors.read().decode("utf-8", errors="replace")
     if cancel.is_set():
-        raise ExportCancelled("The export was cancelled")
+        raise Cancelled(CANCELLED_MESSAGE)
     if status != 0:
         raise ToolError(f"{what} failed: {stderr_tail(stderr) or f'ffmpeg exit status {status}'}", stderr)
     on_progress(1.0)
@@ -140,24 +142,37 @@ def _captions_text(request: ExportRequest, inputs: Inputs, layout: Layout, whole
     return format_srt(output_cues(request.words, request.deleted_indices, timeline))
 
 
-def run_export(request: ExportRequest, report: Report, cancel: threading.Event | None = None) -> ExportResult:
-    """Render the export the request describes; see the package docstring."""
+def run_export(
+    request: ExportRequest,
+    report: Report,
+    cancel: threading.Event | None = None,
+    journal: UnfinishedOutputs | None = None,
+) -> ExportResult:
+    """Render the export the request describes; see the package docstring.
+
+    Everything that could refuse the export is checked before anything is rendered.
+    """
     cancel = cancel or threading.Event()
+    journal = journal or unfinished_outputs()
     check_output(request)
     inputs = read_inputs(request)
     request = replace(request, keep_segments=clip_to_media(request.keep_segments, inputs.main.duration))
     layout = decide_layout(request, inputs.main, inputs.clips, inputs.music)
+    notes: list[str] = []
     if request.captions == "burn-in" and not layout.video:
-        raise RequestError("captions", "captions can only be burnt into a picture, and this export has none")
+        notes.append(NO_PICTURE_FOR_CAPTIONS)
+        request = replace(request, captions="none")
+    if request.subtitle_file is not None and not layout.video:
+        raise FieldError("subtitle_path", "subtitles can only be burnt into a picture, and this export has none")
     removal = request.background_removal
     if removal is not None and not background.is_available()["available"]:
-        raise RequestError(
+        raise FieldError(
             "remove_background",
             "background removal is not available on this machine: it needs MediaPipe, which is not installed",
         )
     copy = can_stream_copy(request, inputs.main)
     output = Path(request.output_path)
-    result = ExportResult(output_path=str(output), stream_copy=copy)
+    result = ExportResult(output_path=str(output), stream_copy=copy, notes=notes)
 
     with tempfile.TemporaryDirectory(prefix="quillora-export-") as folder:
         work = Path(folder)
@@ -169,7 +184,7 @@ def run_export(request: ExportRequest, report: Report, cancel: threading.Event |
             plan = stream_copy_plan(request, layout, inputs.main)
         else:
             stages, plan = _prepare_render(request, inputs, layout, work, captions, report, cancel)
-        with atomic_output(output) as temporary:
+        with atomic_output(output, journal) as temporary:
             _run_plan(plan, work, f"file:{temporary}", "copy" if copy else "render", stages, cancel,
                       what="Rendering the export")  # fmt: skip
             if request.captions == "sidecar":
@@ -199,6 +214,11 @@ def _prepare_render(
     burn = request.captions == "burn-in" and bool(captions.strip())
     if burn:
         (work / WorkFiles.captions).write_text(captions, encoding="utf-8")
+    source_subtitles = None
+    if request.subtitle_file is not None:
+        # Copied under a plain name, so the user's path never has to be escaped in the graph.
+        source_subtitles = WorkFiles.source_subtitles(Path(request.subtitle_file).suffix)
+        shutil.copyfile(request.subtitle_file, work / source_subtitles)
     if request.mute_ranges or request.gain_ranges:
         curve = zone_gain_curve(inputs.main.duration, request.mute_ranges, request.gain_ranges)
         write_curve(work / WorkFiles.zone_curve, curve)
@@ -209,8 +229,8 @@ def _prepare_render(
         removal = request.background_removal
         background.remove_background_on_export(request.input_path, picture, removal.replacement, removal.value)
         if cancel.is_set():
-            raise ExportCancelled("The export was cancelled")
-    sources = RenderSources(inputs.main, inputs.clips, inputs.music, picture, burn)
+            raise Cancelled(CANCELLED_MESSAGE)
+    sources = RenderSources(inputs.main, inputs.clips, inputs.music, picture, burn, source_subtitles)
 
     if duck:
         assert music is not None

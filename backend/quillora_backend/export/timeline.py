@@ -101,13 +101,13 @@ class Timeline:
         return segment, first.to_output(low), last.to_output(high)
 
 
-def _speed_at(t: float, speeds: Sequence[SpeedSpan]) -> float:
-    # Where speed zones overlap, the one listed last wins, as it was drawn last.
-    found = 1.0
+def speed_at(t: float, speeds: Sequence[SpeedSpan]) -> float:
+    """The speed at a source time. Where zones overlap the first one listed that holds the
+    time decides, as in playback, so the export is what the user previewed."""
     for zone in speeds:
         if zone.start <= t < zone.end:
-            found = zone.speed
-    return found
+            return zone.speed
+    return 1.0
 
 
 def split_by_speed(segment: Span, speeds: Sequence[SpeedSpan]) -> list[tuple[Span, float]]:
@@ -118,7 +118,7 @@ def split_by_speed(segment: Span, speeds: Sequence[SpeedSpan]) -> list[tuple[Spa
     edges = sorted(bounds)
     parts: list[tuple[Span, float]] = []
     for low, high in zip(edges, edges[1:]):
-        speed = _speed_at((low + high) / 2, speeds)
+        speed = speed_at((low + high) / 2, speeds)
         if parts and parts[-1][1] == speed:
             parts[-1] = (Span(parts[-1][0].start, high), speed)
         else:

@@ -10,28 +10,43 @@ import sys
 
 from aiohttp import web
 
-from ..errors import NotFound, ProcessingError
+from ..atomic import unfinished_outputs
+from ..errors import Busy, Cancelled, InvalidInput, NotFound, ProcessingError, ProviderError
 from ..export.routes import add_export_routes
 from . import ai_routes, media_routes
 from .config import MAX_BODY_BYTES, ServiceConfig, from_environment
-from .fields import FieldError, error_response
+from .fields import error_response
 from .media_routes import CONFIG_KEY
 from .security import add_cors_headers, guard
 
 log = logging.getLogger("quillora.service")
 
+# The one mapping from the library's errors to HTTP statuses, most specific first. The text
+# is always the error's own message, under "detail" (or "error" on the two language-model
+# POSTs).
+STATUS_OF_ERROR: tuple[tuple[type[ProcessingError], int], ...] = (
+    (NotFound, 404),  # a file the request names does not exist
+    (InvalidInput, 400),  # anything else the caller has to fix: a bad field, an unusable file
+    (Busy, 409),  # another export is running
+    (Cancelled, 499),  # the client closed the request; nobody reads this answer
+    (ProviderError, 502),  # the language-model provider failed or refused
+    (ProcessingError, 500),  # the work itself failed: ffmpeg's or the model's message
+)
+
+
+def status_of(error: ProcessingError) -> int:
+    return next(status for kind, status in STATUS_OF_ERROR if isinstance(error, kind))
+
 
 @web.middleware
 async def errors_as_json(request: web.Request, handler) -> web.StreamResponse:  # noqa: ANN001
-    """Every failure becomes a JSON answer with a status that says whose fault it was."""
+    """The service's one error boundary: every failure becomes a JSON answer."""
     try:
         return await handler(request)
-    except FieldError as exc:
-        return error_response(request, 422, str(exc))
-    except NotFound as exc:
-        return error_response(request, 404, str(exc))
     except ProcessingError as exc:
-        status = 502 if request.path.startswith("/ai/") else 400
+        status = status_of(exc)
+        if status >= 500:
+            log.warning("%s %s failed: %s", request.method, request.path, exc)
         return error_response(request, status, str(exc))
     except web.HTTPRequestEntityTooLarge:
         return error_response(request, 413, f"The request body is larger than {MAX_BODY_BYTES} bytes")
@@ -42,6 +57,12 @@ async def errors_as_json(request: web.Request, handler) -> web.StreamResponse:  
     except Exception as exc:  # noqa: BLE001 - answer instead of dropping the connection
         log.exception("Unexpected error on %s", request.path)
         return error_response(request, 500, f"Unexpected error: {type(exc).__name__}: {exc}")
+
+
+def remove_unfinished_renders() -> None:
+    """Remove the temporary files of renders that a stopped service left behind."""
+    for path in unfinished_outputs().sweep():
+        log.info("Removed the unfinished render %s", path)
 
 
 def create_app(config: ServiceConfig) -> web.Application:
@@ -55,6 +76,7 @@ def create_app(config: ServiceConfig) -> web.Application:
 
 
 async def serve(config: ServiceConfig) -> None:
+    remove_unfinished_renders()
     runner = web.AppRunner(create_app(config), access_log=None)
     await runner.setup()
     # SO_REUSEADDR lets a restarted service bind while old connections linger in TIME_WAIT;

@@ -1,4 +1,4 @@
-"""Reading and checking request fields; a bad field is answered with 422 naming it."""
+"""Reading and checking request fields; a bad field is a `FieldError` naming it (answered 400)."""
 
 from __future__ import annotations
 
@@ -8,13 +8,9 @@ from typing import Any
 
 from aiohttp import web
 
+from ..errors import FieldError
+
 AI_POSTS = frozenset({"/ai/filler-removal", "/ai/create-clip"})
-
-
-class FieldError(Exception):
-    def __init__(self, field: str, message: str) -> None:
-        super().__init__(f"{field}: {message}")
-        self.field = field
 
 
 def error_key(request: web.Request) -> str:

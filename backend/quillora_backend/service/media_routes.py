@@ -11,6 +11,7 @@ from typing import Any
 
 from aiohttp import web
 
+from ..errors import InvalidInput, NotFound
 from ..silence import detect_silence
 from ..speech import transcribe_file
 from ..waveform import waveform_file
@@ -47,9 +48,9 @@ async def health(request: web.Request) -> web.Response:
 async def serve_file(request: web.Request) -> web.StreamResponse:
     path = query_path(request)
     if not os.path.exists(path):
-        return fields.error_response(request, 404, f"File not found: {path}")
+        raise NotFound(f"File not found: {path}")
     if not os.path.isfile(path):
-        return fields.error_response(request, 400, f"Not a regular file: {path}")
+        raise InvalidInput(f"Not a regular file: {path}")
     # FileResponse answers Range requests with 206 and announces Accept-Ranges.
     return web.FileResponse(path, headers={"Content-Type": content_type(path)})
 

@@ -7,8 +7,8 @@ import wave
 from dataclasses import dataclass
 from pathlib import Path
 
-from ..errors import ProcessingError
-from ..media_info import probe_streams, require_file
+from ..errors import InvalidInput, ProcessingError
+from ..media_info import probe_media, require_file
 from ..tools import ffmpeg_argv, local_url, run_tool
 
 SAMPLE_RATE = 16_000
@@ -73,8 +73,8 @@ def decode_for_recognition(
     `start`.
     """
     file = require_file(path)
-    if not probe_streams(file).has_audio:
-        raise ProcessingError(f"{file} has no audio stream to transcribe")
+    if probe_media(file).audio is None:
+        raise InvalidInput(f"{file} has no audio stream to transcribe")
     wav_path = work_dir / "speech.wav"
     window: list[str] = []
     if start is not None:

@@ -2,8 +2,7 @@
 // "cut" shortcut, undo and redo, and find.
 
 import type { ZoneKind } from "../core/documentTypes";
-import { requestTranscriptFind } from "../shell/transcript/findRequests";
-import { gainButtonLabel, speedButtonLabel } from "../shell/transcript/selectionActionLabels";
+import { gainButtonLabel, speedButtonLabel } from "../shell/transcript/rules/selectionActionLabels";
 import type { ShellState } from "../shell/shellStore";
 import type { Action, ActionState } from "./action";
 import { addZoneOverMarks, addZoneOverSelection, type NewZoneValues } from "./zoneEdits";
@@ -124,5 +123,14 @@ export const SEARCH_ACTION: Action = {
   tooltip: "Find (Ctrl+F)",
   defaultKeys: { standard: "Ctrl+F", leftHand: "Ctrl+F" },
   category: "edit",
-  perform: () => requestTranscriptFind(),
+  perform: ({ find }) => find.request(),
+};
+
+export const RETRANSCRIBE_ACTION: Action = {
+  id: "retranscribe-selection",
+  label: "Re-transcribe",
+  buttonLabel: ({ shell }) => (shell.retranscribing ? "Re-transcribing..." : "Re-transcribe"),
+  tooltip: "Re-run Whisper transcription on this segment",
+  enabled: (state) => hasSelection(state) && !state.shell.retranscribing,
+  perform: ({ retranscribe }) => retranscribe(),
 };

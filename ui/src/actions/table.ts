@@ -4,7 +4,14 @@
 
 import { AI_ACTIONS } from "../ai/aiActions";
 import type { Action } from "./action";
-import { CUT_ACTION, SEARCH_ACTION, SELECTION_ACTIONS, UNDO_ACTIONS, ZONE_BUTTON_ACTIONS } from "./edit";
+import {
+  CUT_ACTION,
+  RETRANSCRIBE_ACTION,
+  SEARCH_ACTION,
+  SELECTION_ACTIONS,
+  UNDO_ACTIONS,
+  ZONE_BUTTON_ACTIONS,
+} from "./edit";
 import { EXPORT_ACTION, FILE_MENU_ACTIONS, REPROCESS_ACTION, SAVE_ACTION } from "./file";
 import { TRANSPORT_ACTIONS } from "./transport";
 import {
@@ -29,6 +36,7 @@ export const ACTION_TABLE: readonly Action[] = [
   ...PANEL_ACTIONS_BEFORE_EXPORT,
   ...PANEL_ACTIONS_AFTER_EXPORT,
   ...SELECTION_ACTIONS,
+  RETRANSCRIBE_ACTION,
   REPROCESS_ACTION,
   ...AI_ACTIONS,
 ];

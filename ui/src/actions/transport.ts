@@ -2,18 +2,8 @@
 // media element directly; the player's playback sync then mirrors the result into the
 // store, skipping cut zones. Without a media element they do nothing.
 
-import type { EditorStore } from "../core/editorStore";
-import {
-  getShuttleValue,
-  playbackRateFor,
-  setShuttleRate,
-  setShuttleValue,
-  SHUTTLE_MAX,
-  SHUTTLE_MIN,
-  SHUTTLE_MIN_RATE,
-  SHUTTLE_STEP,
-  zoneSpeedAt,
-} from "../shell/keyboard/shuttle";
+import { SHUTTLE_MAX, SHUTTLE_MIN, SHUTTLE_MIN_RATE, SHUTTLE_STEP } from "../shell/keyboard/shuttle";
+import { speedAt } from "../shell/player/rules/playbackSync";
 import type { Action, ActionContext } from "./action";
 
 export const JUMP_SECONDS = 5;
@@ -29,9 +19,13 @@ function play(media: HTMLMediaElement): void {
 }
 
 /** Sets the element's rate for the shuttle rate at its position (speed zones multiply it). */
-function applyShuttleRate(store: EditorStore, media: HTMLMediaElement, shuttleRate: number): void {
-  setShuttleRate(shuttleRate);
-  const rate = playbackRateFor(zoneSpeedAt(store.getState().speedRanges, media.currentTime));
+function applyShuttleRate(
+  { editor, shuttle }: ActionContext,
+  media: HTMLMediaElement,
+  shuttleRate: number,
+): void {
+  shuttle.rate = shuttleRate;
+  const rate = shuttle.playbackRateFor(speedAt(media.currentTime, editor.getState().speedRanges));
   try {
     if (media.playbackRate !== rate) media.playbackRate = rate;
   } catch (error) {
@@ -85,10 +79,10 @@ export const TRANSPORT_ACTIONS: readonly Action[] = [
     tooltip: "Play faster, up to 4x",
     defaultKeys: { standard: "L", leftHand: "W" },
     category: "transport",
-    perform: withMedia((media, { editor }) => {
-      const value = Math.min(getShuttleValue() + SHUTTLE_STEP, SHUTTLE_MAX);
-      setShuttleValue(value);
-      applyShuttleRate(editor, media, Math.max(value, SHUTTLE_MIN_RATE));
+    perform: withMedia((media, context) => {
+      const { shuttle } = context;
+      shuttle.value = Math.min(shuttle.value + SHUTTLE_STEP, SHUTTLE_MAX);
+      applyShuttleRate(context, media, Math.max(shuttle.value, SHUTTLE_MIN_RATE));
       if (media.paused) play(media);
     }),
   },
@@ -98,14 +92,14 @@ export const TRANSPORT_ACTIONS: readonly Action[] = [
     tooltip: "Play slower; below zero, step back 2 seconds at a time",
     defaultKeys: { standard: "J", leftHand: "S" },
     category: "transport",
-    perform: withMedia((media, { editor }) => {
-      const value = Math.max(getShuttleValue() - SHUTTLE_STEP, SHUTTLE_MIN);
-      setShuttleValue(value);
-      if (value < 0) {
+    perform: withMedia((media, context) => {
+      const { shuttle } = context;
+      shuttle.value = Math.max(shuttle.value - SHUTTLE_STEP, SHUTTLE_MIN);
+      if (shuttle.value < 0) {
         media.currentTime = Math.max(0, media.currentTime - REVERSE_STEP_SECONDS);
         return;
       }
-      applyShuttleRate(editor, media, value);
+      applyShuttleRate(context, media, shuttle.value);
       if (media.paused) play(media);
     }),
   },
@@ -115,10 +109,10 @@ export const TRANSPORT_ACTIONS: readonly Action[] = [
     tooltip: "Pause and return to normal speed",
     defaultKeys: { standard: "K", leftHand: "D" },
     category: "transport",
-    perform: withMedia((media, { editor }) => {
+    perform: withMedia((media, context) => {
       media.pause();
-      setShuttleValue(1);
-      applyShuttleRate(editor, media, 1);
+      context.shuttle.value = 1;
+      applyShuttleRate(context, media, 1);
     }),
   },
   {

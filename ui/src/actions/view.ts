@@ -1,6 +1,5 @@
 // The File menu button, the side panels' toolbar buttons and the shortcut reference sheet.
 
-import { toggleReferenceSheet } from "../shell/keyboard/referenceSheetState";
 import type { PanelName } from "../shell/shellStore";
 import type { Action, ActionState } from "./action";
 
@@ -78,5 +77,6 @@ export const HELP_ACTION: Action = {
   tooltip: "Show the keyboard shortcuts",
   defaultKeys: { standard: "?", leftHand: "?" },
   category: "view",
-  perform: () => toggleReferenceSheet(),
+  active: ({ shell }) => shell.referenceSheetOpen,
+  perform: ({ shell }) => shell.getState().toggleReferenceSheet(),
 };

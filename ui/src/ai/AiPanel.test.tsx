@@ -11,7 +11,7 @@ import { makeWords } from "../test/words";
 import { AI_SETTINGS_KEY } from "./aiSettings";
 import { PROTECTED_PREFIX } from "./protectedValues";
 import { createFakeService, json } from "./testing/fakeService";
-import "./index";
+import { SIDE_PANELS } from "../shell/sidePanels";
 
 giveElementsClientHeight(600);
 
@@ -46,6 +46,7 @@ function setup() {
     windowStorage: createMemorySettings(),
     fetch: service.fetch,
     reload: vi.fn(),
+    panels: SIDE_PANELS,
   });
   render(<App services={services} />);
   act(() => {

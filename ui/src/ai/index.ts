@@ -1,10 +1,5 @@
-// The AI tools: the panel registers itself with the shell; the provider settings sections
-// are for the settings panel to mount (see CONTEXT.md).
-
-import { registerPanel } from "../shell/panelRegistry";
-import { AiPanel } from "./AiPanel";
-
-registerPanel("ai", AiPanel);
+// The AI tools: the panel (listed in the shell's side panels) and the provider settings
+// sections for the settings panel to mount (see CONTEXT.md).
 
 export { AiPanel } from "./AiPanel";
 export { createAiSettingsStore, type AiSettingsStore, type AiSettingsState } from "./aiSettingsStore";

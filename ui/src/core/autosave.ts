@@ -2,42 +2,13 @@
 // host's autosave storage, so work survives a crash. Recovery reads it back at the next
 // start (recovery.ts).
 
-import type { EditorState, EditorStore } from "./editorStore";
+import { buildAutosaveSnapshot, hasAutosaveContent } from "./document/autosaveSnapshot";
+import type { EditorStore } from "./editorStore";
 import type { HostBridge } from "./hostBridge";
 
+export { buildAutosaveSnapshot, hasAutosaveContent } from "./document/autosaveSnapshot";
+
 export const AUTOSAVE_INTERVAL_MS = 60_000;
-
-/** The autosave text's members, in the order they are written. */
-export function buildAutosaveSnapshot(state: EditorState, savedAt: Date) {
-  return {
-    savedAt: savedAt.getTime(),
-    videoPath: state.videoPath,
-    words: state.words,
-    segments: state.segments,
-    cutRanges: state.cutRanges,
-    muteRanges: state.muteRanges,
-    gainRanges: state.gainRanges,
-    speedRanges: state.speedRanges,
-    globalGainDb: state.globalGainDb,
-    silenceTrimGroups: state.silenceTrimGroups,
-    transcriptionModel: state.transcriptionModel,
-    language: state.language,
-    markInTime: state.markInTime,
-    markOutTime: state.markOutTime,
-    timelineMarkers: state.timelineMarkers,
-  };
-}
-
-/** A document without words and without zones holds nothing worth recovering. */
-export function hasAutosaveContent(state: EditorState): boolean {
-  return (
-    state.words.length > 0 ||
-    state.cutRanges.length > 0 ||
-    state.muteRanges.length > 0 ||
-    state.gainRanges.length > 0 ||
-    state.speedRanges.length > 0
-  );
-}
 
 export interface AutosaveDeps {
   editor: EditorStore;

@@ -31,30 +31,30 @@ import {
   selectionSpan,
 } from "./editDecisions";
 import { attachDocumentHistory, type HistoryGroup } from "./store/documentHistory";
-import { initialFields, mediaUrlFor, pickDocument, type EditorFields } from "./store/editorState";
-import { createIdCounters, type ItemIdPrefix } from "./store/idCounters";
+import { pickDocument } from "./document/fields";
+import { createIdCounters, type ItemIdPrefix } from "./document/idCounters";
+import { initialFields, mediaUrlFor, type EditorFields } from "./store/editorState";
 import {
   buildProjectDocument,
   DEFAULT_MARKER_COLOR,
   DEFAULT_MARKER_LABEL,
   parseProjectDocument,
   type ProjectDocument,
-} from "./store/projectDocument";
+} from "./document/projectFile";
 import {
   clampPreviewPadding,
-  defaultSettingsStore,
   readZonePreviewPadding,
   writeItem,
   ZONE_PREVIEW_PADDING_KEY,
   type SettingsStore,
 } from "./store/settingsStore";
-import { replaceWordText, segmentsBySpeaker, withGlobalStartIndices } from "./store/transcriptLists";
+import { replaceWordText, segmentsBySpeaker, withGlobalStartIndices } from "./document/transcriptLists";
 import { warnAssertion } from "./assertions";
 import { fileNameOf } from "./projectPaths";
 
 export type { EditorDocument, EditorFields, EditorViewState } from "./store/editorState";
 export type { HistoryGroup } from "./store/documentHistory";
-export type { ProjectDocument } from "./store/projectDocument";
+export type { ProjectDocument } from "./document/projectFile";
 
 export interface ApplySilenceTrimRequest {
   groupId?: string | null;
@@ -160,7 +160,8 @@ export type EditorState = EditorFields & EditorOperations;
 export type EditorStore = StoreApi<EditorState>;
 
 export interface EditorStoreOptions {
-  settings?: SettingsStore;
+  /** Where the zone preview padding is kept (the web view's settings in the app). */
+  settings: SettingsStore;
   now?: () => Date;
 }
 
@@ -187,8 +188,8 @@ const byTime = (a: TimelineMarker, b: TimelineMarker) => a.time - b.time;
 const isFiniteNumber = (value: unknown): value is number =>
   typeof value === "number" && Number.isFinite(value);
 
-export function createEditorStore(options: EditorStoreOptions = {}): EditorStore {
-  const settings = options.settings ?? defaultSettingsStore();
+export function createEditorStore(options: EditorStoreOptions): EditorStore {
+  const { settings } = options;
   const now = options.now ?? (() => new Date());
   const ids = createIdCounters();
   let history: ReturnType<typeof attachDocumentHistory> | null = null;
@@ -506,6 +507,3 @@ export function createEditorStore(options: EditorStoreOptions = {}): EditorStore
   history = attachDocumentHistory(store);
   return store;
 }
-
-/** The application's store, for the life of the window. */
-export const editorStore: EditorStore = createEditorStore();

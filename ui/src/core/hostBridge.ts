@@ -185,6 +185,3 @@ export function createHostBridge(shell: QuilloraShell = windowShell): HostBridge
     },
   };
 }
-
-/** The application's bridge, installed for the life of the window. */
-export const hostBridge: HostBridge = createHostBridge();

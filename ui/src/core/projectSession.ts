@@ -3,7 +3,7 @@
 // unsaved-changes guard protects the document before an action replaces it.
 
 import { createStore, type StoreApi } from "zustand/vanilla";
-import { documentTextOf, documentTextOfFile } from "./documentText";
+import { documentTextOf, documentTextOfFile } from "./document/documentText";
 import { reportFailure } from "./failureReport";
 import type { EditorStore } from "./editorStore";
 import { projectFilters, type HostBridge } from "./hostBridge";

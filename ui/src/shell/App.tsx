@@ -1,13 +1,12 @@
 // The editor window's content: the toolbar, the layout, the overlays and the
 // disconnected bar, inside the error boundary.
 
-import { useEffect, useState } from "react";
+import { useEffect } from "react";
 import { EditorLayout } from "./EditorLayout";
 import { ErrorBoundary } from "./ErrorBoundary";
-import { playbackRateFor } from "./keyboard/shuttle";
 import { Overlays } from "./Overlays";
 import { ShellProvider, useServices, useShell } from "./ShellContext";
-import { createShellServices, type ShellServices } from "./shellServices";
+import type { ShellServices } from "./shellServices";
 import { startShell } from "./startShell";
 import { Toolbar } from "./Toolbar";
 import "./shell.css";
@@ -47,9 +46,8 @@ function clearStores(services: ShellServices) {
   }
 }
 
-export function App({ services: given }: { services?: ShellServices }) {
-  // The keyboard's shuttle scales the rate the player gives speed zones.
-  const [services] = useState(() => given ?? createShellServices({ playbackRateFor }));
+/** The window's content for the services the start-up made (main.tsx) or a test's fakes. */
+export function App({ services }: { services: ShellServices }) {
   return (
     <ErrorBoundary
       bridge={services.bridge}

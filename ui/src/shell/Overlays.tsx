@@ -79,10 +79,9 @@ function ReprocessDialog() {
 
 /** Message boxes come last so a failure reported by a dialog's action shows above it. */
 export function Overlays() {
-  const { settings } = useServices();
   return (
     <>
-      <ShortcutReferenceSheet settings={settings} />
+      <ShortcutReferenceSheet />
       <RecoveryPrompt />
       <ReprocessDialog />
       <UnsavedChangesDialog />

@@ -1,7 +1,7 @@
 // The side panel area: the panel registered under the active name, or a placeholder.
 
 import { createElement } from "react";
-import { panelFor } from "./panelRegistry";
+import { useServices } from "./ShellContext";
 import type { PanelName } from "./shellStore";
 
 const PANEL_TITLES: Record<PanelName, string> = {
@@ -17,11 +17,11 @@ const PANEL_TITLES: Record<PanelName, string> = {
 };
 
 export function SidePanel({ name, width }: { name: PanelName; width: number }) {
-  const Panel = panelFor(name);
+  const Panel = useServices().panels.panelFor(name);
   return (
     <aside className="side-panel" style={{ width }} aria-label={PANEL_TITLES[name]} data-panel={name}>
       {Panel ? (
-        // Registered once at start, so the component's identity is stable across renders.
+        // Given once when the services are made, so the component's identity is stable.
         createElement(Panel)
       ) : (
         <div className="side-panel__placeholder">

@@ -1,7 +1,7 @@
 // The transcript pane: a header naming the project and the media with the document's
 // counts, then the processing view, the transcript, or "No transcript yet".
 
-import { useServices, useEditor, useSession, useShell } from "./ShellContext";
+import { useEditor, useSession } from "./ShellContext";
 import { ProcessingView } from "./ProcessingView";
 import { TranscriptEditor } from "./transcript";
 import { fileNameOf } from "../core/projectPaths";
@@ -36,28 +36,6 @@ function TranscriptHeader({ videoPath }: { videoPath: string }) {
   );
 }
 
-/** The transcript editor, given the shell's zone modes and values for new zones. */
-function ShellTranscriptEditor() {
-  const services = useServices();
-  const zoneModes = useShell((state) => state.zoneModes);
-  const newGainDb = useShell((state) => state.newGainDb);
-  const newSpeed = useShell((state) => state.newSpeed);
-  const flaggedWords = useShell((state) => state.flaggedWords);
-  return (
-    <TranscriptEditor
-      zoneModes={zoneModes}
-      newGainDb={newGainDb}
-      newSpeed={newSpeed}
-      flaggedWords={flaggedWords}
-      showMessage={(text) => services.shell.getState().showMessage(text)}
-      getMediaElement={() => services.player.element}
-      store={services.editor}
-      settings={services.settings}
-      fetch={services.fetch}
-    />
-  );
-}
-
 export function TranscriptPane() {
   const videoPath = useEditor((state) => state.videoPath);
   const isTranscribing = useEditor((state) => state.isTranscribing);
@@ -65,7 +43,7 @@ export function TranscriptPane() {
 
   let body;
   if (isTranscribing) body = <ProcessingView />;
-  else if (hasWords) body = <ShellTranscriptEditor />;
+  else if (hasWords) body = <TranscriptEditor />;
   else body = <p className="transcript-empty">No transcript yet</p>;
 
   return (

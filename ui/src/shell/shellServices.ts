@@ -6,15 +6,19 @@
 import { createActionRegistry, type ActionRegistry } from "../actions/registry";
 import { ACTION_TABLE } from "../actions/table";
 import { createAiSettingsStore, type AiSettingsStore } from "../ai/aiSettingsStore";
-import { editorStore, type EditorStore } from "../core/editorStore";
+import { createEditorStore, type EditorStore } from "../core/editorStore";
 import { reportFailure } from "../core/failureReport";
-import { hostBridge, type HostBridge } from "../core/hostBridge";
+import type { HostBridge } from "../core/hostBridge";
 import { createProjectSession, type ProjectSession } from "../core/projectSession";
 import { recoverSnapshot } from "../core/recovery";
 import { createMemorySettings, defaultSettingsStore, type SettingsStore } from "../core/store/settingsStore";
 import { reportUnhandledRejection } from "./errorCapture";
+import { createShuttle, type Shuttle } from "./keyboard/shuttle";
+import { createPanelRegistry, type PanelComponents, type PanelRegistry } from "./panelRegistry";
 import { createPlayerHandle, type PlayerHandle } from "./player/playerHandle";
 import { createShellStore, type ShellStore } from "./shellStore";
+import { createFindRequests, type FindRequests } from "./transcript/findRequests";
+import { createRetranscription, type Retranscribe } from "./transcript/retranscription";
 import { createTranscriptionController, type TranscriptionController } from "./transcription";
 
 /** The flows the File menu, the start screen and the shell's dialogs run. */
@@ -40,7 +44,15 @@ export interface ShellServices {
   shell: ShellStore;
   session: ProjectSession;
   transcription: TranscriptionController;
+  /** Re-transcribes the selected words through the processing service. */
+  retranscribe: Retranscribe;
   player: PlayerHandle;
+  /** The J/K/L shuttle; the player's rate for speed zones goes through it. */
+  shuttle: Shuttle;
+  /** Lets the "search" action press the transcript editor's "Find". */
+  find: FindRequests;
+  /** The side panels by name. */
+  panels: PanelRegistry;
   bridge: HostBridge;
   /** The web view's persistent settings. */
   settings: SettingsStore;
@@ -60,16 +72,17 @@ export interface ShellServices {
 }
 
 export interface ShellServiceOptions {
+  bridge: HostBridge;
+  /** A store made by the caller (tests); by default a new one with the settings below. */
   editor?: EditorStore;
-  bridge?: HostBridge;
   settings?: SettingsStore;
   aiSettings?: AiSettingsStore;
   windowStorage?: SettingsStore;
   fetch?: typeof fetch;
   now?: () => Date;
   reload?: () => void;
-  /** The media element's rate for a speed zone's speed; the zone's speed by default. */
-  playbackRateFor?: (zoneSpeed: number) => number;
+  /** The side panels that exist; the others show a placeholder. */
+  panels?: PanelComponents;
 }
 
 function defaultWindowStorage(): SettingsStore {
@@ -81,13 +94,16 @@ function defaultWindowStorage(): SettingsStore {
   return createMemorySettings();
 }
 
-export function createShellServices(options: ShellServiceOptions = {}): ShellServices {
-  const editor = options.editor ?? editorStore;
-  const bridge = options.bridge ?? hostBridge;
+export function createShellServices(options: ShellServiceOptions): ShellServices {
+  const settings = options.settings ?? defaultSettingsStore();
+  const now = options.now ?? (() => new Date());
+  const editor = options.editor ?? createEditorStore({ settings, now });
+  const { bridge } = options;
   const shell = createShellStore();
+  const fetchImpl = options.fetch ?? ((input, init) => fetch(input, init));
+  const shuttle = createShuttle();
   const showMessage = (text: string) => shell.getState().showMessage(text);
   const reportError = (error: unknown) => reportUnhandledRejection(bridge, error);
-  const settings = options.settings ?? defaultSettingsStore();
   let aiSettings = options.aiSettings;
   if (!aiSettings) {
     aiSettings = createAiSettingsStore({ settings, bridge });
@@ -168,13 +184,17 @@ export function createShellServices(options: ShellServiceOptions = {}): ShellSer
     shell,
     session,
     transcription,
-    player: createPlayerHandle(editor, reportError, options.playbackRateFor),
+    retranscribe: createRetranscription({ editor, shell, fetch: fetchImpl }),
+    player: createPlayerHandle(editor, reportError, shuttle.playbackRateFor),
+    shuttle,
+    find: createFindRequests(),
+    panels: createPanelRegistry(options.panels),
     bridge,
     settings,
     aiSettings,
     windowStorage: options.windowStorage ?? defaultWindowStorage(),
-    fetch: options.fetch ?? ((input, init) => fetch(input, init)),
-    now: options.now ?? (() => new Date()),
+    fetch: fetchImpl,
+    now,
     reload: options.reload ?? (() => window.location.reload()),
     reportError,
     flows,

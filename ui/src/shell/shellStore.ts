@@ -1,6 +1,7 @@
 // The shell's own view state: which side panel is open, the zone modes, the values for
-// new gain and speed zones, the chosen speech model, the open overlays and the
-// processing service's connection. None of it is part of the document.
+// new gain and speed zones, the chosen speech model, the open overlays, a running
+// re-transcription and the processing service's connection. None of it is part of the
+// document.
 
 import { createStore, type StoreApi } from "zustand/vanilla";
 import type { ZoneKind } from "../core/documentTypes";
@@ -33,6 +34,10 @@ export interface ShellState {
   chosenModel: string;
   fileMenuOpen: boolean;
   reprocessConfirmOpen: boolean;
+  /** The keyboard shortcut reference sheet is shown. */
+  referenceSheetOpen: boolean;
+  /** A re-transcription of selected words is in flight (one at a time). */
+  retranscribing: boolean;
   disconnected: boolean;
   /** The autosave offered back at start, while its prompt is open. */
   recoveryOffer: RecoveryOffer | null;
@@ -52,6 +57,9 @@ export interface ShellState {
   setChosenModel(name: string): void;
   setFileMenuOpen(open: boolean): void;
   setReprocessConfirmOpen(open: boolean): void;
+  toggleReferenceSheet(): void;
+  closeReferenceSheet(): void;
+  setRetranscribing(running: boolean): void;
   setDisconnected(disconnected: boolean): void;
   setRecoveryOffer(offer: RecoveryOffer | null): void;
   showMessage(text: string): void;
@@ -72,6 +80,8 @@ export function createShellStore(): ShellStore {
     chosenModel: DEFAULT_SPEECH_MODEL,
     fileMenuOpen: false,
     reprocessConfirmOpen: false,
+    referenceSheetOpen: false,
+    retranscribing: false,
     disconnected: false,
     recoveryOffer: null,
     messages: [],
@@ -91,6 +101,11 @@ export function createShellStore(): ShellStore {
     },
     setFileMenuOpen: (open) => set({ fileMenuOpen: open }),
     setReprocessConfirmOpen: (open) => set({ reprocessConfirmOpen: open }),
+    toggleReferenceSheet: () => set({ referenceSheetOpen: !get().referenceSheetOpen }),
+    closeReferenceSheet: () => {
+      if (get().referenceSheetOpen) set({ referenceSheetOpen: false });
+    },
+    setRetranscribing: (running) => set({ retranscribing: running }),
     setDisconnected: (disconnected) => {
       if (get().disconnected !== disconnected) set({ disconnected });
     },

@@ -46,7 +46,14 @@ export function startShell(services: ShellServices, target: Window = window): ()
   };
   target.addEventListener("keydown", onKeyDown);
   stops.push(() => target.removeEventListener("keydown", onKeyDown));
-  stops.push(installKeyboardHandler({ actions: services.actions, settings: services.settings, target }));
+  stops.push(
+    installKeyboardHandler({
+      actions: services.actions,
+      settings: services.settings,
+      shuttle: services.shuttle,
+      target,
+    }),
+  );
 
   stops.push(
     editor.subscribe((state, previous) => {

@@ -6,14 +6,10 @@ import { act, cleanup, fireEvent, screen, waitFor } from "@testing-library/react
 import { afterEach, describe, expect, it } from "vitest";
 import { giveElementsClientHeight } from "../test/layout";
 import { makeWords } from "../test/words";
-import { closeReferenceSheet } from "./keyboard";
 import { openTranscribedMedia, renderShell } from "./testing/shellFixture";
 
 giveElementsClientHeight(600);
-afterEach(() => {
-  cleanup();
-  act(() => closeReferenceSheet());
-});
+afterEach(cleanup);
 
 /** Words w0..w7: word i runs from i + 1 to i + 1.5 s. */
 const WORDS = makeWords(
@@ -56,6 +52,41 @@ describe("the transcript in the shell", () => {
     expect(word(3)).not.toHaveClass("word--zone-cut");
     key("Z", { ctrlKey: true, shiftKey: true });
     expect(editor().cutRanges).toMatchObject([{ start: 3, end: 5.5 }]);
+  });
+
+  it("takes back a word's Restore with one Ctrl+Z, whatever zones it removed", () => {
+    const { word, key, editor } = setup();
+    act(() => {
+      editor().addCutRange(2, 4);
+      editor().addMuteRange(1, 5);
+      editor().addGainRange(2.5, 3.6, 6);
+    });
+    const zones = () =>
+      [editor().cutRanges, editor().muteRanges, editor().gainRanges].map((list) => list.length);
+    fireEvent.mouseEnter(word(2));
+    fireEvent.click(screen.getByRole("button", { name: "Restore" }));
+    expect(zones()).toEqual([0, 0, 0]);
+    key("z", { ctrlKey: true });
+    expect(zones()).toEqual([1, 1, 1]);
+  });
+
+  it("takes back a finished transcription, words and model, with one Ctrl+Z", async () => {
+    const { key, editor, services, bridge } = setup();
+    act(() => services.shell.getState().setChosenModel("small"));
+    act(() => void services.transcription.run("/media/talk.mp4", "small"));
+    await waitFor(() => expect(bridge.transcriptions).toHaveLength(1));
+    const words = makeWords(["new", 0, 0.5]);
+    await act(async () =>
+      bridge.transcriptions[0].result.resolve({
+        words,
+        segments: [{ id: 0, start: 0, end: 0.5, text: "new", words }],
+        language: "en",
+      }),
+    );
+    expect(editor()).toMatchObject({ words, transcriptionModel: "small" });
+    key("z", { ctrlKey: true });
+    expect(editor().words).toEqual(WORDS);
+    expect(editor().transcriptionModel).toBeNull();
   });
 
   it("runs the file shortcuts through the shell: Ctrl+E toggles Export, Ctrl+S saves", async () => {

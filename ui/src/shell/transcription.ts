@@ -64,8 +64,11 @@ export function createTranscriptionController({
         store().setTranscribing(true, 20, "Transcribing audio...");
         const result = await bridge.transcribe(path, model);
         if (!isCurrent()) return;
-        store().setTranscription(result);
-        store().setTranscriptionModel(model);
+        // The words and the model they came from are one change: one undo takes back both.
+        store().transaction("Transcription", () => {
+          store().setTranscription(result);
+          store().setTranscriptionModel(model);
+        });
       } catch (error) {
         if (!isCurrent()) return;
         console.error("Transcription error:", error);

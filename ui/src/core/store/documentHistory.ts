@@ -10,8 +10,8 @@
 // change left out of the step would be undone with it anyway.
 
 import type { StoreApi } from "zustand/vanilla";
-import type { EditorDocument, EditorFields } from "./editorState";
-import { documentChanged, pickDocument } from "./editorState";
+import { documentChanged, pickDocument, type EditorDocument } from "../document/fields";
+import type { EditorFields } from "./editorState";
 
 export const HISTORY_LIMIT = 100;
 

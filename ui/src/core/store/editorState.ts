@@ -1,41 +1,11 @@
 // The fields of the editor's state: the document (what undo restores and project files
-// carry) and the view state around it (playback, selection, progress).
+// carry, described field by field in ../document/fields.ts) and the view state around it
+// (playback, selection, progress).
 
-import type {
-  AdditionalClip,
-  BackgroundMusic,
-  CutRange,
-  GainRange,
-  MuteRange,
-  Segment,
-  SilenceTrimGroup,
-  SpeedRange,
-  TimelineMarker,
-  Word,
-  ZoomConfig,
-} from "../documentTypes";
+import { initialDocument, type EditorDocument } from "../document/fields";
 import { BACKEND_URL } from "../hostBridge";
 
-export interface EditorDocument {
-  projectFilePath: string | null;
-  videoPath: string | null;
-  videoUrl: string | null;
-  exportedAudioPath: string | null;
-  words: Word[];
-  segments: Segment[];
-  cutRanges: CutRange[];
-  muteRanges: MuteRange[];
-  gainRanges: GainRange[];
-  speedRanges: SpeedRange[];
-  globalGainDb: number;
-  silenceTrimGroups: SilenceTrimGroup[];
-  timelineMarkers: TimelineMarker[];
-  transcriptionModel: string | null;
-  language: string;
-  zoomConfig: ZoomConfig;
-  additionalClips: AdditionalClip[];
-  backgroundMusic: BackgroundMusic | null;
-}
+export type { EditorDocument } from "../document/fields";
 
 export interface EditorViewState {
   currentTime: number;
@@ -56,52 +26,9 @@ export interface EditorViewState {
 
 export type EditorFields = EditorDocument & EditorViewState;
 
-/** The document fields, the only ones the undo history records and restores. */
-export const DOCUMENT_FIELDS = [
-  "projectFilePath",
-  "videoPath",
-  "videoUrl",
-  "exportedAudioPath",
-  "words",
-  "segments",
-  "cutRanges",
-  "muteRanges",
-  "gainRanges",
-  "speedRanges",
-  "globalGainDb",
-  "silenceTrimGroups",
-  "timelineMarkers",
-  "transcriptionModel",
-  "language",
-  "zoomConfig",
-  "additionalClips",
-  "backgroundMusic",
-] as const satisfies readonly (keyof EditorDocument)[];
-
-export const INITIAL_ZOOM_CONFIG: ZoomConfig = Object.freeze({
-  enabled: false,
-  zoomFactor: 1,
-  panX: 0,
-  panY: 0,
-});
-
 export function initialFields(zonePreviewPaddingSeconds: number): EditorFields {
   return {
-    projectFilePath: null,
-    videoPath: null,
-    videoUrl: null,
-    exportedAudioPath: null,
-    words: [],
-    segments: [],
-    cutRanges: [],
-    muteRanges: [],
-    gainRanges: [],
-    speedRanges: [],
-    globalGainDb: 0,
-    silenceTrimGroups: [],
-    timelineMarkers: [],
-    transcriptionModel: null,
-    language: "",
+    ...initialDocument(),
     currentTime: 0,
     duration: 0,
     isPlaying: false,
@@ -116,23 +43,10 @@ export function initialFields(zonePreviewPaddingSeconds: number): EditorFields {
     exportProgress: 0,
     backendUrl: BACKEND_URL,
     zonePreviewPaddingSeconds,
-    zoomConfig: INITIAL_ZOOM_CONFIG,
-    additionalClips: [],
-    backgroundMusic: null,
   };
 }
 
 /** The URL from which the media element plays a file: the processing service streams it. */
 export function mediaUrlFor(backendUrl: string, path: string): string {
   return `${backendUrl}/file?path=${encodeURIComponent(path)}`;
-}
-
-export function pickDocument(fields: EditorDocument): EditorDocument {
-  const document = {} as Record<keyof EditorDocument, unknown>;
-  for (const key of DOCUMENT_FIELDS) document[key] = fields[key];
-  return document as EditorDocument;
-}
-
-export function documentChanged(next: EditorDocument, previous: EditorDocument): boolean {
-  return DOCUMENT_FIELDS.some((key) => next[key] !== previous[key]);
 }

@@ -2,33 +2,39 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { applyPreset, presetBindings } from "../../actions/shortcuts";
 import { storeKeybindings } from "../../core/keybindings";
-import { createMemorySettings, type SettingsStore } from "../../core/store/settingsStore";
-import { storeWithMedia } from "../../test/editorFixture";
-import { createShellServices } from "../shellServices";
-import { createFakeHostBridge } from "../testing/fakeHostBridge";
+import type { SettingsStore } from "../../core/store/settingsStore";
+import { ShellProvider } from "../ShellContext";
+import type { ShellServices } from "../shellServices";
+import { createShellFixture } from "../testing/shellFixture";
 import { installKeyboardHandler } from "./keyboardHandler";
-import { closeReferenceSheet } from "./referenceSheetState";
 import { ShortcutReferenceSheet } from "./ShortcutReferenceSheet";
 
+let services: ShellServices;
 let settings: SettingsStore;
 let uninstall: () => void;
 
 beforeEach(() => {
-  settings = createMemorySettings();
-  const services = createShellServices({
-    editor: storeWithMedia(),
-    bridge: createFakeHostBridge(),
+  services = createShellFixture().services;
+  settings = services.settings;
+  uninstall = installKeyboardHandler({
+    actions: services.actions,
     settings,
-    windowStorage: createMemorySettings(),
+    shuttle: services.shuttle,
+    target: window,
   });
-  uninstall = installKeyboardHandler({ actions: services.actions, settings, target: window });
 });
 
 afterEach(() => {
   cleanup();
   uninstall();
-  act(() => closeReferenceSheet());
 });
+
+const renderSheet = () =>
+  render(
+    <ShellProvider value={services}>
+      <ShortcutReferenceSheet />
+    </ShellProvider>,
+  );
 
 const pressQuestionMark = () =>
   act(() => {
@@ -37,7 +43,7 @@ const pressQuestionMark = () =>
 
 describe("shortcut reference sheet", () => {
   it("opens on ? with Shift and closes on the next ?", () => {
-    render(<ShortcutReferenceSheet settings={settings} />);
+    renderSheet();
     expect(screen.queryByText("Keyboard Shortcuts")).not.toBeInTheDocument();
     pressQuestionMark();
     expect(screen.getByRole("dialog")).toHaveTextContent("Keyboard Shortcuts");
@@ -49,7 +55,7 @@ describe("shortcut reference sheet", () => {
 
   it("lists the active bindings in order with keys, label and category", () => {
     applyPreset("left-hand", settings);
-    render(<ShortcutReferenceSheet settings={settings} />);
+    renderSheet();
     pressQuestionMark();
     const rows = screen.getAllByRole("row");
     expect(rows).toHaveLength(15);
@@ -62,7 +68,7 @@ describe("shortcut reference sheet", () => {
       presetBindings("left-hand").map((b) => (b.id === "pause" ? { ...b, keys: "G" } : b)),
       settings,
     );
-    render(<ShortcutReferenceSheet settings={settings} />);
+    renderSheet();
     pressQuestionMark();
     expect(screen.getByText("Active preset: Standard Preset")).toBeInTheDocument();
   });
@@ -72,14 +78,14 @@ describe("shortcut reference sheet", () => {
     ["the close button", () => fireEvent.click(screen.getByRole("button", { name: "Close" }))],
     ["the backdrop", () => fireEvent.click(screen.getByRole("dialog").parentElement!)],
   ])("closes on %s", (_case, close) => {
-    render(<ShortcutReferenceSheet settings={settings} />);
+    renderSheet();
     pressQuestionMark();
     act(() => close());
     expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
   });
 
   it("stays open on a click inside the box", () => {
-    render(<ShortcutReferenceSheet settings={settings} />);
+    renderSheet();
     pressQuestionMark();
     fireEvent.click(screen.getByText("Keyboard Shortcuts"));
     expect(screen.getByRole("dialog")).toBeInTheDocument();

@@ -1,18 +1,14 @@
 // The on-screen list of the active shortcuts, opened and closed by the "help" shortcut.
 
 import { useEffect } from "react";
-import { useStore } from "zustand";
 import { activePresetLabel, readKeybindings } from "../../actions/shortcuts";
-import type { SettingsStore } from "../../core/store/settingsStore";
-import { closeReferenceSheet, referenceSheetState } from "./referenceSheetState";
+import { useServices, useShell } from "../ShellContext";
 import "./keyboard.css";
 
-export interface ShortcutReferenceSheetProps {
-  settings: SettingsStore;
-}
-
-export function ShortcutReferenceSheet({ settings }: ShortcutReferenceSheetProps) {
-  const open = useStore(referenceSheetState, (state) => state.open);
+export function ShortcutReferenceSheet() {
+  const { settings, shell } = useServices();
+  const open = useShell((state) => state.referenceSheetOpen);
+  const closeReferenceSheet = shell.getState().closeReferenceSheet;
 
   useEffect(() => {
     if (!open) return;
@@ -23,7 +19,7 @@ export function ShortcutReferenceSheet({ settings }: ShortcutReferenceSheetProps
     };
     window.addEventListener("keydown", onKeyDown);
     return () => window.removeEventListener("keydown", onKeyDown);
-  }, [open]);
+  }, [open, closeReferenceSheet]);
 
   if (!open) return null;
   // Read at every opening, so the sheet shows what the settings panel stored last.

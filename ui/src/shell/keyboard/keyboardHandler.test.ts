@@ -7,10 +7,8 @@ import { makeWords } from "../../test/words";
 import type { EditorStore } from "../../core/editorStore";
 import { createShellServices } from "../shellServices";
 import { createFakeHostBridge } from "../testing/fakeHostBridge";
-import { registerFindHandler } from "../transcript/findRequests";
 import { installKeyboardHandler } from "./keyboardHandler";
-import { referenceSheetState } from "./referenceSheetState";
-import { getShuttleRate, getShuttleValue } from "./shuttle";
+import type { Shuttle } from "./shuttle";
 
 /** The parts of a media element the shortcuts use. */
 class FakeMedia {
@@ -41,6 +39,7 @@ interface Harness {
   store: EditorStore;
   media: FakeMedia;
   settings: SettingsStore;
+  shuttle: Shuttle;
   /** How often each action that leaves the shortcuts' reach ran. */
   deps: { save: () => number; toggleExport: () => number; openFind: () => number; toggleHelp: () => number };
   key(key: string, mods?: KeyboardEventInit, target?: EventTarget): KeyboardEvent;
@@ -65,13 +64,14 @@ function setup({ media = true, duration = 20 } = {}): Harness {
   let exportToggles = 0;
   let helpToggles = 0;
   stops.push(
-    registerFindHandler(openFind),
+    services.find.register(openFind),
     services.shell.subscribe((state, previous) => {
       if ((state.activePanel === "export") !== (previous.activePanel === "export")) exportToggles++;
+      if (state.referenceSheetOpen !== previous.referenceSheetOpen) helpToggles++;
     }),
-    referenceSheetState.subscribe(() => helpToggles++),
   );
-  uninstall = installKeyboardHandler({ actions: services.actions, settings, target: window });
+  const { shuttle } = services;
+  uninstall = installKeyboardHandler({ actions: services.actions, settings, shuttle, target: window });
   const key = (k: string, mods: KeyboardEventInit = {}, target: EventTarget = window) => {
     const event = new KeyboardEvent("keydown", { key: k, bubbles: true, cancelable: true, ...mods });
     target.dispatchEvent(event);
@@ -83,12 +83,11 @@ function setup({ media = true, duration = 20 } = {}): Harness {
     openFind: () => openFind.mock.calls.length,
     toggleHelp: () => helpToggles,
   };
-  return { store, media: fake, settings, deps, key };
+  return { store, media: fake, settings, shuttle, deps, key };
 }
 
 afterEach(() => {
   for (const stop of stops.splice(0)) stop();
-  referenceSheetState.setState({ open: false });
   uninstall?.();
   uninstall = null;
   document.body.innerHTML = "";
@@ -146,7 +145,7 @@ describe("transport", () => {
   });
 
   it("J three times from the start gives rates 0.5 and 0, then steps back 2 seconds", () => {
-    const { media, key } = setup();
+    const { media, key, shuttle } = setup();
     media.currentTime = 7;
     key("j");
     expect(media.playbackRate).toBe(0.5);
@@ -154,21 +153,21 @@ describe("transport", () => {
     key("j");
     expect(media.playbackRate).toBe(0);
     key("j");
-    expect(getShuttleValue()).toBe(-0.5);
+    expect(shuttle.value).toBe(-0.5);
     expect(media.currentTime).toBe(5);
     expect(media.playbackRate).toBe(0);
   });
 
   it("J stops at -2 and steps back no further than 0", () => {
-    const { media, key } = setup();
+    const { media, key, shuttle } = setup();
     media.currentTime = 3;
     for (let i = 0; i < 8; i++) key("j");
-    expect(getShuttleValue()).toBe(-2);
+    expect(shuttle.value).toBe(-2);
     expect(media.currentTime).toBe(0);
   });
 
   it("L raises the rate by 0.5 up to 4, and K pauses and returns the shuttle to 1", () => {
-    const { media, key } = setup();
+    const { media, key, shuttle } = setup();
     const rates: number[] = [];
     for (let i = 0; i < 7; i++) {
       key("l");
@@ -177,24 +176,24 @@ describe("transport", () => {
     expect(rates).toEqual([1.5, 2, 2.5, 3, 3.5, 4, 4]);
     key("k");
     expect(media.pause).toHaveBeenCalled();
-    expect(getShuttleValue()).toBe(1);
+    expect(shuttle.value).toBe(1);
     expect(media.playbackRate).toBe(1);
   });
 
   it("L from a negative shuttle plays no slower than 0.25", () => {
-    const { media, key } = setup();
+    const { media, key, shuttle } = setup();
     for (let i = 0; i < 4; i++) key("j"); // shuttle at -1
     key("l");
-    expect(getShuttleValue()).toBe(-0.5);
+    expect(shuttle.value).toBe(-0.5);
     expect(media.playbackRate).toBe(0.25);
   });
 
   it("multiplies the shuttle rate with the speed zone at the position", () => {
-    const { store, media, key } = setup();
+    const { store, media, key, shuttle } = setup();
     store.getState().addSpeedRange(2, 8, 2);
     media.currentTime = 4;
     key("l");
-    expect(getShuttleRate()).toBe(1.5);
+    expect(shuttle.rate).toBe(1.5);
     expect(media.playbackRate).toBe(3);
   });
 
@@ -221,12 +220,12 @@ describe("transport", () => {
   });
 
   it("transport keys do nothing without a media element, and still stop their normal effect", () => {
-    const { store, key } = setup({ media: false });
+    const { store, key, shuttle } = setup({ media: false });
     expect(key(" ").defaultPrevented).toBe(true);
     key("i");
     key("l");
     expect(store.getState().markInTime).toBeNull();
-    expect(getShuttleValue()).toBe(1);
+    expect(shuttle.value).toBe(1);
   });
 });
 
@@ -309,11 +308,11 @@ describe("dispatch", () => {
   });
 
   it("stops listening once removed, and starts the shuttle afresh", () => {
-    const { media, key } = setup();
+    const { media, key, shuttle } = setup();
     key("l");
     uninstall?.();
     uninstall = null;
-    expect(getShuttleValue()).toBe(1);
+    expect(shuttle.value).toBe(1);
     key("l");
     expect(media.playbackRate).toBe(1.5);
   });

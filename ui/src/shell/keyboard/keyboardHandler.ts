@@ -6,7 +6,7 @@ import { readKeybindings } from "../../actions/shortcuts";
 import { bindingForCombination, keyCombination } from "../../core/keybindings";
 import type { SettingsStore } from "../../core/store/settingsStore";
 import { isFormFieldTarget } from "./formFields";
-import { resetShuttle } from "./shuttle";
+import type { Shuttle } from "./shuttle";
 
 export interface KeyboardDeps {
   /** The window's actions; a binding runs the action of its id. */
@@ -15,11 +15,13 @@ export interface KeyboardDeps {
   settings: SettingsStore;
   /** Where key presses are heard. */
   target: EventTarget;
+  /** The window's shuttle, at rest while no handler is installed. */
+  shuttle: Shuttle;
 }
 
 /** Installs the handler; returns the function that removes it. */
-export function installKeyboardHandler({ actions, settings, target }: KeyboardDeps): () => void {
-  resetShuttle();
+export function installKeyboardHandler({ actions, settings, target, shuttle }: KeyboardDeps): () => void {
+  shuttle.reset();
 
   const onKeyDown = (event: Event) => {
     if (!(event instanceof KeyboardEvent) || isFormFieldTarget(event.target)) return;
@@ -33,6 +35,6 @@ export function installKeyboardHandler({ actions, settings, target }: KeyboardDe
   target.addEventListener("keydown", onKeyDown);
   return () => {
     target.removeEventListener("keydown", onKeyDown);
-    resetShuttle();
+    shuttle.reset();
   };
 }

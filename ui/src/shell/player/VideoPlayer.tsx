@@ -6,7 +6,7 @@ import { Pause, Play, RotateCcw, RotateCw } from "lucide-react";
 import { clamp } from "../../core/editDecisions";
 import { useEditor, useServices } from "../ShellContext";
 import { attachPlaybackDriver } from "./playbackDriver";
-import { formatClock } from "./playbackSync";
+import { formatClock } from "./rules/playbackSync";
 
 const JUMP_SECONDS = 5;
 

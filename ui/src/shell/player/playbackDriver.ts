@@ -2,7 +2,7 @@
 // and mirrors the element's position, duration and playing state into the editor store.
 
 import type { EditorStore } from "../../core/editorStore";
-import { syncPlayback, type PlaybackTarget, type RateForSpeed } from "./playbackSync";
+import { syncPlayback, type PlaybackTarget, type RateForSpeed } from "./rules/playbackSync";
 
 /** The media element as the driver sees it. */
 export interface DrivenMedia extends PlaybackTarget, EventTarget {

@@ -3,7 +3,7 @@
 // play/pause.
 
 import type { EditorStore } from "../../core/editorStore";
-import { seekPlayback, type RateForSpeed } from "./playbackSync";
+import { seekPlayback, type RateForSpeed } from "./rules/playbackSync";
 
 export interface PlayerHandle {
   /** The media element while the player is shown, else null. */

@@ -2,11 +2,13 @@
 // memory and a health check that answers as told.
 
 import { render } from "@testing-library/react";
+import type { ReactNode } from "react";
 import { vi } from "vitest";
 import type { Word } from "../../core/documentTypes";
-import { createEditorStore } from "../../core/editorStore";
+import { createEditorStore, type EditorStore } from "../../core/editorStore";
 import { createMemorySettings } from "../../core/store/settingsStore";
 import { App } from "../App";
+import { ShellProvider } from "../ShellContext";
 import { createShellServices, type ShellServices } from "../shellServices";
 import { createFakeHostBridge, type FakeHostBridge } from "./fakeHostBridge";
 
@@ -19,24 +21,36 @@ export interface ShellFixture {
   clock: { time: Date };
 }
 
-export function createShellFixture(
-  options: { settings?: Record<string, string>; windowStorage?: Record<string, string> } = {},
-): ShellFixture {
+export interface ShellFixtureOptions {
+  settings?: Record<string, string>;
+  windowStorage?: Record<string, string>;
+  /** A store to use instead of a fresh one (made with the fixture's settings and clock). */
+  editor?: EditorStore;
+  /** The HTTP client for the processing service; by default one whose /health answers as told. */
+  fetch?: typeof fetch;
+}
+
+export function createShellFixture(options: ShellFixtureOptions = {}): ShellFixture {
   const clock = { time: new Date("2024-05-01T10:00:00.000Z") };
   const bridge = createFakeHostBridge();
   const health = { ok: true };
   const reload = vi.fn();
   const settings = createMemorySettings(options.settings);
   const services = createShellServices({
-    editor: createEditorStore({ settings, now: () => clock.time }),
+    editor: options.editor ?? createEditorStore({ settings, now: () => clock.time }),
     bridge,
     settings,
     windowStorage: createMemorySettings(options.windowStorage),
-    fetch: vi.fn(async () => new Response(null, { status: health.ok ? 200 : 503 })),
+    fetch: options.fetch ?? vi.fn(async () => new Response(null, { status: health.ok ? 200 : 503 })),
     now: () => clock.time,
     reload,
   });
   return { services, bridge, health, reload, clock };
+}
+
+/** Renders views of the shell (not the whole window) with the services they read. */
+export function renderWithServices(services: ShellServices, ui: ReactNode) {
+  return render(<ShellProvider value={services}>{ui}</ShellProvider>);
 }
 
 export function renderShell(fixture: ShellFixture = createShellFixture()) {

@@ -4,8 +4,8 @@ import { memo } from "react";
 import type { Segment, ZoneKind } from "../../core/documentTypes";
 import type { WordZoneMembership } from "../../core/editDecisions";
 import { WordBox, type WordHandlers } from "./WordBox";
-import { inAnyZone, wordLookClasses } from "./wordLook";
-import { isLowConfidence, wordTooltip } from "./wordTooltip";
+import { inAnyZone, wordLookClasses } from "./rules/wordLook";
+import { isLowConfidence, wordTooltip } from "./rules/wordTooltip";
 
 export interface ZoneDragRange {
   first: number;

@@ -1,13 +1,13 @@
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Word } from "../../core/documentTypes";
 import type { EditorStore } from "../../core/editorStore";
-import { createMemorySettings } from "../../core/store/settingsStore";
 import { storeWithMedia } from "../../test/editorFixture";
 import { giveElementsClientHeight } from "../../test/layout";
 import { makeWords } from "../../test/words";
-import { TranscriptEditor, type TranscriptEditorProps } from "./TranscriptEditor";
-import { CONFIDENCE_THRESHOLD_KEY } from "./wordTooltip";
+import { createShellFixture, renderWithServices } from "../testing/shellFixture";
+import { TranscriptEditor } from "./TranscriptEditor";
+import { CONFIDENCE_THRESHOLD_KEY } from "./rules/wordTooltip";
 import type { ZoneModes } from "../shellStore";
 
 /** Twelve words, one second apart: word i runs from i to i + 0.5. */
@@ -34,21 +34,22 @@ interface Setup {
 function setup(options: Setup = {}) {
   const store = options.store ?? storeWithMedia({ words: options.words ?? WORDS, duration: 20 });
   const media = { currentTime: 0 };
-  const showMessage = vi.fn();
-  const settings = createMemorySettings(
-    options.threshold === undefined ? {} : { [CONFIDENCE_THRESHOLD_KEY]: options.threshold },
-  );
-  const props: TranscriptEditorProps = {
-    zoneModes: options.zoneModes ?? NO_MODES,
-    newGainDb: 3,
-    newSpeed: 1.25,
-    showMessage,
-    getMediaElement: () => media as HTMLMediaElement,
-    store,
-    settings,
+  const { services } = createShellFixture({
+    editor: store,
+    settings: options.threshold === undefined ? {} : { [CONFIDENCE_THRESHOLD_KEY]: options.threshold },
     fetch: options.fetch,
-  };
-  const view = render(<TranscriptEditor {...props} />);
+  });
+  services.player.attach(media as HTMLVideoElement);
+  const shell = services.shell.getState();
+  shell.setNewGainFromField("3");
+  shell.setNewSpeedFromField("1.25");
+  const mode = (Object.keys(options.zoneModes ?? NO_MODES) as Array<keyof ZoneModes>).find(
+    (kind) => options.zoneModes?.[kind],
+  );
+  if (mode) shell.toggleZoneMode(mode);
+  const view = renderWithServices(services, <TranscriptEditor />);
+  /** The message boxes the editor asked the shell to show. */
+  const messages = () => services.shell.getState().messages;
   const word = (index: number) => document.getElementById(`word-${index}`)!;
   const selection = () => [...store.getState().selectedWordIndices].sort((a, b) => a - b);
   /** A full press on a word: press, release and click, as a pointer makes them. */
@@ -57,7 +58,7 @@ function setup(options: Setup = {}) {
     fireEvent.mouseUp(word(index), init);
     fireEvent.click(word(index), init);
   };
-  return { store, media, showMessage, view, word, selection, clickWord, props };
+  return { store, media, messages, view, word, selection, clickWord, services };
 }
 
 describe("words", () => {
@@ -397,11 +398,11 @@ describe("re-transcription", () => {
   it("shows the service's error, logs it and leaves the transcript unchanged", async () => {
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
     const fetchImpl = reply({ detail: "Model not loaded" }, { status: 500, statusText: "Server Error" });
-    const { clickWord, store, showMessage } = setup({ fetch: fetchImpl });
+    const { clickWord, store, messages } = setup({ fetch: fetchImpl });
     const before = store.getState().words;
     clickWord(1);
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Re-transcribe" })));
-    expect(showMessage).toHaveBeenCalledWith("Re-transcribe failed: Model not loaded");
+    expect(messages()).toContainEqual("Re-transcribe failed: Model not loaded");
     expect(error).toHaveBeenCalledWith("Re-transcribe error:", expect.any(Error));
     expect(store.getState().words).toBe(before);
     expect(screen.getByRole("button", { name: "Re-transcribe" })).toBeEnabled();
@@ -426,14 +427,12 @@ describe("re-transcription", () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
     let answer!: (response: Response) => void;
     const fetchImpl = vi.fn(() => new Promise<Response>((resolve) => (answer = resolve)));
-    const { clickWord, store, showMessage } = setup({ fetch: fetchImpl });
+    const { clickWord, store, messages } = setup({ fetch: fetchImpl });
     clickWord(1);
     fireEvent.click(screen.getByRole("button", { name: "Re-transcribe" }));
     act(() => store.getState().loadVideo("/media/other.mp4"));
     await act(async () => answer(new Response(JSON.stringify({ words: [{ word: "x", start: 1, end: 2 }] }))));
     expect(store.getState().words).toEqual([]);
-    expect(showMessage).toHaveBeenCalledWith(
-      "Re-transcribe failed: the transcript changed while re-transcribing",
-    );
+    expect(messages()).toContainEqual("Re-transcribe failed: the transcript changed while re-transcribing");
   });
 });

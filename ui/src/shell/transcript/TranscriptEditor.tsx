@@ -3,45 +3,19 @@
 
 import { defaultRangeExtractor, useVirtualizer, type Range, type Virtualizer } from "@tanstack/react-virtual";
 import { useCallback, useEffect, useMemo, useRef, useState, type RefObject } from "react";
-import { useStore } from "zustand";
-import type { Segment, ZoneKind } from "../../core/documentTypes";
-import { addZoneOverSelection } from "../../actions/zoneEdits";
+import type { Segment } from "../../core/documentTypes";
 import { wordZoneMembership } from "../../core/editDecisions";
-import { editorStore, type EditorStore } from "../../core/editorStore";
-import { defaultSettingsStore, type SettingsStore } from "../../core/store/settingsStore";
-import { findMediaElement } from "./mediaElement";
+import { useEditor, useServices, useShell } from "../ShellContext";
 import { SegmentParagraph } from "./SegmentParagraph";
 import { TranscriptToolRow } from "./TranscriptToolRow";
 import { usePlayingWord } from "./usePlayingWord";
-import { useRetranscribe } from "./useRetranscribe";
 import { useTranscriptFind } from "./useTranscriptFind";
 import { useWordInteractions } from "./useWordInteractions";
-import { indexesWithinMargin, segmentIndexOfWord } from "./virtualRange";
-import { readConfidenceThreshold } from "./wordTooltip";
-import type { ZoneModes } from "../shellStore";
+import { indexesWithinMargin, segmentIndexOfWord } from "./rules/virtualRange";
+import { readConfidenceThreshold } from "./rules/wordTooltip";
 import "./transcript.css";
 
-export interface TranscriptEditorProps {
-  /** The shell's four zone modes (at most one on). */
-  zoneModes: ZoneModes;
-  /** The shell's gain for new gain zones, dB. */
-  newGainDb: number;
-  /** The shell's speed for new speed zones. */
-  newSpeed: number;
-  /** Words another view points out (marked until it stops). */
-  flaggedWords?: ReadonlySet<number>;
-  /** Shows a modal message box (re-transcription failures). */
-  showMessage(text: string): void;
-  /** The window's media element; by default the page's first video element. */
-  getMediaElement?: () => HTMLMediaElement | null;
-  store?: EditorStore;
-  settings?: SettingsStore;
-  /** The HTTP client for the processing service; the window's fetch by default. */
-  fetch?: typeof fetch;
-}
-
 const LINE_HEIGHT_PX = 26;
-const NONE_FLAGGED: ReadonlySet<number> = new Set();
 const WORDS_PER_LINE_GUESS = 10;
 
 /** A first guess of a paragraph's height, until it is measured. */
@@ -79,25 +53,25 @@ function within(index: number, first: number, count: number): number {
   return index >= first && index < first + count ? index : -1;
 }
 
-export function TranscriptEditor({
-  zoneModes,
-  newGainDb,
-  newSpeed,
-  flaggedWords = NONE_FLAGGED,
-  showMessage,
-  getMediaElement = findMediaElement,
-  store = editorStore,
-  settings,
-  fetch: fetchImpl,
-}: TranscriptEditorProps) {
-  const words = useStore(store, (state) => state.words);
-  const segments = useStore(store, (state) => state.segments);
-  const cutRanges = useStore(store, (state) => state.cutRanges);
-  const muteRanges = useStore(store, (state) => state.muteRanges);
-  const gainRanges = useStore(store, (state) => state.gainRanges);
-  const speedRanges = useStore(store, (state) => state.speedRanges);
-  const selectedWordIndices = useStore(store, (state) => state.selectedWordIndices);
-  const hoveredWordIndex = useStore(store, (state) => state.hoveredWordIndex);
+/**
+ * The editor of the window's document, working with the window's services: the store,
+ * the shell's zone modes and values for new zones, the player's element, the settings.
+ */
+export function TranscriptEditor() {
+  const { editor: store, player, settings, find: findRequests } = useServices();
+  const zoneModes = useShell((state) => state.zoneModes);
+  const newGainDb = useShell((state) => state.newGainDb);
+  const newSpeed = useShell((state) => state.newSpeed);
+  const flaggedWords = useShell((state) => state.flaggedWords);
+  const words = useEditor((state) => state.words);
+  const segments = useEditor((state) => state.segments);
+  const cutRanges = useEditor((state) => state.cutRanges);
+  const muteRanges = useEditor((state) => state.muteRanges);
+  const gainRanges = useEditor((state) => state.gainRanges);
+  const speedRanges = useEditor((state) => state.speedRanges);
+  const selectedWordIndices = useEditor((state) => state.selectedWordIndices);
+  const hoveredWordIndex = useEditor((state) => state.hoveredWordIndex);
+  const getMediaElement = useCallback(() => player.element, [player]);
 
   const scrollRef = useRef<HTMLDivElement>(null);
   const virtualizerRef = useRef<Virtualizer<HTMLDivElement, Element> | null>(null);
@@ -154,7 +128,7 @@ export function TranscriptEditor({
     [scrollToSegmentOf],
   );
 
-  const find = useTranscriptFind(words, reveal);
+  const find = useTranscriptFind(words, reveal, findRequests);
   const getStoreTime = useCallback(() => store.getState().currentTime, [store]);
   const playing = usePlayingWord(words, getMediaElement, getStoreTime);
   useEffect(() => {
@@ -163,17 +137,8 @@ export function TranscriptEditor({
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [playing]);
 
-  const retranscription = useRetranscribe(store, showMessage, fetchImpl);
   const newZoneValues = useMemo(() => ({ gainDb: newGainDb, speed: newSpeed }), [newGainDb, newSpeed]);
   const interactions = useWordInteractions({ store, zoneModes, newZoneValues, getMediaElement });
-
-  const onZoneAction = useCallback(
-    (kind: ZoneKind) => {
-      const check = kind === "cut" ? "cutSelectedWords" : undefined;
-      addZoneOverSelection(store.getState(), kind, newZoneValues, { check });
-    },
-    [store, newZoneValues],
-  );
 
   const membership = useMemo(
     () =>
@@ -184,20 +149,12 @@ export function TranscriptEditor({
   const matchSet = useMemo(() => new Set(find.matches), [find.matches]);
   const currentMatch = find.matches.length > 0 ? find.matches[find.current] : -1;
   // Read at every drawing, so a change in the settings panel shows at once.
-  const confidenceThreshold = readConfidenceThreshold(settings ?? defaultSettingsStore());
+  const confidenceThreshold = readConfidenceThreshold(settings);
   const { zoneDrag, editing } = interactions;
 
   return (
     <div className="transcript-editor">
-      <TranscriptToolRow
-        find={find}
-        hasSelection={selectedWordIndices.length > 0}
-        newGainDb={newGainDb}
-        newSpeed={newSpeed}
-        retranscribing={retranscription.running}
-        onZoneAction={onZoneAction}
-        onRetranscribe={() => void retranscription.start()}
-      />
+      <TranscriptToolRow find={find} hasSelection={selectedWordIndices.length > 0} />
       <div
         ref={scrollRef}
         className="transcript-list"

@@ -1,42 +1,23 @@
 // The row above the transcript: "Find" with its find bar at the left, and the actions on
-// the selected words at the right while words are selected.
+// the selected words at the right while words are selected. The buttons are actions of
+// the action table ("search", "selection-…", "retranscribe-selection").
 
 import { ChevronDown, ChevronUp, Loader2, Search, X } from "lucide-react";
 import { useEffect, useRef, type KeyboardEvent } from "react";
+import { ActionButton } from "../../actions/ActionButton";
+import { useAction } from "../../actions/useAction";
 import type { ZoneKind } from "../../core/documentTypes";
-import { matchCounterText } from "./findMatches";
-import { gainButtonLabel, speedButtonLabel } from "./selectionActionLabels";
+import { useShell } from "../ShellContext";
+import { matchCounterText } from "./rules/findMatches";
 import type { TranscriptFind } from "./useTranscriptFind";
 
 export interface TranscriptToolRowProps {
   find: TranscriptFind;
   hasSelection: boolean;
-  newGainDb: number;
-  newSpeed: number;
-  retranscribing: boolean;
-  onZoneAction(kind: ZoneKind): void;
-  onRetranscribe(): void;
 }
 
 /** The selection bar's zone buttons, in order. */
-const ZONE_ACTIONS: ReadonlyArray<{
-  kind: ZoneKind;
-  title: string;
-  label(newGainDb: number, newSpeed: number): string;
-}> = [
-  { kind: "cut", title: "Remove this word range from the output", label: () => "Cut" },
-  { kind: "mute", title: "Silence audio for this word range", label: () => "Mute" },
-  {
-    kind: "gain",
-    title: "Adjust volume for this word range — positive boosts, negative reduces",
-    label: (gainDb) => gainButtonLabel(gainDb),
-  },
-  {
-    kind: "speed",
-    title: "Change playback speed for this word range — lower is slower, higher is faster",
-    label: (_gainDb, speed) => speedButtonLabel(speed),
-  },
-];
+const ZONE_KINDS: readonly ZoneKind[] = ["cut", "mute", "gain", "speed"];
 
 function FindBar({ find }: { find: TranscriptFind }) {
   const field = useRef<HTMLInputElement>(null);
@@ -88,51 +69,35 @@ function FindBar({ find }: { find: TranscriptFind }) {
   );
 }
 
-export function TranscriptToolRow({
-  find,
-  hasSelection,
-  newGainDb,
-  newSpeed,
-  retranscribing,
-  onZoneAction,
-  onRetranscribe,
-}: TranscriptToolRowProps) {
+/** "Re-transcribe", with a spinning icon while one runs. */
+function RetranscribeButton() {
+  const { text, tooltip, enabled, run } = useAction("retranscribe-selection");
+  const running = useShell((state) => state.retranscribing);
+  return (
+    <button type="button" className="transcript-button" title={tooltip} disabled={!enabled} onClick={run}>
+      {running && <Loader2 size={14} className="transcript-spin" />}
+      {running ? ` ${text}` : text}
+    </button>
+  );
+}
+
+export function TranscriptToolRow({ find, hasSelection }: TranscriptToolRowProps) {
   return (
     <div className="transcript-tools">
       <div className="transcript-tools__find">
-        <button type="button" className="transcript-button" title="Find (Ctrl+F)" onClick={find.openFind}>
-          <Search size={14} /> Find
-        </button>
+        <ActionButton actionId="search" className="transcript-button" icon={<Search size={14} />} />
         {find.open && <FindBar find={find} />}
       </div>
       {hasSelection && (
         <div className="transcript-tools__selection" role="toolbar" aria-label="Selected words">
-          {ZONE_ACTIONS.map(({ kind, title, label }) => (
-            <button
+          {ZONE_KINDS.map((kind) => (
+            <ActionButton
               key={kind}
-              type="button"
+              actionId={`selection-${kind}`}
               className={`transcript-button transcript-button--${kind}`}
-              title={title}
-              onClick={() => onZoneAction(kind)}
-            >
-              {label(newGainDb, newSpeed)}
-            </button>
+            />
           ))}
-          <button
-            type="button"
-            className="transcript-button"
-            title="Re-run Whisper transcription on this segment"
-            disabled={retranscribing}
-            onClick={onRetranscribe}
-          >
-            {retranscribing ? (
-              <>
-                <Loader2 size={14} className="transcript-spin" /> Re-transcribing...
-              </>
-            ) : (
-              "Re-transcribe"
-            )}
-          </button>
+          <RetranscribeButton />
         </div>
       )}
     </div>

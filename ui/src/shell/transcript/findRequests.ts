@@ -1,16 +1,24 @@
-// Lets the keyboard's "search" shortcut press the transcript editor's "Find" button. The
-// editor on screen registers its handler; with no editor shown the request does nothing.
+// Lets the "search" action press the transcript editor's "Find" button. The editor on
+// screen registers its handler with its window's requests; with no editor shown a
+// request does nothing.
 
-let openFindHandler: (() => void) | null = null;
-
-/** Registers the shown editor's handler; returns the function that unregisters it. */
-export function registerFindHandler(handler: () => void): () => void {
-  openFindHandler = handler;
-  return () => {
-    if (openFindHandler === handler) openFindHandler = null;
-  };
+export interface FindRequests {
+  /** Registers the shown editor's handler; returns the function that unregisters it. */
+  register(handler: () => void): () => void;
+  request(): void;
 }
 
-export function requestTranscriptFind(): void {
-  openFindHandler?.();
+export function createFindRequests(): FindRequests {
+  let openFind: (() => void) | null = null;
+  return {
+    register(handler) {
+      openFind = handler;
+      return () => {
+        if (openFind === handler) openFind = null;
+      };
+    },
+    request() {
+      openFind?.();
+    },
+  };
 }

@@ -1,4 +1,3 @@
-export { TranscriptEditor, type TranscriptEditorProps } from "./TranscriptEditor";
-export { requestTranscriptFind } from "./findRequests";
-export { findMediaElement } from "./mediaElement";
-export { CONFIDENCE_THRESHOLD_KEY, readConfidenceThreshold } from "./wordTooltip";
+export { TranscriptEditor } from "./TranscriptEditor";
+export { createFindRequests, type FindRequests } from "./findRequests";
+export { CONFIDENCE_THRESHOLD_KEY, readConfidenceThreshold } from "./rules/wordTooltip";

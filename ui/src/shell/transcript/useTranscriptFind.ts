@@ -3,8 +3,8 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { Word } from "../../core/documentTypes";
 import { isFormFieldTarget } from "../keyboard/formFields";
-import { registerFindHandler } from "./findRequests";
-import { findMatches, shownMatchPosition, stepMatchPosition } from "./findMatches";
+import type { FindRequests } from "./findRequests";
+import { findMatches, shownMatchPosition, stepMatchPosition } from "./rules/findMatches";
 
 export interface TranscriptFind {
   open: boolean;
@@ -24,6 +24,8 @@ export interface TranscriptFind {
 export function useTranscriptFind(
   words: readonly Word[],
   reveal: (wordIndex: number) => void,
+  /** The window's find requests: the "search" action opens this find bar through them. */
+  requests: FindRequests,
 ): TranscriptFind {
   const [open, setOpen] = useState(false);
   const [query, setQueryText] = useState("");
@@ -57,7 +59,7 @@ export function useTranscriptFind(
     show(list[next]);
   }, []);
 
-  useEffect(() => registerFindHandler(openFind), [openFind]);
+  useEffect(() => requests.register(openFind), [requests, openFind]);
 
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {

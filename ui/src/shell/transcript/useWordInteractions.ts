@@ -6,7 +6,7 @@ import { warnAssertion } from "../../core/assertions";
 import type { EditorStore } from "../../core/editorStore";
 import { isFormFieldTarget } from "../keyboard/formFields";
 import type { ZoneDragRange } from "./SegmentParagraph";
-import { indexRange, shiftPressSelection } from "./selectionRules";
+import { indexRange, shiftPressSelection } from "./rules/selection";
 import type { WordHandlers } from "./WordBox";
 import type { ZoneModes } from "../shellStore";
 import { addZoneOver, type NewZoneValues } from "../../actions/zoneEdits";

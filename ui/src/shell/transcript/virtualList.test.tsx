@@ -1,7 +1,8 @@
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterAll, afterEach, beforeAll, expect, it, vi } from "vitest";
+import { act, cleanup, fireEvent, screen } from "@testing-library/react";
+import { afterAll, afterEach, beforeAll, expect, it } from "vitest";
 import { storeWithMedia } from "../../test/editorFixture";
 import { makeWords } from "../../test/words";
+import { createShellFixture, renderWithServices } from "../testing/shellFixture";
 import { TranscriptEditor } from "./TranscriptEditor";
 
 // A list 600 px high whose paragraphs measure 100 px each.
@@ -41,16 +42,7 @@ it("builds only the paragraphs within 200 px of the view, following the scroll",
     })),
     language: "en",
   });
-  render(
-    <TranscriptEditor
-      zoneModes={{ cut: false, mute: false, gain: false, speed: false }}
-      newGainDb={0}
-      newSpeed={1}
-      showMessage={vi.fn()}
-      getMediaElement={() => null}
-      store={store}
-    />,
-  );
+  renderWithServices(createShellFixture({ editor: store }).services, <TranscriptEditor />);
   const built = () => document.querySelectorAll(".transcript-segment").length;
   expect(document.getElementById("word-0")).not.toBeNull();
   expect(built()).toBe(8); // 600 px of view and 200 px below it

@@ -14,8 +14,9 @@ export function activeZoneMode(modes: ZoneModes): ZoneKind | null {
 }
 
 /**
- * Removes, for each kind, the word's zone: the first zone in list order covering it.
- * Looked up in the lists as they are at the press, for this one word.
+ * "Restore": removes, for each kind, the word's zone (the first zone in list order
+ * covering it), as one undo step. Looked up in the lists as they are at the press, for
+ * this one word.
  */
 export function removeWordZones(editor: EditorState, word: TimeRange): void {
   const covering = <T extends TimeRange>(zones: readonly T[]) =>
@@ -24,8 +25,10 @@ export function removeWordZones(editor: EditorState, word: TimeRange): void {
   const mute = covering(editor.muteRanges);
   const gain = covering(editor.gainRanges);
   const speed = covering(editor.speedRanges);
-  if (cut) editor.removeCutRange(cut.id);
-  if (mute) editor.removeMuteRange(mute.id);
-  if (gain) editor.removeGainRange(gain.id);
-  if (speed) editor.removeSpeedRange(speed.id);
+  editor.transaction("Restore", () => {
+    if (cut) editor.removeCutRange(cut.id);
+    if (mute) editor.removeMuteRange(mute.id);
+    if (gain) editor.removeGainRange(gain.id);
+    if (speed) editor.removeSpeedRange(speed.id);
+  });
 }

@@ -3,7 +3,7 @@
 // belong to one store and never go back, and a document brought in from a file moves
 // them past every number it already uses, so a new id never repeats one in the document.
 
-import type { EditorDocument } from "./editorState";
+import type { EditorDocument } from "./fields";
 
 export type ItemIdPrefix = "cut_" | "mute_" | "gain_" | "speed_" | "marker_";
 export const TRIM_GROUP_PREFIX = "trimgrp_";

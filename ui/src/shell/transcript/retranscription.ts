@@ -1,33 +1,29 @@
-// Re-transcription of the selected stretch, one at a time.
+// Re-transcription of the selected stretch, one at a time per window. Its running state
+// lives in the shell's view state, where the selection bar's button reads it.
 
-import { useCallback, useRef, useState } from "react";
 import { warnAssertion } from "../../core/assertions";
 import type { EditorStore } from "../../core/editorStore";
+import type { ShellStore } from "../shellStore";
 import { RETRANSCRIBE_FAILED, requestSegmentWords } from "./retranscribe";
-import { sortedIndices } from "./selectionRules";
+import { sortedIndices } from "./rules/selection";
 
-export interface Retranscription {
-  running: boolean;
-  start(): Promise<void>;
+export interface RetranscriptionDeps {
+  editor: EditorStore;
+  shell: ShellStore;
+  fetch: typeof fetch;
 }
 
-export function useRetranscribe(
-  store: EditorStore,
-  showMessage: (text: string) => void,
-  fetchImpl?: typeof fetch,
-): Retranscription {
-  const [running, setRunning] = useState(false);
-  // The state above lags a render behind; this guard stops a second request at once.
-  const runningRef = useRef(false);
+/** Re-transcribes the selected words and splices the answer in; resolves when it has ended. */
+export type Retranscribe = () => Promise<void>;
 
-  const start = useCallback(async () => {
-    const { videoPath, selectedWordIndices, words, backendUrl } = store.getState();
-    if (!videoPath || selectedWordIndices.length === 0 || runningRef.current) return;
-    const finish = () => {
-      runningRef.current = false;
-      setRunning(false);
-    };
-    runningRef.current = true;
+export function createRetranscription({ editor, shell, fetch }: RetranscriptionDeps): Retranscribe {
+  // The shell's flag is set in the same call, so a second request is refused at once.
+  const running = () => shell.getState().retranscribing;
+  const setRunning = (value: boolean) => shell.getState().setRetranscribing(value);
+
+  return async () => {
+    const { videoPath, selectedWordIndices, words, backendUrl } = editor.getState();
+    if (!videoPath || selectedWordIndices.length === 0 || running()) return;
     setRunning(true);
     const sorted = sortedIndices(selectedWordIndices);
     const firstIndex = sorted[0];
@@ -36,17 +32,17 @@ export function useRetranscribe(
     const last = words[lastIndex];
     if (!first || !last) {
       warnAssertion("handleReTranscribe: sorted indices out of bounds");
-      finish();
+      setRunning(false);
       return;
     }
     try {
       const newWords = await requestSegmentWords(
         { backendUrl, filePath: videoPath, start: first.start, end: last.end },
-        fetchImpl ?? fetch,
+        fetch,
       );
       // The answer belongs to the words it was asked for: if the recording or those
       // words changed meanwhile, splicing it in would put it in the wrong place.
-      const now = store.getState();
+      const now = editor.getState();
       if (now.videoPath !== videoPath || now.words[firstIndex] !== first || now.words[lastIndex] !== last) {
         throw new Error(`${RETRANSCRIBE_FAILED}: the transcript changed while re-transcribing`);
       }
@@ -54,11 +50,9 @@ export function useRetranscribe(
     } catch (error) {
       console.error("Re-transcribe error:", error);
       const message = error instanceof Error ? error.message : "";
-      showMessage(message || RETRANSCRIBE_FAILED);
+      shell.getState().showMessage(message || RETRANSCRIBE_FAILED);
     } finally {
-      finish();
+      setRunning(false);
     }
-  }, [store, showMessage, fetchImpl]);
-
-  return { running, start };
+  };
 }

@@ -1,6 +1,6 @@
 // How a word is drawn: which tint, outline and text colour wins when several states apply.
 
-import type { ZoneKind } from "../../core/documentTypes";
+import type { ZoneKind } from "../../../core/documentTypes";
 
 export interface WordState {
   /** The kinds of zone the word belongs to. */

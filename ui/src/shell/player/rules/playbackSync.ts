@@ -3,7 +3,7 @@
 // element-like target; they run on every displayed frame, so they scan linearly and
 // touch the target only when a value changes.
 
-import type { CutRange, MuteRange, SpeedRange, TimeRange } from "../../core/documentTypes";
+import type { CutRange, MuteRange, SpeedRange, TimeRange } from "../../../core/documentTypes";
 
 /** Cut jumps made by one sync; a longer chain is continued by the next sync. */
 export const MAX_CUT_JUMPS = 10;

@@ -1,6 +1,6 @@
 // Finding text in the transcript: a query matches single words, never across two.
 
-import type { Word } from "../../core/documentTypes";
+import type { Word } from "../../../core/documentTypes";
 
 /** Indices of the words whose lower-cased text contains the trimmed, lower-cased query. */
 export function findMatches(words: readonly Word[], query: string): number[] {

@@ -1,9 +1,14 @@
 // Which segments the transcript list builds: those within a margin of pixels around the
 // visible part, rather than a fixed number of extra items.
 
-import type { Range } from "@tanstack/react-virtual";
-
 export const BUILD_MARGIN_PX = 200;
+
+/** The virtualiser's visible range of items (its `Range`, as far as the rule reads it). */
+export interface VisibleRange {
+  startIndex: number;
+  endIndex: number;
+  count: number;
+}
 
 export interface ItemExtent {
   start: number;
@@ -15,7 +20,7 @@ export interface ItemExtent {
  * reaches into the view or the margin above or below it. Items are in list order.
  */
 export function indexesWithinMargin(
-  range: Range,
+  range: VisibleRange,
   items: readonly ItemExtent[],
   viewTop: number,
   viewHeight: number,

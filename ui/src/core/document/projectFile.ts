@@ -1,4 +1,5 @@
-// The project file: building it from the editor's document and reading one back.
+// The project file: building it from the editor's document (which members, in which
+// order and how: fields.ts) and reading one back.
 
 import type {
   AdditionalClip,
@@ -14,8 +15,7 @@ import type {
   ZoomConfig,
 } from "../documentTypes";
 import { clamp, isValidStoredZone, MAX_GLOBAL_GAIN_DB, MIN_GLOBAL_GAIN_DB } from "../editDecisions/zoneRules";
-import type { EditorDocument } from "./editorState";
-import { INITIAL_ZOOM_CONFIG } from "./editorState";
+import { FIELD_TABLE, INITIAL_ZOOM_CONFIG, PROJECT_FILE_MEMBERS, type EditorDocument } from "./fields";
 import type { IdCounters, ItemIdPrefix } from "./idCounters";
 import { withGlobalStartIndices, withoutGlobalStartIndices } from "./transcriptLists";
 
@@ -46,31 +46,32 @@ export interface ProjectDocument {
   backgroundMusic?: BackgroundMusic;
 }
 
+/** The project file of the document, saved at that time. Raises "No video loaded" without media. */
 export function buildProjectDocument(document: EditorDocument, savedAt: Date): ProjectDocument {
   if (!document.videoPath) throw new Error("No video loaded");
   const time = savedAt.toISOString();
-  const project: ProjectDocument = {
-    version: PROJECT_VERSION,
-    videoPath: document.videoPath,
-    ...(document.exportedAudioPath !== null && { exportedAudioPath: document.exportedAudioPath }),
-    ...(document.transcriptionModel !== null && { transcriptionModel: document.transcriptionModel }),
-    words: document.words,
-    segments: withoutGlobalStartIndices(document.segments),
-    cutRanges: document.cutRanges,
-    muteRanges: document.muteRanges,
-    gainRanges: document.gainRanges,
-    speedRanges: document.speedRanges,
-    globalGainDb: document.globalGainDb,
-    silenceTrimGroups: document.silenceTrimGroups,
-    timelineMarkers: document.timelineMarkers,
-    language: document.language,
-    createdAt: time,
-    modifiedAt: time,
-    zoomConfig: document.zoomConfig,
-    additionalClips: document.additionalClips,
-    ...(document.backgroundMusic !== null && { backgroundMusic: document.backgroundMusic }),
-  };
-  return project;
+  const own: Record<string, unknown> = { version: PROJECT_VERSION, createdAt: time, modifiedAt: time };
+  const project: Record<string, unknown> = {};
+  for (const member of PROJECT_FILE_MEMBERS) {
+    if (member in own) {
+      project[member] = own[member];
+      continue;
+    }
+    const field = member as keyof EditorDocument;
+    const value = document[field];
+    switch (FIELD_TABLE[field].projectFile) {
+      case "written":
+        project[member] = value;
+        break;
+      case "written when set":
+        if (value !== null) project[member] = value;
+        break;
+      case "written without segment start indices":
+        project[member] = withoutGlobalStartIndices(value as EditorDocument["segments"]);
+        break;
+    }
+  }
+  return project as unknown as ProjectDocument;
 }
 
 /** The document fields a project file provides; the caller supplies the rest. */

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { CutRange, MuteRange, SpeedRange } from "../../core/documentTypes";
+import type { CutRange, MuteRange, SpeedRange } from "../../../core/documentTypes";
 import {
   formatClock,
   seekPlayback,

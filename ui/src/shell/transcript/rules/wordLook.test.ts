@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { createMemorySettings } from "../../core/store/settingsStore";
+import { createMemorySettings } from "../../../core/store/settingsStore";
 import { wordLookClasses, type WordState } from "./wordLook";
 import {
   CONFIDENCE_THRESHOLD_KEY,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { makeWords } from "../../test/words";
+import { makeWords } from "../../../test/words";
 import { findMatches, matchCounterText, shownMatchPosition, stepMatchPosition } from "./findMatches";
 
 const words = makeWords(["the", 0, 1], ["There", 1, 2], ["was", 2, 3], ["weather", 3, 4], ["then", 4, 5]);

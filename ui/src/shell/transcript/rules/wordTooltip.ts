@@ -1,7 +1,7 @@
 // A word's low-confidence mark and its tooltip.
 
-import type { Word } from "../../core/documentTypes";
-import type { SettingsStore } from "../../core/store/settingsStore";
+import type { Word } from "../../../core/documentTypes";
+import type { SettingsStore } from "../../../core/store/settingsStore";
 
 export const CONFIDENCE_THRESHOLD_KEY = "quillora:confidenceThreshold";
 /** The threshold for stored text that does not read as a number. */

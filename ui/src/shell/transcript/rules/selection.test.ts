@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { indexRange, shiftPressSelection } from "./selectionRules";
+import { indexRange, shiftPressSelection } from "./selection";
 import { indexesWithinMargin, segmentIndexOfWord } from "./virtualRange";
 
 describe("selection rules", () => {
