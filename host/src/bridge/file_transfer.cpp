@@ -14,6 +14,7 @@ namespace quillora::bridge {
 namespace {
 
 constexpr int kOk = 200;
+constexpr int kNoContent = 204;
 constexpr int kFailed = 500;
 
 TransferRefusal refuse(int status, std::string text) { return {status, std::move(text)}; }
@@ -24,10 +25,10 @@ struct TransferAnswer {
   std::string body;
 };
 
-TransferAnswer answer_of(const Outcome& outcome) {
+TransferAnswer answer_of(TransferKind kind, const Outcome& outcome) {
   if (!outcome.ok()) return {kFailed, outcome.error()};
   if (outcome.value().is_string()) return {kOk, outcome.value().get_ref<const std::string&>()};
-  return {kOk, {}};
+  return {kind == TransferKind::ReadAutosave ? kNoContent : kOk, {}};
 }
 
 // Data owner: the GTask owns one job (freed with the task); the job holds its own reference to the
@@ -64,7 +65,7 @@ void run_job(GTask* task, gpointer, gpointer task_data, GCancellable*) {
                                    g_bytes_get_size(job->body.get()))
                 : std::string_view();
   try {
-    job->answer = answer_of(run_transfer(job->transfer, body, job->context));
+    job->answer = answer_of(job->transfer.kind, run_transfer(job->transfer, body, job->context));
   } catch (const std::exception& error) {
     job->answer = TransferAnswer{kFailed, std::string("Host error: ") + error.what()};
   }
@@ -106,24 +107,19 @@ std::variant<TransferRequest, TransferRefusal> parse_transfer(std::string_view m
   const std::string path = g_uri_get_path(parsed);
   if (host == nullptr || std::string_view(host) != "app") return refuse(404, "No such transfer: " + path);
 
-  TransferKind kind;
-  if (path == "/host/file") {
-    kind = method == "GET" ? TransferKind::ReadFile : TransferKind::WriteFile;
-  } else if (path == "/host/autosave") {
-    kind = TransferKind::WriteAutosave;
-  } else {
-    return refuse(404, "No such transfer: " + path);
-  }
-  const bool reads = kind == TransferKind::ReadFile;
-  if (!reads && method != "PUT") return refuse(405, "The transfer " + path + " takes GET or PUT");
-  if (kind == TransferKind::WriteAutosave) return TransferRequest{kind, {}};
+  const bool file = path == "/host/file";
+  if (!file && path != "/host/autosave") return refuse(404, "No such transfer: " + path);
+  if (method != "GET" && method != "PUT") return refuse(405, "The transfer " + path + " takes GET or PUT");
+  const bool reads = method == "GET";
+  if (!file) return TransferRequest{reads ? TransferKind::ReadAutosave : TransferKind::WriteAutosave, {}};
+  const TransferKind kind = reads ? TransferKind::ReadFile : TransferKind::WriteFile;
 
   const char* query = g_uri_get_query(parsed);
   g_autoptr(GHashTable) params =
       query != nullptr ? g_uri_parse_params(query, -1, "&", G_URI_PARAMS_NONE, &error) : nullptr;
-  const auto* file = params != nullptr ? static_cast<const char*>(g_hash_table_lookup(params, "path")) : nullptr;
-  if (file == nullptr || *file == '\0') return refuse(400, "The transfer " + path + " needs the file's path");
-  return TransferRequest{kind, file};
+  const auto* target = params != nullptr ? static_cast<const char*>(g_hash_table_lookup(params, "path")) : nullptr;
+  if (target == nullptr || *target == '\0') return refuse(400, "The transfer " + path + " needs the file's path");
+  return TransferRequest{kind, target};
 }
 
 Outcome run_transfer(const TransferRequest& request, std::string_view body, const TransferContext& context) {
@@ -132,6 +128,8 @@ Outcome run_transfer(const TransferRequest& request, std::string_view body, cons
       return file_access::read_text_file(context.policy, request.path);
     case TransferKind::WriteFile:
       return file_access::write_text_file(context.policy, request.path, body);
+    case TransferKind::ReadAutosave:
+      return autosave::read(user_dirs::data_dir(context.app_identifier));
     case TransferKind::WriteAutosave:
       return autosave::write(user_dirs::data_dir(context.app_identifier), body);
   }
@@ -151,8 +149,8 @@ void serve_transfer(WebKitURISchemeRequest* request, bool from_app_page, const T
   }
   auto job = std::make_unique<TransferJob>(
       TransferJob{add_ref(request), std::get<TransferRequest>(std::move(parsed)), context, nullptr, std::nullopt});
-  GInputStream* body = job->transfer.kind == TransferKind::ReadFile ? nullptr
-                                                                     : webkit_uri_scheme_request_get_http_body(request);
+  const bool writes = job->transfer.kind == TransferKind::WriteFile || job->transfer.kind == TransferKind::WriteAutosave;
+  GInputStream* body = writes ? webkit_uri_scheme_request_get_http_body(request) : nullptr;
   if (body == nullptr) {
     start_job(std::move(job));
     return;

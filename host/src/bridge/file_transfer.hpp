@@ -6,10 +6,11 @@
 //
 //   GET quillora://app/host/file?path=<absolute path>   answers the file's text
 //   PUT quillora://app/host/file?path=<absolute path>   the body replaces the file
+//   GET quillora://app/host/autosave                    answers the autosave snapshot (204: none)
 //   PUT quillora://app/host/autosave                    the body replaces the autosave snapshot
 //
 // The work runs on the blocking-task pool; the same checks and error texts apply as for the
-// text-file service and `write_autosave`. Success answers 200 (with the text for a read);
+// text-file service and the autosave commands. Success answers 200 (with the text for a read);
 // a failure answers 500 with the error text as the body, a refused request 4xx with the reason.
 
 #include "bridge/file_access.hpp"
@@ -26,7 +27,7 @@ namespace quillora::bridge {
 // Paths of the scheme under this prefix are transfers; every other path is an asset.
 inline constexpr std::string_view kTransferPathPrefix = "/host/";
 
-enum class TransferKind { ReadFile, WriteFile, WriteAutosave };
+enum class TransferKind { ReadFile, WriteFile, ReadAutosave, WriteAutosave };
 
 struct TransferRequest {
   TransferKind kind;

@@ -1,10 +1,10 @@
 import { describe, expect, it } from "vitest";
 import { createFakeHostBridge } from "../../shell/testing/fakeHostBridge";
-import { documentFilesThrough, inThreadWorker, transferThrough } from "../../test/documentFiles";
+import { documentFilesThrough, inThreadChannel, inThreadWorker, transferThrough } from "./inThread";
 import { storeWithMedia } from "../../test/editorFixture";
 import { makeWords } from "../../test/words";
-import { buildAutosaveSnapshot } from "../autosave";
-import { documentTextOf } from "../documentText";
+import { buildAutosaveSnapshot } from "../document/autosaveSnapshot";
+import { documentTextOf } from "../document/documentText";
 import type { Word } from "../documentTypes";
 import { createEditorStore, type EditorStore } from "../editorStore";
 import { createMemorySettings } from "../store/settingsStore";
@@ -24,13 +24,24 @@ function transcribe(editor: EditorStore, words: Word[], perSegment = 25) {
   const segments = [];
   for (let first = 0; first < words.length; first += perSegment) {
     const part = words.slice(first, first + perSegment);
-    segments.push({ id: segments.length, start: part[0].start, end: part.at(-1)!.end, text: "", words: part });
+    segments.push({
+      id: segments.length,
+      start: part[0].start,
+      end: part.at(-1)!.end,
+      text: "",
+      words: part,
+    });
   }
   editor.getState().setTranscription({ words, segments, language: "en" });
 }
 
 const longWords = (count: number) =>
-  Array.from({ length: count }, (_, i) => ({ word: `w${i}`, start: i * 0.3, end: i * 0.3 + 0.25, confidence: 0.9 }));
+  Array.from({ length: count }, (_, i) => ({
+    word: `w${i}`,
+    start: i * 0.3,
+    end: i * 0.3 + 0.25,
+    confidence: 0.9,
+  }));
 
 const DOCUMENTS: Array<[string, () => EditorStore]> = [
   ["a three-word transcript", () => storeWithMedia({ clock: { time: savedAt } })],
@@ -51,7 +62,10 @@ const DOCUMENTS: Array<[string, () => EditorStore]> = [
         transcribe(editor, words, 3);
       }),
   ],
-  ["media without words, every list empty", () => store((editor) => editor.getState().loadVideo("/media/empty.mp4"))],
+  [
+    "media without words, every list empty",
+    () => store((editor) => editor.getState().loadVideo("/media/empty.mp4")),
+  ],
   [
     "every optional member set",
     () =>
@@ -98,10 +112,11 @@ const DOCUMENTS: Array<[string, () => EditorStore]> = [
 
 /** The texts as the window wrote them before the worker: built from the store's state. */
 const projectText = (editor: EditorStore) => JSON.stringify(editor.getState().saveProject(), null, 2);
-const autosaveText = (editor: EditorStore) => JSON.stringify(buildAutosaveSnapshot(editor.getState(), savedAt));
+const autosaveText = (editor: EditorStore) =>
+  JSON.stringify(buildAutosaveSnapshot(editor.getState(), savedAt));
 
 /** Document files whose worker records every message it is sent. */
-function recordedFiles() {
+function recordedFiles({ recycleFromWords = Infinity } = {}) {
   const bridge = createFakeHostBridge();
   const sent: ToWorker[] = [];
   const ports: DocumentWorkerPort[] = [];
@@ -117,6 +132,8 @@ function recordedFiles() {
       return port;
     },
     yieldToPage: () => Promise.resolve(),
+    createChannel: inThreadChannel,
+    recycleFromWords,
   });
   /** Records sent since the last call: list items and their segments' words. */
   const recordsSent = () =>
@@ -187,6 +204,26 @@ describe("keeping the worker's copy current", () => {
     }
   });
 
+  it("hands the copy to a fresh worker after each request on a long document", async () => {
+    const editor = store((setup) => {
+      setup.getState().loadVideo("/media/long.mp4");
+      transcribe(setup, longWords(200));
+      setup.getState().setDuration(100);
+    });
+    const { bridge, files, recordsSent, ports } = recordedFiles({ recycleFromWords: 100 });
+    await files.writeProject("/x/p.qprj", editor.getState(), savedAt);
+    recordsSent();
+    editor.getState().addMuteRange(1, 2);
+    await files.writeAutosave(editor.getState(), savedAt);
+    expect(bridge.autosave).toBe(autosaveText(editor));
+    editor.getState().updateWordText(7, "seven");
+    await files.writeProject("/x/p.qprj", editor.getState(), savedAt);
+    expect(bridge.files.get("/x/p.qprj")).toBe(projectText(editor));
+    expect(ports.length).toBeGreaterThanOrEqual(3);
+    // The window sent the two edits only; the copy went from worker to worker.
+    expect(recordsSent()).toBeLessThan(30);
+  });
+
   it("takes a loaded transcript from the read instead of receiving it again", async () => {
     const source = store((setup) => {
       setup.getState().loadVideo("/media/long.mp4");
@@ -216,7 +253,9 @@ describe("failures", () => {
       "Failed to write file /x/p.qprj: disk full",
     );
     bridge.writeAutosave.mockRejectedValueOnce(new Error("Failed to write autosave: disk full"));
-    await expect(files.writeAutosave(editor.getState(), savedAt)).rejects.toThrow("Failed to write autosave: disk full");
+    await expect(files.writeAutosave(editor.getState(), savedAt)).rejects.toThrow(
+      "Failed to write autosave: disk full",
+    );
     bridge.files.set("/x/broken.qprj", "{ not json");
     await expect(files.readProject("/x/broken.qprj")).rejects.toThrow(/JSON/);
     bridge.writeError = null;

@@ -4,24 +4,25 @@
 // one at a time, in order; a list that changed wholesale (a new transcript) is sent in
 // parts with the page given a turn between them.
 
-import type { EditorFields } from "../editorStore";
+import type { AutosaveSource } from "../document/autosaveSnapshot";
 import { listChange, splitChange, type ListChange } from "./listChanges";
 import {
   MAX_RECORDS_PER_MESSAGE,
   MIRRORED_FIELDS,
   type FromWorker,
+  type HandOverPort,
   type MirroredField,
   type ReadFile,
   type ReadList,
   type ToWorker,
 } from "./protocol";
 
-/** What the worker copies from the editor's state. */
-export type DocumentSource = Pick<EditorFields, MirroredField>;
+/** What the worker copies from the editor's state: the document and the autosaved mark points. */
+export type DocumentSource = AutosaveSource;
 
 /** The part of a Web Worker the window uses. */
 export interface DocumentWorkerPort {
-  postMessage(message: ToWorker): void;
+  postMessage(message: ToWorker, transfer?: Transferable[]): void;
   onmessage: ((event: { data: FromWorker }) => void) | null;
   onerror: ((event: { message?: string }) => void) | null;
   terminate(): void;
@@ -57,7 +58,20 @@ export interface DocumentFilesOptions {
   startWorker(): DocumentWorkerPort;
   /** Gives the page a turn between the parts of a long list. */
   yieldToPage?(): Promise<void>;
+  /** The channel through which a worker hands its copy to its successor. */
+  createChannel?(): { port1: HandOverPort; port2: HandOverPort };
+  /** From this many words on, a worker is replaced after each request (see `recycle`). */
+  recycleFromWords?: number;
 }
+
+/**
+ * A worker's garbage collector runs only when the worker allocates, so the megabytes of
+ * text a request leaves behind would stay until the next request, and the next: after a
+ * request on a long document, a fresh worker takes over the copy (worker to worker, not
+ * through the window's thread) and the old one is stopped with all it holds. About
+ * 1,200,000 characters of project text.
+ */
+const RECYCLE_FROM_WORDS = 5000;
 
 const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
@@ -85,7 +99,9 @@ function holdsReadSegments(held: readonly unknown[], read: unknown[]): boolean {
     const same =
       copy.globalStartIndex === first &&
       heldKeys.length === keys.length &&
-      keys.every((key, at) => heldKeys[at] === key && (key === "globalStartIndex" || copy[key] === segment[key]));
+      keys.every(
+        (key, at) => heldKeys[at] === key && (key === "globalStartIndex" || copy[key] === segment[key]),
+      );
     first += segment.words.length;
     return same;
   });
@@ -94,7 +110,12 @@ function holdsReadSegments(held: readonly unknown[], read: unknown[]): boolean {
 const sameItems = (a: readonly unknown[], b: readonly unknown[]) =>
   a.length === b.length && a.every((item, index) => item === b[index]);
 
-export function createDocumentFiles({ startWorker, yieldToPage = nextTask }: DocumentFilesOptions): DocumentFiles {
+export function createDocumentFiles({
+  startWorker,
+  yieldToPage = nextTask,
+  createChannel = () => new MessageChannel() as unknown as { port1: HandOverPort; port2: HandOverPort },
+  recycleFromWords = RECYCLE_FROM_WORDS,
+}: DocumentFilesOptions): DocumentFiles {
   let port: DocumentWorkerPort | null = null;
   /** What the worker's copy holds, by field, as last sent. */
   let sent = new Map<MirroredField, unknown>();
@@ -112,6 +133,10 @@ export function createDocumentFiles({ startWorker, yieldToPage = nextTask }: Doc
   };
 
   const receive = (message: FromWorker) => {
+    if (message.type === "broken") {
+      stopWorker(`The document worker failed: ${message.message}`);
+      return;
+    }
     const entry = pending.get(message.id);
     if (!entry) return;
     if (message.type === "part") {
@@ -124,14 +149,20 @@ export function createDocumentFiles({ startWorker, yieldToPage = nextTask }: Doc
     else entry.resolve(message.value);
   };
 
-  const worker = (): DocumentWorkerPort => {
-    if (port) return port;
+  const start = (): DocumentWorkerPort => {
     const started = startWorker();
     started.onmessage = (event) => receive(event.data);
-    started.onerror = (event) => stopWorker(`The document worker stopped: ${event.message ?? "unknown error"}`);
-    port = started;
-    sent = new Map();
+    started.onerror = (event) => {
+      if (started === port) stopWorker(`The document worker stopped: ${event.message ?? "unknown error"}`);
+    };
     return started;
+  };
+
+  const worker = (): DocumentWorkerPort => {
+    if (port) return port;
+    port = start();
+    sent = new Map();
+    return port;
   };
 
   /** Runs tasks one at a time, in the order asked. */
@@ -141,16 +172,44 @@ export function createDocumentFiles({ startWorker, yieldToPage = nextTask }: Doc
     return run;
   }
 
-  const post = (target: DocumentWorkerPort, message: ToWorker) => {
+  const post = (target: DocumentWorkerPort, message: ToWorker, transfer: Transferable[] = []) => {
     if (target !== port) throw new Error("The document worker stopped");
-    target.postMessage(message);
+    target.postMessage(message, transfer);
   };
 
-  const request = (target: DocumentWorkerPort, message: ToWorker & { id: number }) =>
+  const request = (
+    target: DocumentWorkerPort,
+    message: ToWorker & { id: number },
+    transfer?: Transferable[],
+  ) =>
     new Promise<string | ReadFile | null>((resolve, reject) => {
       pending.set(message.id, { resolve, reject, words: [], segments: [] });
-      post(target, message);
+      post(target, message, transfer);
     });
+
+  /** Replaces the worker by a fresh one holding the same copy (see RECYCLE_FROM_WORDS). */
+  const recycle = () =>
+    exclusive(async () => {
+      const old = port;
+      if (!old) return;
+      const channel = createChannel();
+      post(old, { type: "handOver", port: channel.port1 }, [channel.port1 as unknown as Transferable]);
+      const fresh = start();
+      port = fresh;
+      try {
+        await request(fresh, { type: "takeOver", id: nextId++, port: channel.port2 }, [
+          channel.port2 as unknown as Transferable,
+        ]);
+      } catch {
+        // The failure stopped the worker; the next request starts one with the whole document.
+      } finally {
+        old.terminate();
+      }
+    });
+
+  const recycleAfter = (document: DocumentSource | null) => {
+    if (document && document.words.length >= recycleFromWords) void recycle();
+  };
 
   const sendChange = async (target: DocumentWorkerPort, field: MirroredField, change: ListChange) => {
     for (const [index, part] of splitChange(change, MAX_RECORDS_PER_MESSAGE).entries()) {
@@ -207,19 +266,31 @@ export function createDocumentFiles({ startWorker, yieldToPage = nextTask }: Doc
   return {
     writeProject: (path, document, savedAt) =>
       synced(document, async (target, id) => {
-        const value = await request(target, { type: "writeProject", id, path, savedAt: savedAt.getTime() });
-        return typeof value === "string" ? value : null;
+        try {
+          const value = await request(target, { type: "writeProject", id, path, savedAt: savedAt.getTime() });
+          return typeof value === "string" ? value : null;
+        } finally {
+          recycleAfter(document);
+        }
       }),
 
     writeAutosave: (document, savedAt) =>
       synced(document, async (target, id) => {
-        await request(target, { type: "writeAutosave", id, savedAt: savedAt.getTime() });
+        try {
+          await request(target, { type: "writeAutosave", id, savedAt: savedAt.getTime() });
+        } finally {
+          recycleAfter(document);
+        }
       }),
 
     unsavedWork: (document) =>
       synced(document, async (target, id) => {
-        const value = await request(target, { type: "unsavedWork", id });
-        return typeof value === "string" ? value : null;
+        try {
+          const value = await request(target, { type: "unsavedWork", id });
+          return typeof value === "string" ? value : null;
+        } finally {
+          recycleAfter(document);
+        }
       }),
 
     readProject: async (path) => {
@@ -237,12 +308,15 @@ export function createDocumentFiles({ startWorker, yieldToPage = nextTask }: Doc
         lastRead = null;
         const file = isRecord(readFile.file) ? readFile.file : {};
         const lists: ReadList[] = [];
-        if (document && Array.isArray(file.words) && sameItems(document.words, file.words)) lists.push("words");
+        if (document && Array.isArray(file.words) && sameItems(document.words, file.words))
+          lists.push("words");
         if (document && Array.isArray(file.segments) && holdsReadSegments(document.segments, file.segments)) {
           lists.push("segments");
         }
         post(port, { type: "adopt", readId: readFile.readId, lists });
         for (const list of lists) sent.set(list, document?.[list]);
+        // The read's text and parse are garbage now, however long the file was.
+        void recycle();
       }),
 
     dispose: () => stopWorker("The document worker was stopped"),

@@ -5,15 +5,20 @@
 // to call, so the files stay byte for byte what they were. Runs in a Web Worker
 // (worker.ts), or in the window's own thread in tests.
 
-import { buildAutosaveSnapshot } from "../autosave";
-import { documentTextOf, documentTextOfFile } from "../documentText";
-import type { EditorFields, EditorState } from "../editorStore";
-import { buildProjectDocument } from "../store/projectDocument";
-import { withGlobalStartIndices } from "../store/transcriptLists";
+import { buildAutosaveSnapshot, type AutosaveSource } from "../document/autosaveSnapshot";
+import { documentTextOf, documentTextOfFile } from "../document/documentText";
+import { buildProjectDocument } from "../document/projectFile";
+import { withGlobalStartIndices } from "../document/transcriptLists";
 import type { SegmentRecord } from "../documentTypes";
 import type { HostTransfer } from "./hostTransfer";
 import { applyChange, recordCount } from "./listChanges";
-import { MAX_RECORDS_PER_MESSAGE, type FromWorker, type ReadFile, type ReadList, type ToWorker } from "./protocol";
+import {
+  MAX_RECORDS_PER_MESSAGE,
+  type FromWorker,
+  type ReadFile,
+  type ReadList,
+  type ToWorker,
+} from "./protocol";
 import { fingerprint } from "./fingerprint";
 
 type Json = Record<string, unknown>;
@@ -30,7 +35,8 @@ function sameFlatRecord(a: unknown, b: unknown): boolean {
   const otherKeys = Object.keys(b);
   if (keys.length !== otherKeys.length) return false;
   return keys.every(
-    (key, index) => otherKeys[index] === key && a[key] === b[key] && (typeof a[key] !== "object" || a[key] === null),
+    (key, index) =>
+      otherKeys[index] === key && a[key] === b[key] && (typeof a[key] !== "object" || a[key] === null),
   );
 }
 
@@ -54,7 +60,10 @@ function shareSegmentWords(words: unknown[], segments: unknown[]): void {
  * The file's lists in parts of about MAX_RECORDS_PER_MESSAGE records, each part the
  * segments and the words they hold, so a word and its segment's copy travel together.
  */
-function* listParts(words: unknown[], segments: unknown[]): Generator<{ words: unknown[]; segments: unknown[] }> {
+function* listParts(
+  words: unknown[],
+  segments: unknown[],
+): Generator<{ words: unknown[]; segments: unknown[] }> {
   let wordStart = 0;
   let wordEnd = 0;
   let segmentStart = 0;
@@ -70,7 +79,7 @@ function* listParts(words: unknown[], segments: unknown[]): Generator<{ words: u
       records = 0;
     }
   }
-  for (let start = wordStart; start < words.length || segmentStart < segments.length; ) {
+  for (let start = wordStart; start < words.length || segmentStart < segments.length;) {
     const end = Math.min(words.length, start + MAX_RECORDS_PER_MESSAGE);
     yield { words: words.slice(start, end), segments: segments.slice(segmentStart) };
     segmentStart = segments.length;
@@ -82,7 +91,7 @@ function* listParts(words: unknown[], segments: unknown[]): Generator<{ words: u
 export function createDocumentWorker(transfer: HostTransfer, post: (message: FromWorker) => void) {
   const copy: Json = {};
   let lastRead: { id: number; file: Json } | null = null;
-  const document = () => copy as unknown as EditorFields;
+  const document = () => copy as unknown as AutosaveSource;
 
   const answer = (id: number, work: Promise<string | ReadFile | null>) => {
     work.then(
@@ -107,7 +116,8 @@ export function createDocumentWorker(transfer: HostTransfer, post: (message: Fro
     return { file: shell, lists, unsavedWork: fingerprintText };
   };
 
-  return (message: ToWorker) => {
+  /** Handles one message; the promise (of a take-over) holds back the messages after it. */
+  const handle = (message: ToWorker): Promise<void> | void => {
     switch (message.type) {
       case "set":
         copy[message.field] = message.value;
@@ -126,12 +136,14 @@ export function createDocumentWorker(transfer: HostTransfer, post: (message: Fro
         const unsavedWork = documentTextOf(document());
         answer(
           message.id,
-          transfer.writeText(message.path, text).then(() => (unsavedWork === null ? null : fingerprint(unsavedWork))),
+          transfer
+            .writeText(message.path, text)
+            .then(() => (unsavedWork === null ? null : fingerprint(unsavedWork))),
         );
         break;
       }
       case "writeAutosave": {
-        const text = JSON.stringify(buildAutosaveSnapshot(document() as EditorState, new Date(message.savedAt)));
+        const text = JSON.stringify(buildAutosaveSnapshot(document(), new Date(message.savedAt)));
         answer(
           message.id,
           transfer.writeAutosave(text).then(() => null),
@@ -164,7 +176,27 @@ export function createDocumentWorker(transfer: HostTransfer, post: (message: Fro
           }),
         );
         break;
+      case "handOver":
+        message.port.postMessage(copy);
+        message.port.close();
+        break;
+      case "takeOver":
+        return new Promise((resolve) => {
+          message.port.onmessage = (event) => {
+            Object.assign(copy, event.data);
+            message.port.close();
+            post({ type: "done", id: message.id, value: null });
+            resolve();
+          };
+        });
     }
+  };
+
+  let ready: Promise<void> = Promise.resolve();
+  return (message: ToWorker) => {
+    ready = ready
+      .then(() => handle(message))
+      .catch((error: unknown) => post({ type: "broken", message: messageOf(error) }));
   };
 }
 

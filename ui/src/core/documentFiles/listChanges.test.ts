@@ -11,8 +11,18 @@ describe("the change between two versions of a list", () => {
     ["an insert in the middle", [a, c], [a, b, c], { start: 1, deleteCount: 0, items: [b] }],
     ["an append", [a, b], [a, b, c], { start: 2, deleteCount: 0, items: [c] }],
     ["a removal", [a, b, c], [a, c], { start: 1, deleteCount: 1, items: [] }],
-    ["one record replaced by an equal copy", [a, b, c], [a, { name: "b" }, c], { start: 1, deleteCount: 1, items: [{ name: "b" }] }],
-    ["changes at both ends, as one run", [a, b, c, d], [e, b, c, a], { start: 0, deleteCount: 4, items: [e, b, c, a] }],
+    [
+      "one record replaced by an equal copy",
+      [a, b, c],
+      [a, { name: "b" }, c],
+      { start: 1, deleteCount: 1, items: [{ name: "b" }] },
+    ],
+    [
+      "changes at both ends, as one run",
+      [a, b, c, d],
+      [e, b, c, a],
+      { start: 0, deleteCount: 4, items: [e, b, c, a] },
+    ],
     ["a repeated item taken once", [a, a], [a, a, a], { start: 2, deleteCount: 0, items: [a] }],
     ["an emptied list", [a, b], [], { start: 0, deleteCount: 2, items: [] }],
   ])("finds %s", (_name, previous, next, expected) => {
@@ -27,7 +37,10 @@ describe("the change between two versions of a list", () => {
       const next = list.slice();
       const at = Math.floor(random() * (next.length + 1));
       const removed = Math.floor(random() * 3);
-      const inserted = Array.from({ length: Math.floor(random() * 3) }, () => pool[Math.floor(random() * pool.length)]);
+      const inserted = Array.from(
+        { length: Math.floor(random() * 3) },
+        () => pool[Math.floor(random() * pool.length)],
+      );
       next.splice(at, removed, ...inserted);
       const copy = list.slice();
       const change = listChange(list, next);
@@ -50,7 +63,7 @@ describe("splitting a change into messages", () => {
       [6, 0, 2],
       [8, 0, 1],
     ]);
-    const list = Array.from({ length: 10 }, (_, index) => index);
+    const list: unknown[] = Array.from({ length: 10 }, (_, index) => index);
     const expected = list.slice();
     expected.splice(4, 2, ...items);
     for (const part of parts) applyChange(list, part);
@@ -59,6 +72,8 @@ describe("splitting a change into messages", () => {
 
   it("sends an item larger than the budget alone and a removal as one part", () => {
     expect(splitChange({ start: 0, deleteCount: 0, items: [segment(20)] }, 8)).toHaveLength(1);
-    expect(splitChange({ start: 3, deleteCount: 5, items: [] }, 8)).toEqual([{ start: 3, deleteCount: 5, items: [] }]);
+    expect(splitChange({ start: 3, deleteCount: 5, items: [] }, 8)).toEqual([
+      { start: 3, deleteCount: 5, items: [] },
+    ]);
   });
 });

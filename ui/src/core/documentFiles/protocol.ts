@@ -3,31 +3,18 @@
 // then asks for a file to be written or read; every request gets one answer, and a file
 // read comes back in parts so that no single message takes long to receive.
 
+import { FIELD_TABLE, type TableField } from "../document/fields";
 import type { ListChange } from "./listChanges";
 
-/** The fields the worker copies: everything the project file, the autosave and the unsaved-work text read. */
-export const MIRRORED_FIELDS = [
-  "videoPath",
-  "exportedAudioPath",
-  "transcriptionModel",
-  "words",
-  "segments",
-  "cutRanges",
-  "muteRanges",
-  "gainRanges",
-  "speedRanges",
-  "globalGainDb",
-  "silenceTrimGroups",
-  "timelineMarkers",
-  "language",
-  "zoomConfig",
-  "additionalClips",
-  "backgroundMusic",
-  "markInTime",
-  "markOutTime",
-] as const;
+/** The fields the worker copies: every field the project file, the autosave or the unsaved-work text carries. */
+export const MIRRORED_FIELDS: readonly TableField[] = (Object.keys(FIELD_TABLE) as TableField[]).filter(
+  (field) => {
+    const rule = FIELD_TABLE[field];
+    return rule.projectFile !== "left out" || rule.autosave === "written" || rule.unsavedWork === "compared";
+  },
+);
 
-export type MirroredField = (typeof MIRRORED_FIELDS)[number];
+export type MirroredField = TableField;
 
 /** The lists a file read can hand over to the worker's copy once the window has loaded them. */
 export type ReadList = "words" | "segments";
@@ -40,6 +27,13 @@ export type ReadList = "words" | "segments";
  */
 export const MAX_RECORDS_PER_MESSAGE = 2000;
 
+/** The part of a MessagePort a worker uses to hand its copy to its successor. */
+export interface HandOverPort {
+  postMessage(data: unknown): void;
+  onmessage: ((event: { data: unknown }) => void) | null;
+  close(): void;
+}
+
 export type ToWorker =
   | { type: "set"; field: MirroredField; value: unknown }
   | { type: "change"; field: MirroredField; change: ListChange }
@@ -49,7 +43,11 @@ export type ToWorker =
   | { type: "writeAutosave"; id: number; savedAt: number }
   | { type: "unsavedWork"; id: number }
   | { type: "readProject"; id: number; path: string }
-  | { type: "readAutosave"; id: number };
+  | { type: "readAutosave"; id: number }
+  /** Sends the copy through the port; the worker is about to be stopped. */
+  | { type: "handOver"; port: HandOverPort }
+  /** Takes the copy from the port before anything else; answered once it has it. */
+  | { type: "takeOver"; id: number; port: HandOverPort };
 
 /** A read file without its long lists, which arrive before it in parts. */
 export interface ReadFile {
@@ -63,4 +61,6 @@ export interface ReadFile {
 export type FromWorker =
   | { type: "part"; id: number; words: unknown[]; segments: unknown[] }
   | { type: "done"; id: number; value: string | ReadFile | null }
-  | { type: "failed"; id: number; message: string };
+  | { type: "failed"; id: number; message: string }
+  /** Handling a message failed outside any request: the copy can no longer be trusted. */
+  | { type: "broken"; message: string };
