@@ -1,10 +1,12 @@
 // Long documents in the real window, 50,000 words (a five-hour recording):
-//  - the longest frame gap of the page (its thread busy) during Load Project, Save, the
-//    keyboard save and the autosave, against the longest gap of the idle window in the
-//    same run;
+//  - how long the page's thread is held up during Load Project, Save, the keyboard save
+//    and the autosave: the longest gap between its animation frames against the longest
+//    gap of the idle window in the same run, and the processor time the page's thread used
+//    meanwhile against its idle use (frame gaps on a busy machine also count the times the
+//    thread got no processor; its processor time does not);
 //  - Load Project time to the painted transcript against a 100-word project;
 //  - memory (PSS of the app and its WebKit processes): the empty editor, the loaded
-//    document when idle, and after autosaves;
+//    document when idle, and after saves and autosaves;
 //  - whether an autosave of an unchanged document is skipped.
 // Run inside scripts/with-test-env (and a private network namespace, for the processing
 // service): `node bench/documents/run.mjs`.
@@ -28,17 +30,25 @@ import { makeClip, writeProject } from "../lib/projects.mjs";
 
 const LARGE_WORDS = 50000;
 const SMALL_WORDS = 100;
-const LOAD_ROUNDS = 2;
+const LOAD_ROUNDS = 3;
 const SAVE_ROUNDS = 3;
+const AUTOSAVE_ROUNDS = 2;
+/** Long enough for an idle window that matches an autosave's window below. */
 const IDLE_MS = 3000;
 /** Time for the page to settle (and collect garbage) before memory is read. */
 const SETTLE_MS = 8000;
 /** After the work is seen done, frames keep being recorded this long. */
 const TAIL_MS = 500;
+/**
+ * The autosave fires on its own timer: its window is this long before the snapshot was
+ * written (building and sending it) and TAIL_MS after.
+ */
+const AUTOSAVE_LEAD_MS = 2500;
 const AUTOSAVE_WAIT_MS = 75000;
 const TIMEOUT_MS = 60000;
 
-const mib = (value) => `${value.toFixed(0)} MiB`;
+const mib = ({ pss, uss }) => `${pss.toFixed(0)}/${uss.toFixed(0)} MiB`;
+const ratio = (a, b) => `${(a.pss / b.pss).toFixed(2)}/${(a.uss / b.uss).toFixed(2)}`;
 const modified = (file) => (existsSync(file) ? statSync(file).mtimeMs : 0);
 
 async function waitForChange(file, before, timeout) {
@@ -50,19 +60,31 @@ async function waitForChange(file, before, timeout) {
   return false;
 }
 
-/** Records frame gaps while `work` runs and until `file` has been rewritten. */
-async function gapsWhileWriting(app, file, work) {
+/** Records the page while `work` runs and until `file` has been rewritten. */
+async function measureWrite(app, file, work) {
   const before = modified(file);
   await startFrameGaps(app);
   await work();
   const written = await waitForChange(file, before, TIMEOUT_MS);
   await sleep(TAIL_MS);
-  const gaps = await stopFrameGaps(app);
+  const run = await stopFrameGaps(app);
   if (!written) throw new Error(`${file} was not written`);
-  return gaps;
+  return run;
 }
 
-async function idleGaps(app) {
+/** Records the page until the autosave's timer has written a snapshot. */
+async function measureAutosave(app, file) {
+  const before = modified(file);
+  await startFrameGaps(app);
+  const written = await waitForChange(file, before, AUTOSAVE_WAIT_MS);
+  await sleep(TAIL_MS);
+  const at = modified(file);
+  const run = await stopFrameGaps(app, at - AUTOSAVE_LEAD_MS, at + TAIL_MS);
+  if (!written) throw new Error("no autosave was written");
+  return run;
+}
+
+async function measureIdle(app) {
   await startFrameGaps(app);
   await sleep(IDLE_MS);
   return stopFrameGaps(app);
@@ -73,10 +95,7 @@ async function cutTwoWords(app) {
   const box = (index) => app.driver.findElement(By.id(`word-${index}`));
   await app.driver.wait(until.elementLocated(By.id("word-2")), TIMEOUT_MS);
   await app.driver.wait(
-    () =>
-      app.run(
-        "return document.querySelector('.player video')?.readyState >= 1;",
-      ),
+    () => app.run("return document.querySelector('.player video')?.readyState >= 1;"),
     TIMEOUT_MS,
     "the clip never loaded",
   );
@@ -94,12 +113,30 @@ async function cutTwoWords(app) {
     .perform();
   await app.driver.actions().sendKeys(Key.DELETE).perform();
   await app.driver.wait(
-    () =>
-      app.run(
-        "return document.getElementById('word-1').classList.contains('word--zone-cut');",
-      ),
+    () => app.run("return document.getElementById('word-1').classList.contains('word--zone-cut');"),
     TIMEOUT_MS,
     "the cut was not made",
+  );
+}
+
+/** Takes the cut back with Ctrl+Z. */
+async function undoCut(app) {
+  await app.driver.actions().keyDown(Key.CONTROL).sendKeys("z").keyUp(Key.CONTROL).perform();
+  await app.driver.wait(
+    () => app.run("return !document.getElementById('word-1').classList.contains('word--zone-cut');"),
+    TIMEOUT_MS,
+    "undo did not remove the cut",
+  );
+}
+
+function report(label, runs, idle) {
+  const longest = Math.max(...runs.map((run) => run.longest));
+  const busy = median(runs.map((run) => run.busyMs));
+  const span = median(runs.map((run) => run.spanMs));
+  const idleBusy = (idle.busyMs / idle.spanMs) * span;
+  console.log(
+    `  ${label}: longest frame gap ${ms(longest)} (idle ${ms(idle.longest)}, ratio ${(longest / idle.longest).toFixed(2)}); ` +
+      `page thread busy ${ms(busy)} of ${ms(span)} (idle ${ms(idleBusy)}) (medians of ${runs.length})`,
   );
 }
 
@@ -114,19 +151,11 @@ async function main() {
       ["large", LARGE_WORDS],
     ]) {
       const firstWord = `${size}${round}`;
-      projects.push({
-        size,
-        firstWord,
-        file: writeProject(folder, firstWord, count, firstWord, clip),
-      });
+      projects.push({ size, firstWord, file: writeProject(folder, firstWord, count, firstWord, clip) });
     }
   }
   const savedFile = path.join(folder, "saved.qprj");
-  const autosaveFile = path.join(
-    process.env.XDG_DATA_HOME,
-    "com.quillora.app",
-    "autosave.json",
-  );
+  const autosaveFile = path.join(process.env.XDG_DATA_HOME, "com.quillora.app", "autosave.json");
 
   const service = await startProcessingService();
   let app;
@@ -136,91 +165,71 @@ async function main() {
     const emptyMemory = appMemoryMiB();
 
     const loads = { small: [], large: [] };
-    const loadGaps = [];
+    const loadRuns = [];
+    let smallMemory = null;
     for (const [index, project] of projects.entries()) {
       if (project.size === "large") await startFrameGaps(app);
-      loads[project.size].push(
-        await timedLoad(app, project.file, project.firstWord, index === 0),
-      );
+      loads[project.size].push(await timedLoad(app, project.file, project.firstWord, index === 0));
       if (project.size === "large") {
         await sleep(TAIL_MS);
-        loadGaps.push(await stopFrameGaps(app));
+        loadRuns.push(await stopFrameGaps(app));
+      } else if (index === 0) {
+        // The media's player and the page's first document, without the long transcript.
+        await sleep(SETTLE_MS);
+        smallMemory = appMemoryMiB();
       }
     }
     await sleep(SETTLE_MS);
     const loadedMemory = appMemoryMiB();
-    const idle = await idleGaps(app);
+    const idle = await measureIdle(app);
 
     const saves = [];
     await answerNextDialog(app, savedFile);
-    saves.push(
-      await gapsWhileWriting(app, savedFile, () => fileMenu(app, "Save As")),
-    );
+    saves.push(await measureWrite(app, savedFile, () => fileMenu(app, "Save As")));
     for (let round = 1; round < SAVE_ROUNDS; round++) {
-      saves.push(
-        await gapsWhileWriting(app, savedFile, () => fileMenu(app, "Save")),
-      );
+      saves.push(await measureWrite(app, savedFile, () => fileMenu(app, "Save")));
     }
     const keyboardSaves = [];
     for (let round = 0; round < SAVE_ROUNDS; round++) {
       keyboardSaves.push(
-        await gapsWhileWriting(app, savedFile, () =>
-          app.driver
-            .actions()
-            .keyDown(Key.CONTROL)
-            .sendKeys("s")
-            .keyUp(Key.CONTROL)
-            .perform(),
+        await measureWrite(app, savedFile, () =>
+          app.driver.actions().keyDown(Key.CONTROL).sendKeys("s").keyUp(Key.CONTROL).perform(),
         ),
       );
     }
+    await sleep(SETTLE_MS);
+    const savedMemory = appMemoryMiB();
 
-    // The autosave fires once a minute; the first after loading writes, the next ones
-    // only when the document changed.
+    // The autosave fires once a minute, and writes only when the document changed.
     const autosaves = [];
     const autosaveMemory = [];
-    for (let round = 0; round < 2; round++) {
-      if (round > 0) await cutTwoWords(app);
-      const before = modified(autosaveFile);
-      await startFrameGaps(app);
-      const written = await waitForChange(
-        autosaveFile,
-        before,
-        AUTOSAVE_WAIT_MS,
-      );
-      await sleep(TAIL_MS);
-      autosaves.push(await stopFrameGaps(app));
-      if (!written) throw new Error("no autosave was written");
+    for (let round = 0; round < AUTOSAVE_ROUNDS; round++) {
+      await (round % 2 === 0 ? cutTwoWords(app) : undoCut(app));
+      autosaves.push(await measureAutosave(app, autosaveFile));
       await sleep(SETTLE_MS);
       autosaveMemory.push(appMemoryMiB());
     }
     const beforeSkip = modified(autosaveFile);
-    const rewritten = await waitForChange(
-      autosaveFile,
-      beforeSkip,
-      AUTOSAVE_WAIT_MS,
-    );
+    const rewritten = await waitForChange(autosaveFile, beforeSkip, AUTOSAVE_WAIT_MS);
 
-    const longest = (runs) => Math.max(...runs.map((run) => run.longest));
-    const line = (label, runs) =>
-      console.log(
-        `  ${label}: longest frame gap ${ms(longest(runs))} (idle baseline ${ms(idle.longest)}, ratio ${(longest(runs) / idle.longest).toFixed(2)}), gaps over 50 ms: ${runs.reduce((sum, run) => sum + run.over50, 0)}`,
-      );
     const smallLoad = median(loads.small);
     const largeLoad = median(loads.large);
     console.log(`long documents, ${LARGE_WORDS.toLocaleString("en")} words`);
     console.log(
       `  Load Project to painted transcript: ${ms(largeLoad)}   ${SMALL_WORDS} words (baseline): ${ms(smallLoad)}   ratio ${(largeLoad / smallLoad).toFixed(2)}`,
     );
-    line("Load Project", loadGaps);
-    line("Save", saves);
-    line("keyboard save", keyboardSaves);
-    line("autosave", autosaves);
+    report("Load Project", loadRuns, idle);
+    report("Save", saves, idle);
+    report("keyboard save", keyboardSaves, idle);
+    report("autosave", autosaves, idle);
     console.log(
-      `  memory: empty editor ${mib(emptyMemory)}   loaded, idle ${mib(loadedMemory)}   ratio ${(loadedMemory / emptyMemory).toFixed(2)}`,
+      `  memory (PSS/USS): empty editor ${mib(emptyMemory)}   ${SMALL_WORDS} words loaded ${mib(smallMemory)}   ` +
+        `${LARGE_WORDS} words loaded, idle ${mib(loadedMemory)}   ratio to empty ${ratio(loadedMemory, emptyMemory)}, ` +
+        `to ${SMALL_WORDS} words ${ratio(loadedMemory, smallMemory)}`,
     );
     console.log(
-      `  memory after autosaves: ${autosaveMemory.map(mib).join(", ")}   unchanged document autosaved again: ${rewritten ? "yes" : "no"}`,
+      `  memory after ${SAVE_ROUNDS * 2} saves: ${mib(savedMemory)}   after each autosave: ${autosaveMemory.map(mib).join(", ")}   ` +
+        `unchanged document autosaved again: ${rewritten ? "yes" : "no"}`,
     );
     await invoke(app, "delete_autosave", {});
   } finally {

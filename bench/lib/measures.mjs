@@ -6,13 +6,10 @@ import { answerNextDialog, click, fileMenu } from "../../e2e/lib/editor.mjs";
 export const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2
-    ? sorted[middle]
-    : (sorted[middle - 1] + sorted[middle]) / 2;
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 export const ms = (value) => `${value.toFixed(1)} ms`;
-export const sleep = (milliseconds) =>
-  new Promise((resolve) => setTimeout(resolve, milliseconds));
+export const sleep = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
 
 /**
  * Loads the project through Load Project (the start screen's button the first time, the
@@ -51,31 +48,46 @@ export async function timedLoad(app, file, firstWord, fromStartScreen) {
 
 /**
  * Starts recording the page's frame gaps: the time between consecutive animation frames.
- * A frame gap longer than one frame means the page's thread was busy (or the frame was
- * not presented); the longest gap bounds the longest task from above.
+ * A frame gap longer than one frame means the page's thread was busy, or that it did not
+ * get a processor at all (on a busy machine), so the longest gap bounds the longest task
+ * from above. The page's thread's processor time is sampled beside it (`pageThreadBusy`).
  */
 export async function startFrameGaps(app) {
   await app.run(`
     const record = { gaps: [], running: true };
     let last = performance.now();
     const frame = (now) => {
-      record.gaps.push(now - last);
+      record.gaps.push([performance.timeOrigin + now, now - last]);
       last = now;
       if (record.running) requestAnimationFrame(frame);
     };
     requestAnimationFrame((now) => { last = now; requestAnimationFrame(frame); });
     window.__benchFrames = record;
   `);
+  const sampler = { samples: [[Date.now(), pageThreadNs()]] };
+  sampler.timer = setInterval(() => sampler.samples.push([Date.now(), pageThreadNs()]), 50);
+  app.__benchSampler = sampler;
 }
 
-/** Stops the recording; resolves the longest gap, the frames counted and the gaps over 50 ms. */
-export async function stopFrameGaps(app) {
-  return app.run(`
+/**
+ * Stops the recording. Resolves, for the frames that ended in [from, to] (wall-clock
+ * milliseconds; all by default): the longest gap and the gaps over 50 ms; and the
+ * milliseconds the page's thread ran in that time.
+ */
+export async function stopFrameGaps(app, from = 0, to = Infinity) {
+  const sampler = app.__benchSampler;
+  clearInterval(sampler.timer);
+  sampler.samples.push([Date.now(), pageThreadNs()]);
+  const frames = await app.run(`
     const record = window.__benchFrames;
     record.running = false;
-    const gaps = record.gaps;
-    return { longest: Math.max(0, ...gaps), frames: gaps.length, over50: gaps.filter((gap) => gap > 50).length };
+    return record.gaps;
   `);
+  const gaps = frames.filter(([end]) => end >= from && end <= to).map(([, gap]) => gap);
+  const inside = sampler.samples.filter(([time]) => time >= from && time <= to);
+  const busyMs = inside.length > 1 ? (inside.at(-1)[1] - inside[0][1]) / 1e6 : 0;
+  const spanMs = inside.length > 1 ? inside.at(-1)[0] - inside[0][0] : 0;
+  return { longest: Math.max(0, ...gaps), over50: gaps.filter((gap) => gap > 50).length, busyMs, spanMs };
 }
 
 function processTree(root) {
@@ -84,9 +96,7 @@ function processTree(root) {
     if (!/^\d+$/.test(entry)) continue;
     try {
       const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      const parent = Number(
-        stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1],
-      );
+      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
       children.set(parent, [...(children.get(parent) ?? []), Number(entry)]);
     } catch {
       // the process ended meanwhile
@@ -102,38 +112,53 @@ function processTree(root) {
   return found;
 }
 
-/** The app's process of this test session: the one `quillora` whose HOME is ours. */
-function appProcess() {
+/** The process of this test session (HOME is ours) whose command name is `name`. */
+function ownProcess(name) {
   for (const entry of readdirSync("/proc")) {
     if (!/^\d+$/.test(entry)) continue;
     try {
-      if (readFileSync(`/proc/${entry}/comm`, "utf8").trim() !== "quillora")
-        continue;
-      const environment = readFileSync(`/proc/${entry}/environ`, "utf8").split(
-        "\0",
-      );
-      if (environment.includes(`HOME=${process.env.HOME}`))
-        return Number(entry);
+      if (readFileSync(`/proc/${entry}/comm`, "utf8").trim() !== name) continue;
+      const environment = readFileSync(`/proc/${entry}/environ`, "utf8").split("\0");
+      if (environment.includes(`HOME=${process.env.HOME}`)) return Number(entry);
     } catch {
       // not ours to read, or gone
     }
   }
-  throw new Error("the app's process was not found");
+  throw new Error(`the app's process ${name} was not found`);
+}
+
+const appProcess = () => ownProcess("quillora");
+
+let pageThread = null;
+/** Nanoseconds the web process's main thread (the page's thread) has run so far. */
+function pageThreadNs() {
+  pageThread ??= ownProcess("WebKitWebProces");
+  try {
+    return Number(readFileSync(`/proc/${pageThread}/task/${pageThread}/schedstat`, "utf8").split(" ")[0]);
+  } catch {
+    pageThread = null;
+    return 0;
+  }
 }
 
 /**
- * Proportional set size in MiB of the app and its WebKit processes (web content and
- * network): PSS shares the common libraries fairly between processes.
+ * Memory in MiB of the app and its WebKit processes (web content and network): PSS, which
+ * shares the common libraries fairly between all processes that map them (so it also moves
+ * with other programs using WebKit on the machine), and USS, the pages only these
+ * processes hold.
  */
 export function appMemoryMiB() {
-  let kib = 0;
+  let pss = 0;
+  let uss = 0;
   for (const pid of processTree(appProcess())) {
     try {
       const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-      kib += Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
+      const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+)`, "m").exec(rollup)?.[1] ?? 0);
+      pss += field("Pss");
+      uss += field("Private_Clean") + field("Private_Dirty");
     } catch {
       // gone
     }
   }
-  return kib / 1024;
+  return { pss: pss / 1024, uss: uss / 1024 };
 }

@@ -3,18 +3,7 @@ import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import path from "node:path";
 
-const VOCABULARY = [
-  "so",
-  "today",
-  "we",
-  "talk",
-  "about",
-  "editing",
-  "spoken",
-  "video",
-  "with",
-  "words",
-];
+const VOCABULARY = ["so", "today", "we", "talk", "about", "editing", "spoken", "video", "with", "words"];
 export const WORDS_PER_SEGMENT = 25;
 
 /** A ten-second test clip with sound, so the player knows a duration and zones can be made. */

@@ -5,6 +5,7 @@
 #include "commands/outcome.hpp"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,9 @@ struct AccessPolicy {
 
 // Success value: the file's text. Links and ".." are resolved before the policy is checked.
 [[nodiscard]] Outcome read_text_file(const AccessPolicy& policy, const std::string& path);
+// The same as a plain text, or nothing and `error` set to the failure's text.
+[[nodiscard]] std::optional<std::string> read_text(const AccessPolicy& policy, const std::string& path,
+                                                   std::string& error);
 // Success value: null. The file is replaced atomically.
 [[nodiscard]] Outcome write_text_file(const AccessPolicy& policy, const std::string& path, std::string_view contents);
 

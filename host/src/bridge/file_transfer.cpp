@@ -19,16 +19,36 @@ constexpr int kFailed = 500;
 
 TransferRefusal refuse(int status, std::string text) { return {status, std::move(text)}; }
 
-// What the page receives: a status and a UTF-8 text body.
-struct TransferAnswer {
-  int status;
-  std::string body;
-};
+// Compresses a text for the way to the page. WebKit moves a scheme's answer to the page in small
+// pieces, each a round trip between its processes, which for a long project's text takes longer
+// than compressing it: the JSON of a transcript shrinks to a sixth or less at zlib's fastest
+// level (12 MB in about 75 ms).
+std::optional<std::string> gzip(std::string_view text, std::string& error) {
+  g_autoptr(GZlibCompressor) compressor = g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP, 1);
+  std::string packed;
+  std::size_t read_total = 0;
+  char buffer[64 * 1024];
+  while (true) {
+    gsize read = 0;
+    gsize written = 0;
+    g_autoptr(GError) failure = nullptr;
+    const GConverterResult result =
+        g_converter_convert(G_CONVERTER(compressor), text.data() + read_total, text.size() - read_total, buffer,
+                            sizeof buffer, G_CONVERTER_INPUT_AT_END, &read, &written, &failure);
+    if (result == G_CONVERTER_ERROR) {
+      error = failure->message;
+      return std::nullopt;
+    }
+    read_total += read;
+    packed.append(buffer, written);
+    if (result == G_CONVERTER_FINISHED) return packed;
+  }
+}
 
-TransferAnswer answer_of(TransferKind kind, const Outcome& outcome) {
+TransferAnswer answer_of(const Outcome& outcome) {
   if (!outcome.ok()) return {kFailed, outcome.error()};
-  if (outcome.value().is_string()) return {kOk, outcome.value().get_ref<const std::string&>()};
-  return {kind == TransferKind::ReadAutosave ? kNoContent : kOk, {}};
+  if (outcome.value().is_string()) return {kOk, outcome.value().get<std::string>()};
+  return {outcome.value().is_null() ? kNoContent : kOk, {}};
 }
 
 // Data owner: the GTask owns one job (freed with the task); the job holds its own reference to the
@@ -42,7 +62,7 @@ struct TransferJob {
 };
 
 void respond(WebKitURISchemeRequest* request, TransferAnswer answer) {
-  // The body moves into the response's bytes without a copy: a read answers the whole file.
+  // The body moves into the response's bytes without a copy.
   auto* text = new std::string(std::move(answer.body));
   g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(text->data(), text->size(),
                                                        [](gpointer data) { delete static_cast<std::string*>(data); },
@@ -51,8 +71,11 @@ void respond(WebKitURISchemeRequest* request, TransferAnswer answer) {
   g_autoptr(WebKitURISchemeResponse) response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
-  webkit_uri_scheme_response_set_content_type(response, "text/plain; charset=utf-8");
+  const char* type = answer.packed ? "application/gzip" : "text/plain; charset=utf-8";
+  webkit_uri_scheme_response_set_content_type(response, type);
+  // The page's fetch sees only these headers, so the type is repeated among them.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", type);
   soup_message_headers_append(headers, "Cache-Control", "no-store");
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership of headers
   webkit_uri_scheme_request_finish_with_response(request, response);
@@ -65,7 +88,16 @@ void run_job(GTask* task, gpointer, gpointer task_data, GCancellable*) {
                                    g_bytes_get_size(job->body.get()))
                 : std::string_view();
   try {
-    job->answer = answer_of(job->transfer.kind, run_transfer(job->transfer, body, job->context));
+    job->answer = run_transfer(job->transfer, body, job->context);
+    if (job->answer->status == kOk) {
+      std::string error;
+      if (auto packed = gzip(job->answer->body, error)) {
+        job->answer->body = std::move(*packed);
+        job->answer->packed = true;
+      } else {
+        job->answer = TransferAnswer{kFailed, "Failed to compress the text: " + error};
+      }
+    }
   } catch (const std::exception& error) {
     job->answer = TransferAnswer{kFailed, std::string("Host error: ") + error.what()};
   }
@@ -122,18 +154,21 @@ std::variant<TransferRequest, TransferRefusal> parse_transfer(std::string_view m
   return TransferRequest{kind, target};
 }
 
-Outcome run_transfer(const TransferRequest& request, std::string_view body, const TransferContext& context) {
+TransferAnswer run_transfer(const TransferRequest& request, std::string_view body, const TransferContext& context) {
   switch (request.kind) {
-    case TransferKind::ReadFile:
-      return file_access::read_text_file(context.policy, request.path);
+    case TransferKind::ReadFile: {
+      std::string failure;
+      auto text = file_access::read_text(context.policy, request.path, failure);
+      return text ? TransferAnswer{kOk, std::move(*text)} : TransferAnswer{kFailed, std::move(failure)};
+    }
     case TransferKind::WriteFile:
-      return file_access::write_text_file(context.policy, request.path, body);
+      return answer_of(file_access::write_text_file(context.policy, request.path, body));
     case TransferKind::ReadAutosave:
-      return autosave::read(user_dirs::data_dir(context.app_identifier));
+      return answer_of(autosave::read(user_dirs::data_dir(context.app_identifier)));
     case TransferKind::WriteAutosave:
-      return autosave::write(user_dirs::data_dir(context.app_identifier), body);
+      return answer_of(autosave::write(user_dirs::data_dir(context.app_identifier), body));
   }
-  return Outcome::failure("Host error: unknown transfer");
+  return {kFailed, "Host error: unknown transfer"};
 }
 
 void serve_transfer(WebKitURISchemeRequest* request, bool from_app_page, const TransferContext& context) {

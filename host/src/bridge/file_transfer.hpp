@@ -10,11 +10,11 @@
 //   PUT quillora://app/host/autosave                    the body replaces the autosave snapshot
 //
 // The work runs on the blocking-task pool; the same checks and error texts apply as for the
-// text-file service and the autosave commands. Success answers 200 (with the text for a read);
-// a failure answers 500 with the error text as the body, a refused request 4xx with the reason.
+// text-file service and the autosave commands. A read answers 200 with the text compressed with
+// gzip (204 when there is no autosave), a write 204; a failure answers 500 with the error text as
+// the body, a refused request 4xx with the reason.
 
 #include "bridge/file_access.hpp"
-#include "commands/outcome.hpp"
 
 #include <webkit2/webkit2.h>
 
@@ -49,10 +49,17 @@ struct TransferContext {
   std::string app_identifier;
 };
 
-// Does the blocking work of one transfer; `body` is the request's body for writes. The success
-// value is the file's text for a read and null for a write.
-[[nodiscard]] Outcome run_transfer(const TransferRequest& request, std::string_view body,
-                                   const TransferContext& context);
+// What the page receives: a status and a UTF-8 text body, which travels compressed with gzip
+// when `packed` (the content type then says "application/gzip").
+struct TransferAnswer {
+  int status;
+  std::string body;
+  bool packed = false;
+};
+
+// Does the blocking work of one transfer; `body` is the request's body for writes.
+[[nodiscard]] TransferAnswer run_transfer(const TransferRequest& request, std::string_view body,
+                                          const TransferContext& context);
 
 // Answers `request` (a scheme request whose path starts with the prefix) later, on the main
 // thread. `from_app_page` says whether the window shows the application's own page.

@@ -168,6 +168,8 @@ export function createProjectSession({
       if (dropped > 0) showMessage(LOAD_DROPPED_ZONES_MESSAGE(dropped));
       // The file's text as read is the baseline, so a file that lost zones counts as changed.
       setBaseline(read.unsavedWork, null, projectNameFromPath(path));
+      // Compared now, in the worker, so the next action's guard knows at once.
+      hasUnsavedChanges().catch(() => undefined);
     } catch (error) {
       reportFailure(showMessage, "Failed to load project", error);
     }

@@ -134,6 +134,7 @@ function recordedFiles({ recycleFromWords = Infinity } = {}) {
     yieldToPage: () => Promise.resolve(),
     createChannel: inThreadChannel,
     recycleFromWords,
+    recycleDelayMs: 0,
   });
   /** Records sent since the last call: list items and their segments' words. */
   const recordsSent = () =>
@@ -213,13 +214,16 @@ describe("keeping the worker's copy current", () => {
     const { bridge, files, recordsSent, ports } = recordedFiles({ recycleFromWords: 100 });
     await files.writeProject("/x/p.qprj", editor.getState(), savedAt);
     recordsSent();
+    const aTurn = () => new Promise((resolve) => setTimeout(resolve, 0));
+    await aTurn();
     editor.getState().addMuteRange(1, 2);
     await files.writeAutosave(editor.getState(), savedAt);
     expect(bridge.autosave).toBe(autosaveText(editor));
+    await aTurn();
     editor.getState().updateWordText(7, "seven");
     await files.writeProject("/x/p.qprj", editor.getState(), savedAt);
     expect(bridge.files.get("/x/p.qprj")).toBe(projectText(editor));
-    expect(ports.length).toBeGreaterThanOrEqual(3);
+    expect(ports).toHaveLength(3);
     // The window sent the two edits only; the copy went from worker to worker.
     expect(recordsSent()).toBeLessThan(30);
   });

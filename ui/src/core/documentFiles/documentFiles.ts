@@ -60,18 +60,23 @@ export interface DocumentFilesOptions {
   yieldToPage?(): Promise<void>;
   /** The channel through which a worker hands its copy to its successor. */
   createChannel?(): { port1: HandOverPort; port2: HandOverPort };
-  /** From this many words on, a worker is replaced after each request (see `recycle`). */
+  /** From this many words on, a worker is replaced after its requests (see RECYCLE_FROM_WORDS). */
   recycleFromWords?: number;
+  /** How long the worker is left idle before it is replaced. */
+  recycleDelayMs?: number;
 }
 
 /**
  * A worker's garbage collector runs only when the worker allocates, so the megabytes of
- * text a request leaves behind would stay until the next request, and the next: after a
- * request on a long document, a fresh worker takes over the copy (worker to worker, not
- * through the window's thread) and the old one is stopped with all it holds. About
- * 1,200,000 characters of project text.
+ * text a request leaves behind would stay until the next request, and the next (measured:
+ * some 40 MB after reading and saving a 50,000-word project). So once the requests on a
+ * long document are over, a fresh worker takes over the copy (worker to worker, not
+ * through the window's thread) and the old one is stopped with all it holds. 5,000 words
+ * make about 1.2 MB of project text.
  */
 const RECYCLE_FROM_WORDS = 5000;
+/** Requests often come in runs (a load, then its comparison; a save, then the autosave). */
+const RECYCLE_DELAY_MS = 2000;
 
 const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
@@ -115,6 +120,7 @@ export function createDocumentFiles({
   yieldToPage = nextTask,
   createChannel = () => new MessageChannel() as unknown as { port1: HandOverPort; port2: HandOverPort },
   recycleFromWords = RECYCLE_FROM_WORDS,
+  recycleDelayMs = RECYCLE_DELAY_MS,
 }: DocumentFilesOptions): DocumentFiles {
   let port: DocumentWorkerPort | null = null;
   /** What the worker's copy holds, by field, as last sent. */
@@ -123,6 +129,7 @@ export function createDocumentFiles({
   let nextId = 1;
   let queue: Promise<unknown> = Promise.resolve();
   let lastRead: LoadedFile | null = null;
+  let recycleTimer: ReturnType<typeof setTimeout> | null = null;
 
   const stopWorker = (reason: string) => {
     port?.terminate();
@@ -207,8 +214,15 @@ export function createDocumentFiles({
       }
     });
 
-  const recycleAfter = (document: DocumentSource | null) => {
-    if (document && document.words.length >= recycleFromWords) void recycle();
+  /** Replaces the worker once it has been idle a while, after requests on a long document. */
+  const recycleAfter = (wordCount: number) => {
+    if (recycleTimer !== null) clearTimeout(recycleTimer);
+    recycleTimer = null;
+    if (wordCount < recycleFromWords) return;
+    recycleTimer = setTimeout(() => {
+      recycleTimer = null;
+      void recycle();
+    }, recycleDelayMs);
   };
 
   const sendChange = async (target: DocumentWorkerPort, field: MirroredField, change: ListChange) => {
@@ -270,7 +284,7 @@ export function createDocumentFiles({
           const value = await request(target, { type: "writeProject", id, path, savedAt: savedAt.getTime() });
           return typeof value === "string" ? value : null;
         } finally {
-          recycleAfter(document);
+          recycleAfter(document.words.length);
         }
       }),
 
@@ -279,7 +293,7 @@ export function createDocumentFiles({
         try {
           await request(target, { type: "writeAutosave", id, savedAt: savedAt.getTime() });
         } finally {
-          recycleAfter(document);
+          recycleAfter(document.words.length);
         }
       }),
 
@@ -289,7 +303,7 @@ export function createDocumentFiles({
           const value = await request(target, { type: "unsavedWork", id });
           return typeof value === "string" ? value : null;
         } finally {
-          recycleAfter(document);
+          recycleAfter(document.words.length);
         }
       }),
 
@@ -316,9 +330,12 @@ export function createDocumentFiles({
         post(port, { type: "adopt", readId: readFile.readId, lists });
         for (const list of lists) sent.set(list, document?.[list]);
         // The read's text and parse are garbage now, however long the file was.
-        void recycle();
+        recycleAfter(Array.isArray(file.words) ? file.words.length : 0);
       }),
 
-    dispose: () => stopWorker("The document worker was stopped"),
+    dispose: () => {
+      if (recycleTimer !== null) clearTimeout(recycleTimer);
+      stopWorker("The document worker was stopped");
+    },
   };
 }

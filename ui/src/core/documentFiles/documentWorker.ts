@@ -100,19 +100,25 @@ export function createDocumentWorker(transfer: HostTransfer, post: (message: Fro
     );
   };
 
-  /** Sends a parsed file: its long lists in parts first, then the rest. */
+  /**
+   * Sends a parsed file: its long lists in parts first, then the rest. The fingerprint is
+   * made after the parts are on their way, while the window receives them.
+   */
   const sendRead = async (id: number, file: unknown, unsavedWork: boolean): Promise<ReadFile> => {
+    const lists = isRecord(file)
+      ? (["words", "segments"] as const).filter((key) => Array.isArray(file[key]))
+      : [];
+    let shell = file;
+    if (isRecord(file)) {
+      const words = Array.isArray(file.words) ? file.words : [];
+      const segments = Array.isArray(file.segments) ? file.segments : [];
+      shareSegmentWords(words, segments);
+      for (const part of listParts(words, segments)) post({ type: "part", id, ...part });
+      lastRead = { id, file };
+      // The lists keep their places among the members; the window fills them from the parts.
+      shell = { ...file, ...Object.fromEntries(lists.map((key) => [key, []])) };
+    }
     const fingerprintText = unsavedWork ? await fingerprint(documentTextOfFile(file)) : null;
-    if (!isRecord(file)) return { file, lists: [], unsavedWork: fingerprintText };
-    const lists = (["words", "segments"] as const).filter((key) => Array.isArray(file[key]));
-    const words = Array.isArray(file.words) ? file.words : [];
-    const segments = Array.isArray(file.segments) ? file.segments : [];
-    shareSegmentWords(words, segments);
-    for (const part of listParts(words, segments)) post({ type: "part", id, ...part });
-    lastRead = { id, file };
-    // The lists keep their places among the members; the window fills them from the parts.
-    const shell = { ...file };
-    for (const key of lists) shell[key] = [];
     return { file: shell, lists, unsavedWork: fingerprintText };
   };
 

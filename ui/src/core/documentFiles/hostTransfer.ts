@@ -17,6 +17,12 @@ export interface HostTransfer {
 
 const NO_CONTENT = 204;
 
+/** The text of an answer; the host compresses the texts it reads (see its file_transfer). */
+async function textOf(response: Response): Promise<string> {
+  if (response.headers.get("Content-Type") !== "application/gzip" || !response.body) return response.text();
+  return new Response(response.body.pipeThrough(new DecompressionStream("gzip"))).text();
+}
+
 /** The transfer of the real window; a failure carries the host's error text unchanged. */
 export function createFetchTransfer(fetchText: typeof fetch = fetch): HostTransfer {
   const call = async (path: string, init?: RequestInit): Promise<Response> => {
@@ -29,11 +35,11 @@ export function createFetchTransfer(fetchText: typeof fetch = fetch): HostTransf
   };
   const fileUrl = (path: string) => `/file?path=${encodeURIComponent(path)}`;
   return {
-    readText: async (path) => (await call(fileUrl(path))).text(),
+    readText: async (path) => textOf(await call(fileUrl(path))),
     writeText: async (path, text) => void (await call(fileUrl(path), { method: "PUT", body: text })),
     readAutosave: async () => {
       const response = await call("/autosave");
-      return response.status === NO_CONTENT ? null : response.text();
+      return response.status === NO_CONTENT ? null : textOf(response);
     },
     writeAutosave: async (text) => void (await call("/autosave", { method: "PUT", body: text })),
   };
