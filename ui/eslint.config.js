@@ -60,4 +60,50 @@ export default tseslint.config(
     ignores: ["**/*.test.ts"],
     rules: { "no-restricted-imports": pureImports },
   },
+  {
+    // The timeline's geometry, mapping and decoding stay pure: views and loaders call them.
+    files: ["src/timeline/model/**/*.ts"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            {
+              group: [
+                "react",
+                "react-dom",
+                "zustand",
+                "zustand/*",
+                "**/editorStore*",
+                "**/hostBridge*",
+                "**/shell/*",
+              ],
+              message: "The timeline's model must stay pure.",
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
+    // The export's rules (request, names, transcript texts) stay pure like the edit decisions.
+    files: ["src/export/rules/**/*.ts"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            {
+              group: ["react", "react-dom", "zustand", "zustand/*"],
+              message: "Export rules must stay pure.",
+            },
+            {
+              group: ["**/editorStore*", "**/hostBridge*", "**/shell/**", "../*.tsx", "../export*"],
+              message: "Export rules must not import the store, the host or the views.",
+            },
+          ],
+        },
+      ],
+    },
+  },
 );

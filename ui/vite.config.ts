@@ -18,5 +18,8 @@ export default defineConfig({
     environment: "jsdom",
     setupFiles: ["./src/test/setup.ts"],
     include: ["src/**/*.test.{ts,tsx}"],
+    // Whole-window tests render the shell; on a loaded two-core machine the first one in a
+    // file can take several seconds to mount, which is not a failure.
+    testTimeout: 20000,
   },
 });

@@ -3,21 +3,30 @@
 Long renders are also entered in a journal of unfinished outputs while they run, so that
 the temporary file of a render whose process died (killed, crashed, power lost) is removed
 the next time the service starts: nothing else would know where to look for it.
+
+Every writer also holds a lock (flock) on its temporary file until the block ends. The kernel
+drops the lock when the process dies, however it dies, so the next write to the same target
+removes the temporary files whose lock it can take: those nobody is writing any more.
 """
 
 from __future__ import annotations
 
+import fcntl
 import json
 import os
 import re
 import secrets
+import stat
 from collections.abc import Iterator
 from contextlib import contextmanager, nullcontext
 from pathlib import Path
 
-from .errors import InvalidInput
+from .errors import InvalidInput, ProcessingError
 
 _TEMPORARY_NAME = re.compile(r"^\..*\.[0-9a-f]{12}\.partial(\.[^./]*)?$")
+# A sweep may remove a new temporary file in the moment between its creation and its lock;
+# the writer notices and makes another. More than a few rounds means something else is wrong.
+_CREATE_ATTEMPTS = 4
 
 
 def check_output_path(output: str | Path, *inputs: str | Path) -> Path:
@@ -52,6 +61,64 @@ def temporary_name(output: Path) -> Path:
 
 def is_temporary_name(path: Path) -> bool:
     return bool(_TEMPORARY_NAME.match(path.name))
+
+
+def is_temporary_name_of(path: Path, output: Path) -> bool:
+    """Whether `path` is named like a temporary file of a write to `output`."""
+    pattern = re.escape(f".{output.stem}.") + r"[0-9a-f]{12}" + re.escape(f".partial{output.suffix}")
+    return path.parent == output.parent and re.fullmatch(pattern, path.name) is not None
+
+
+def remove_abandoned_temporaries(output: Path) -> list[Path]:
+    """Remove the temporary files of earlier writes to `output` that nobody holds locked any
+    more (their writers were killed); returns them. Anything that fails is left alone."""
+    removed: list[Path] = []
+    try:
+        candidates = [path for path in output.parent.iterdir() if is_temporary_name_of(path, output)]
+    except OSError:
+        return removed
+    for candidate in candidates:
+        try:
+            fd = os.open(candidate, os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC)
+        except OSError:
+            continue
+        try:
+            fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            held, named = os.fstat(fd), os.lstat(candidate)
+            # Only the file just locked, and only a regular one, is removed under that name.
+            if stat.S_ISREG(named.st_mode) and (held.st_dev, held.st_ino) == (named.st_dev, named.st_ino):
+                candidate.unlink()
+                removed.append(candidate)
+        except OSError:
+            pass
+        finally:
+            os.close(fd)
+    return removed
+
+
+@contextmanager
+def _locked_temporary(output: Path) -> Iterator[Path]:
+    """Create a temporary file beside `output` and hold the lock on it while the block runs.
+
+    The file is made with the usual permissions (0666 less the umask; mkstemp would make it
+    private to the user), and tools write into it in place (ffmpeg's -y truncates it).
+    """
+    for _ in range(_CREATE_ATTEMPTS):
+        tmp = temporary_name(output)
+        try:
+            fd = os.open(tmp, os.O_RDWR | os.O_CREAT | os.O_EXCL | os.O_CLOEXEC, 0o666)
+        except OSError as exc:
+            raise ProcessingError(f"Cannot create a temporary file beside {output}: {exc.strerror}") from exc
+        fcntl.flock(fd, fcntl.LOCK_EX)
+        if os.fstat(fd).st_nlink > 0:
+            break
+        os.close(fd)  # removed by a sweep before the lock was taken
+    else:
+        raise ProcessingError(f"Cannot create a temporary file beside {output}: it keeps being removed")
+    try:
+        yield tmp
+    finally:
+        os.close(fd)
 
 
 class UnfinishedOutputs:
@@ -121,21 +188,21 @@ def atomic_output(output: Path, journal: UnfinishedOutputs | None = None) -> Ite
     """Yield a temporary path beside `output`; rename it to `output` when the block succeeds.
 
     On failure the temporary file is removed and `output` is untouched. With a journal, the
-    temporary file is recorded while the block runs.
+    temporary file is recorded while the block runs. Temporary files that killed writers left
+    beside `output` are removed first.
     """
-    # The file is not created here, so the tool that writes it gives it the usual
-    # permissions (mkstemp would make it private to the user).
-    tmp = temporary_name(output)
-    try:
-        with journal.entry(tmp) if journal is not None else nullcontext():
-            yield tmp
-            os.replace(tmp, output)
-    except BaseException:
-        tmp.unlink(missing_ok=True)
-        raise
+    remove_abandoned_temporaries(output)
+    with _locked_temporary(output) as tmp:
+        try:
+            with journal.entry(tmp) if journal is not None else nullcontext():
+                yield tmp
+                os.replace(tmp, output)
+        except BaseException:
+            tmp.unlink(missing_ok=True)
+            raise
 
 
 def write_text_atomic(output: Path, text: str) -> None:
     with atomic_output(output) as tmp:
-        with open(tmp, "x", encoding="utf-8", newline="") as handle:
+        with open(tmp, "w", encoding="utf-8", newline="") as handle:
             handle.write(text)

@@ -49,6 +49,10 @@ class MediaFacts:
     video: VideoFacts | None
     audio: AudioFacts | None
     container: str = ""  # ffprobe's format name, such as "mov,mp4,m4a,3gp,3g2,mj2"
+    # The file's first timestamp. Readers that take the file as it is (ffmpeg's `movie`
+    # sources, the concat demuxer) see times this much later than ffmpeg's own inputs, which
+    # start every file at 0.
+    start_time: float = 0.0
 
 
 class VideoInfo(TypedDict):
@@ -149,6 +153,7 @@ def facts_from_probe(path: str, probe: dict[str, Any]) -> MediaFacts:
         video=_video(pictures[0]) if pictures else None,
         audio=_audio(sounds[0]) if sounds else None,
         container=str((probe.get("format") or {}).get("format_name", "")),
+        start_time=finite_number((probe.get("format") or {}).get("start_time")) or 0.0,
     )
 
 

@@ -95,14 +95,19 @@ def media(tmp_path_factory) -> Path:
     return tmp_path_factory.mktemp("media")
 
 
+def recording(path: Path, seconds: float, keyframe_every: int = 25) -> Path:
+    """A 320x240 25 fps test pattern with a 440 Hz tone, H.264 and AAC."""
+    ffmpeg("-f", "lavfi", "-i", f"testsrc2=size=320x240:rate=25:duration={seconds}",
+           "-f", "lavfi", "-i", f"sine=frequency=440:duration={seconds}",
+           "-c:v", "libx264", "-preset", "ultrafast", "-g", str(keyframe_every), "-c:a", "aac", "-shortest",
+           str(path))  # fmt: skip
+    return path
+
+
 @pytest.fixture(scope="session")
 def video(media: Path) -> Path:
-    """4 s of 320x240 at 25 fps with a tone, H.264 with a keyframe every second, and AAC."""
-    path = media / "clip.mp4"
-    ffmpeg("-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=4",
-           "-f", "lavfi", "-i", "sine=frequency=440:duration=4",
-           "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-c:a", "aac", "-shortest", str(path))  # fmt: skip
-    return path
+    """4 s with a key frame every second."""
+    return recording(media / "clip.mp4", 4)
 
 
 @pytest.fixture(scope="session")

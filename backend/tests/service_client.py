@@ -3,6 +3,7 @@
 import http.client
 import json
 import os
+import secrets
 import socket
 import subprocess
 import sys
@@ -12,6 +13,9 @@ from pathlib import Path
 
 SERVICE = Path(__file__).resolve().parents[1] / "service.py"
 APP_ORIGIN = "quillora://app"
+SECRET_HEADER = "X-Quillora-Secret"
+# One secret per test run, as the launcher makes one per launch.
+SECRET = secrets.token_hex(32)
 
 
 def free_port() -> int:
@@ -34,7 +38,8 @@ class Service:
     def __init__(self, port: int, env: dict):
         self.port = port
         self.process = subprocess.Popen(
-            [sys.executable, str(SERVICE)], env={**os.environ, **env, "QUILLORA_SERVICE_PORT": str(port)},
+            [sys.executable, str(SERVICE)],
+            env={**os.environ, "QUILLORA_SERVICE_SECRET": SECRET, **env, "QUILLORA_SERVICE_PORT": str(port)},
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
         )  # fmt: skip
         deadline = time.monotonic() + 20
@@ -47,11 +52,15 @@ class Service:
         self.stop()
         raise RuntimeError("the service did not start")
 
-    def request(self, method, path, body=None, headers=None, host=None) -> Reply:
+    def request(self, method, path, body=None, headers=None, host=None, secret: str | None = SECRET) -> Reply:
+        """Sends the run's secret as the header unless `secret` says otherwise (None: no secret)."""
         connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=120)
         try:
             # host "" sends no Host header at all
-            sent = {"Host": f"127.0.0.1:{self.port}" if host is None else host, **(headers or {})}
+            sent = {"Host": f"127.0.0.1:{self.port}" if host is None else host}
+            if secret is not None:
+                sent[SECRET_HEADER] = secret
+            sent.update(headers or {})
             if sent["Host"] == "":
                 del sent["Host"]
             data = body

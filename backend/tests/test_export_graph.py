@@ -22,7 +22,9 @@ from quillora_backend.export.graph import (
     stream_copy_plan,
 )
 from quillora_backend.export.layout import can_stream_copy, clip_to_media, decide_layout, frame_size
-from quillora_backend.export.request import GainSpan, Span, parse_export_request
+from quillora_backend.export.reading import pieces_on_read_timeline, plan_runs, seek_gap
+from quillora_backend.export.request import GainSpan, Span, SpeedSpan, parse_export_request
+from quillora_backend.export.timeline import build_timeline
 from quillora_backend.media_info import AudioFacts, MediaFacts, VideoFacts, facts_from_probe, render_rate
 
 VIDEO = VideoFacts(index=0, width=1280, height=720, rate=Fraction(30), codec="h264")
@@ -181,40 +183,60 @@ def chains(graph):
     return graph.strip().split(";\n")
 
 
-def test_cuts_trim_each_piece_to_exact_frames_and_samples():
+def test_cuts_keep_exact_frames_and_samples():
     built = plan(resolution="720p")
-    graph = built.graph
-    assert "fps=fps=30/1:start_time=0[vcfr];\n[vcfr]split=2[vs0][vs1]" in graph
-    assert "[vs0]trim=start=0.983333:end=2.983333," in graph  # half a frame before each grid point
-    assert "trim=end_frame=60[pv0]" in graph and "trim=end_frame=150[pv1]" in graph
-    assert "apad=whole_len=96000,atrim=end_sample=96000" in graph
-    assert "afade=t=in:ss=0:ns=240" in graph and "afade=t=out:ss=95760:ns=240" in graph
-    assert "concat=n=2:v=1:a=1[mv][ma]" in graph
-    assert "scale=w=1280:h=720" in graph
+    picture, sound = built.graphs
+    # One select keeps the pieces' frames, windows half a frame before each grid point.
+    assert picture.startswith(
+        "[0:0]fps=fps=30/1:start_time=0,select='if(lt(t,3.983333),gte(t,0.983333)*lt(t,2.983333),"
+        "gte(t,3.983333)*lt(t,8.983333))',setpts=N*1/(30*TB),tpad=stop_mode=clone:stop=-1,trim=end_frame=210,"
+        "scale=w=1280:h=720"
+    )
+    assert "split" not in picture
+    # The sound comes in blocks of a second from its own small graph, and is cut to the sample.
+    assert built.files["sound.lavfi"] == (
+        "amovie=recording:si=1,aresample=48000:async=1:first_pts=0,"
+        "aformat=sample_fmts=fltp:sample_rates=48000:channel_layouts=stereo,asetnsamples=n=48000:p=0[out0]\n"
+    )
+    assert ["-f", "lavfi", "-graph_file", "sound.lavfi", "-i", "sound.lavfi"] == built.inputs[2:]
+    assert "[as0]atrim=start_sample=48000:end_sample=144000,asetpts=PTS-STARTPTS,afade=t=in:ss=0:ns=240," \
+           "afade=t=out:ss=95760:ns=240[pa0]" in sound  # fmt: skip
+    assert "[as1]atrim=start_sample=192000:end_sample=432000," in sound
+    assert "concat=n=2:v=0:a=1,apad=whole_len=336000,atrim=end_sample=336000[ma]" in sound
     assert built.duration == pytest.approx(7.0)
-    argv = built.argv("/work/render.graph", "file:/out/.tmp.mp4")
+    argv = built.argv(["/work/render.0.graph", "/work/render.1.graph"], "file:/out/.tmp.mp4")
     assert argv[:2] == ["ffmpeg", "-nostdin"] and argv[-1] == "file:/out/.tmp.mp4"
     assert argv[argv.index("-i") + 1] == "file:/media/talk.mp4"
+    assert argv.count("-filter_complex_script") == 2
     assert ["-progress", "pipe:1"] == argv[argv.index("-progress") : argv.index("-progress") + 2]
     assert "libx264" in argv and "aac" in argv and "+faststart" in argv
 
 
-def test_many_cuts_are_split_in_groups_so_no_split_has_many_branches():
+def test_many_cuts_keep_the_picture_graph_small_and_group_the_sound_branches():
     keep = [{"start": i * 0.09, "end": i * 0.09 + 0.05} for i in range(100)]
-    graph = plan(keep_segments=keep).graph
-    widths = [int(w) for w in re.findall(r"split=(\d+)", graph)]
-    assert max(widths) <= 11 and sum(widths) >= 2 * 100
-    assert graph.count("trim=end_frame=") == 100 and graph.count("atrim=end_sample=") == 100
+    picture, sound = plan(keep_segments=keep).graphs
+    assert picture.count("gte(t,") == 100 and picture.count(";") == 1  # one chain and the final stamps
+    assert picture.count("if(") == 99  # a search tree: about 7 comparisons a frame, not 100
+    widths = [int(w) for w in re.findall(r"asplit=(\d+)", sound)]
+    assert max(widths) <= 11 and sum(widths) >= 100
+    assert sound.count("[pa") == 2 * 100
+
+
+def test_a_piece_at_another_speed_is_mapped_onto_its_stretch_of_the_output():
+    picture, sound = plan(speed_ranges=[{"start": 5, "end": 7, "speed": 2}]).graphs
+    # Pieces 1-3, 4-5, 5-7 (twice as fast), 7-9 start on the output at 0, 2, 3 and 4 s.
+    assert "(3+(T-5)/2)/TB" in picture and "(4+(T-7)/1)/TB" in picture
+    assert "',fps=fps=30/1,tpad=" in picture  # back on the frame grid
+    assert "atempo=2,apad=whole_len=48000,atrim=end_sample=48000" in sound
 
 
 @pytest.mark.parametrize(
     "changes, present, absent",
     [
         ({}, [], ["amultiply", "atempo", "loudnorm", "subtitles", "crop", "amix", "afftdn", "volume="]),
-        ({"mute_ranges": [{"start": 2, "end": 2.5}]}, ["[asrc][zcurve]amultiply", "-f f32le -ar 1000"], []),
+        ({"mute_ranges": [{"start": 2, "end": 2.5}]}, ["amovie=zones.wav,aresample=48000", "[recorded][zones]amultiply"],
+         []),
         ({"global_gain_db": -4}, ["volume=-4dB"], ["amultiply"]),
-        ({"speed_ranges": [{"start": 5, "end": 7, "speed": 2}]},
-         ["setpts=(PTS-STARTPTS)/2,fps=fps=30/1", "atempo=2"], []),
         ({"speed_ranges": [{"start": 5, "end": 7, "speed": 0.25}]}, ["atempo=0.5,atempo=0.5"], []),
         ({"enhanceAudio": True}, ["highpass=f=80", "afftdn="], []),
         ({"normalize_loudness": True, "normalize_target_lufs": -16},
@@ -224,11 +246,11 @@ def test_many_cuts_are_split_in_groups_so_no_split_has_many_branches():
         ({"captions": "burn-in", "words": []}, ["subtitles=filename=captions.srt:force_style="], []),
         ({"additional_clips": ["/media/outro.mov"]},
          ["force_original_aspect_ratio=decrease", "pad=w=1280:h=720", "anullsrc=r=48000:cl=stereo",
-          "concat=n=2:v=1:a=1[jv][ja]", "-i file:/media/outro.mov"], []),
+          "concat=n=2:v=1:a=0[jv]", "concat=n=2:v=0:a=1[ja]", "-i file:/media/outro.mov"], []),
         ({"background_music": {"path": "/media/song.mp3", "duckingEnabled": True}},
-         ["-stream_loop -1 -i file:/media/song.mp3", "volume=-10dB", "[mus][dcurve]amultiply",
-          "amix=inputs=2:duration=first:dropout_transition=0:normalize=0"], []),
-        ({"background_music": {"path": "/media/song.mp3", "duckingEnabled": False}}, ["amix"], ["dcurve"]),
+         ["amovie=music:si=0:loop=0,", "volume=-10dB", "amovie=ducking.wav", "[music][ducking]amultiply",
+          "amix=inputs=2:duration=first:dropout_transition=0:normalize=0"], ["/media/song.mp3"]),
+        ({"background_music": {"path": "/media/song.mp3", "duckingEnabled": False}}, ["amix"], ["ducking"]),
     ],
 )
 def test_effects_in_the_graph(changes, present, absent):
@@ -253,11 +275,12 @@ def test_loudness_correction(stats, duration, expected):
 
 
 def test_source_time_effects_come_before_the_cut_and_whole_output_effects_after():
-    graph = plan(mute_ranges=[{"start": 2, "end": 3}], enhanceAudio=True, normalize_loudness=True).graph
-    lines = chains(graph)
+    built = plan(mute_ranges=[{"start": 2, "end": 3}], enhanceAudio=True, normalize_loudness=True)
+    assert "amultiply" in built.files["sound.lavfi"]  # the recording's sound, on its own time axis
+    lines = chains(built.graphs[1])
     position = {key: next(i for i, line in enumerate(lines) if key in line)
-                for key in ("amultiply", "asplit", "concat", "afftdn", "loudnorm")}  # fmt: skip
-    assert position["amultiply"] < position["asplit"] < position["concat"] < position["afftdn"] < position["loudnorm"]
+                for key in ("asplit", "concat", "afftdn", "loudnorm")}  # fmt: skip
+    assert position["asplit"] < position["concat"] < position["afftdn"] < position["loudnorm"]
 
 
 def test_analysis_passes_read_sound_only_and_write_nothing():
@@ -286,13 +309,13 @@ def test_formats_choose_their_encoders(fmt, main, codecs):
 
 def test_sound_only_source_has_no_picture_chain():
     graph = plan(main=SOUND_ONLY, input_path=SOUND_ONLY.path, format="wav").graph
-    assert "fps=" not in graph and "concat=n=2:v=0:a=1[ma]" in graph
+    assert "fps=" not in graph and "concat=n=2:v=0:a=1,apad=" in graph
 
 
 def test_stream_copy_plan_maps_and_copies():
     req = request(mode="fast", keep_segments=[{"start": 0, "end": 10}])
     built = stream_copy_plan(req, decide_layout(req, MAIN, (), None), MAIN)
-    assert built.graph == "" and "-filter_complex_script" not in built.argv("g", "file:/out/x.mp4")
+    assert built.graph == "" and "-filter_complex_script" not in built.argv([], "file:/out/x.mp4")
     assert built.outputs[:6] == ["-map", "0:0", "-map", "0:1", "-c", "copy"]
 
 
@@ -313,5 +336,43 @@ def test_a_caption_file_timed_on_the_source_is_burnt_in_before_the_cut():
     req = replace(request(), subtitle_file="/media/talk.ass")
     sources = RenderSources(MAIN, source_subtitles="source_subtitles.ass")
     graph = build_plan(req, decide_layout(req, MAIN, (), None), sources).graph
-    assert "fps=fps=30/1:start_time=0,subtitles=filename=source_subtitles.ass[vcfr]" in graph  # ASS keeps its style
+    assert "fps=fps=30/1:start_time=0,subtitles=filename=source_subtitles.ass,select=" in graph  # ASS keeps its style
     assert "/media/talk.ass" not in graph
+
+
+def test_distant_pieces_are_read_in_runs_that_skip_the_cut_stretches():
+    long_main = MediaFacts("/media/talk.mp4", 600.0, VIDEO, AUDIO, start_time=1.4)
+    built = plan(main=long_main, keep_segments=[{"start": 10, "end": 20}, {"start": 300, "end": 310}])
+    assert "recording.ffconcat" not in built.inputs  # read by a source filter, timestamps as they come
+    assert built.files["recording.ffconcat"] == (  # in the file's own time, which starts at 1.4 s
+        "ffconcat version 1.0\nfile recording\ninpoint 11.133333\noutpoint 21.666667\n"
+        "file recording\ninpoint 301.133333\noutpoint 311.666667\n"
+    )
+    # The second run starts 10.533334 s into the read timeline; its piece is selected there.
+    assert built.graphs[0].startswith(
+        "movie=recording.ffconcat:f=concat:format_opts=segment_time_metadata=1:si=0,select=concatdec_select,"
+        "fps=fps=30/1:start_time=0,select='if(lt(t,10.783334),"
+    )
+    assert "gte(t,10.783334)*lt(t,20.783334)" in built.graphs[0]
+    assert "amovie=recording:si=1,asetpts=PTS-1.400000/TB," in built.files["sound.lavfi"]
+    assert "/media/talk.mp4" not in built.graph
+
+
+def test_runs_gather_pieces_closer_than_the_seek_gap_and_start_on_the_frame_grid():
+    rate = Fraction(25)
+    pieces = build_timeline([Span(0.1, 1), Span(3, 4), Span(20.01, 21)], [SpeedSpan(3.5, 4, 2.0)],
+                            rate=rate, sample_rate=48000).pieces  # fmt: skip
+    runs = plan_runs(pieces, rate, 5.0)
+    assert [(r.source_start, r.source_end, r.start) for r in runs] == [(0.0, 4.24, 0.0), (19.72, 21.28, 4.24)]
+    assert plan_runs(pieces[:3], rate, 5.0) == ()  # one run reads straight through
+    assert len(plan_runs(pieces, rate, 20.0)) == 0
+    moved = pieces_on_read_timeline(pieces, runs)
+    assert moved[-1].read_from == pytest.approx(4.24 + pieces[-1].read_from - 19.72)
+
+
+@pytest.mark.parametrize(
+    "width, height, rate, gap",
+    [(640, 360, 30, 5.0), (1280, 720, 30, 1.25), (1920, 1080, 30, 1.0), (320, 240, 25, 10.0)],
+)
+def test_larger_pictures_seek_across_shorter_gaps(width, height, rate, gap):
+    assert seek_gap(width, height, Fraction(rate)) == pytest.approx(gap)

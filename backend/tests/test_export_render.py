@@ -6,7 +6,7 @@ import threading
 from pathlib import Path
 
 import pytest
-from conftest import ffmpeg, probe
+from conftest import ffmpeg, probe, recording
 
 from quillora_backend import background
 from quillora_backend.errors import Cancelled, FieldError, InvalidInput, ProcessingError
@@ -123,6 +123,25 @@ def test_cuts_are_frame_exact_and_keep_sound_and_picture_in_sync(video, tmp_path
     # The second segment starts with the source frame nearest its cut (1.05 s: frame 26).
     first_of_second = gray_frame(out, round(0.58 / FRAME))
     assert difference(first_of_second, gray_frame(video, 26)) < difference(first_of_second, gray_frame(video, 28))
+
+
+@pytest.fixture(scope="module")
+def long_gap_video(media: Path) -> Path:
+    """20 s of 25 fps picture with a key frame every 2 s, and a tone, to cut far apart."""
+    return recording(media / "long_gap.mp4", 20, keyframe_every=50)
+
+
+def test_pieces_far_apart_are_read_in_runs_and_still_cut_exactly(long_gap_video, tmp_path):
+    out = tmp_path / "runs.mp4"
+    export(long_gap_video, out, keep_segments=[{"start": 1.03, "end": 2.0}, {"start": 15.0, "end": 16.5}])
+    picture, sound = lengths(out)
+    assert abs(picture - 2.47) <= FRAME and abs(sound - 2.47) <= FRAME and abs(picture - sound) <= FRAME
+    # The second piece starts with the source frame at 15 s (frame 375), not a neighbour.
+    first_of_second = gray_frame(out, round(0.97 / FRAME))
+    wanted = difference(first_of_second, gray_frame(long_gap_video, 375))
+    assert wanted < min(difference(first_of_second, gray_frame(long_gap_video, n)) for n in (373, 377))
+    # The sound across the cut is the tone, without a gap.
+    assert level(out, 0.9, 1.1)[0] > level(out, 0.2, 0.8)[0] - 1
 
 
 def test_variable_rate_source_renders_at_a_constant_rate(vfr_video, tmp_path):
@@ -296,7 +315,7 @@ def test_a_failed_render_leaves_nothing_and_reports_ffmpeg(video, tmp_path, monk
 
     def broken(*args, **kwargs):
         plan = real(*args, **kwargs)
-        plan.graph = plan.graph.replace("concat=", "no_such_filter=", 1)
+        plan.graphs[-1] = plan.graphs[-1].replace("concat=", "no_such_filter=", 1)
         return plan
 
     monkeypatch.setattr(runner, "build_plan", broken)

@@ -8,7 +8,7 @@ import aiohttp
 import pytest
 from aiohttp import web
 from aiohttp.test_utils import TestClient, TestServer
-from conftest import duration, ffmpeg
+from conftest import duration, recording
 
 from quillora_backend.atomic import unfinished_outputs
 from quillora_backend.export.routes import BUSY_MESSAGE, TRACKER_KEY, add_export_routes
@@ -36,11 +36,7 @@ async def answer(response):
 @pytest.fixture(scope="module")
 def long_video(media: Path) -> Path:
     """10 s of picture and sound, long enough for an export to be stopped while it renders."""
-    path = media / "long.mp4"
-    ffmpeg("-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=10",
-           "-f", "lavfi", "-i", "sine=frequency=440:duration=10",
-           "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-shortest", str(path))  # fmt: skip
-    return path
+    return recording(media / "long.mp4", 10)
 
 
 def test_a_good_request_exports_and_reports_progress(video, tmp_path):

@@ -12,7 +12,7 @@ from conftest import duration, ffmpeg
 from fake_provider import FakeProvider
 from quillora_backend.atomic import UnfinishedOutputs
 from quillora_backend.waveform import MAX_SAMPLES, display_rate
-from service_client import APP_ORIGIN, SERVICE, Service, free_port
+from service_client import APP_ORIGIN, SECRET, SERVICE, Service, free_port
 
 
 @pytest.fixture(scope="module")
@@ -69,13 +69,71 @@ def test_cors_only_for_the_app(service):
 
 def test_preflight(service):
     headers = {"Origin": APP_ORIGIN, "Access-Control-Request-Method": "POST",
-               "Access-Control-Request-Headers": "content-type"}  # fmt: skip
-    reply = service.request("OPTIONS", "/audio/detect-silence", headers=headers)
+               "Access-Control-Request-Headers": "content-type, x-quillora-secret"}  # fmt: skip
+    reply = service.request("OPTIONS", "/audio/detect-silence", headers=headers, secret=None)
     assert reply.status == 204
     assert reply.headers["access-control-allow-origin"] == APP_ORIGIN
     assert "POST" in reply.headers["access-control-allow-methods"]
-    assert "content-type" in reply.headers["access-control-allow-headers"].lower()
+    allowed = reply.headers["access-control-allow-headers"].lower()
+    assert "content-type" in allowed and "x-quillora-secret" in allowed
     assert service.request("OPTIONS", "/file", headers={**headers, "Origin": "https://evil.example"}).status == 403
+
+
+WRONG_SECRETS = {
+    "missing": None,
+    "empty": "",
+    "another value": "0" * len(SECRET),
+    "a prefix": SECRET[:-1],
+    "longer": SECRET + "0",
+    "other case": SECRET.upper(),
+    "not ASCII": "é" * len(SECRET),
+}
+
+
+@pytest.mark.parametrize("wrong", WRONG_SECRETS.values(), ids=WRONG_SECRETS.keys())
+@pytest.mark.parametrize(
+    "method, path, key",
+    [("GET", "/file?path={video}", "detail"), ("GET", "/audio/waveform?path={video}", "detail"),
+     ("POST", "/audio/detect-silence", "detail"), ("POST", "/ai/filler-removal", "error"),
+     ("GET", "/ai/ollama-models", "detail"), ("GET", "/export/progress", "detail"),
+     ("POST", "/export", "detail"), ("GET", "/nowhere", "detail")],
+)  # fmt: skip
+def test_requests_without_the_secret_are_refused(service, video, method, path, key, wrong):
+    body = {} if method == "POST" else None
+    reply = service.request(method, path.format(video=q(video)), body, headers={"Origin": APP_ORIGIN}, secret=wrong)
+    assert reply.status == 401 and "service secret" in reply.json()[key]
+    # The refusal is readable by the app, so it can tell the user what went wrong.
+    assert reply.headers["access-control-allow-origin"] == APP_ORIGIN
+
+
+def test_a_refused_request_does_nothing(service, cache_home, tone, tmp_path):
+    cached_before = sorted(cache_home.rglob("*"))
+    assert service.get(f"/audio/waveform?path={q(tone)}", secret=None).status == 401
+    assert sorted(cache_home.rglob("*")) == cached_before
+    out = tmp_path / "out.wav"
+    body = {"input_path": str(tone), "output_path": str(out), "keep_segments": [{"start": 0, "end": 1}]}
+    assert service.post("/export", body, secret="wrong").status == 401
+    assert not out.exists() and list(tmp_path.iterdir()) == []
+
+
+def test_the_secret_in_the_query_opens_media_urls(service, video):
+    """Media elements cannot send headers, so /file and the waveform take it as `secret=`."""
+    assert service.get(f"/file?path={q(video)}&secret={SECRET}", secret=None).body == video.read_bytes()
+    assert service.get(f"/file?path={q(video)}&secret={SECRET[:-1]}x", secret=None).status == 401
+    assert service.get("/health", secret=None).json() == {"status": "ok"}
+
+
+@pytest.mark.parametrize(
+    "secret, message",
+    [(None, "QUILLORA_SERVICE_SECRET is not set"), ("", "QUILLORA_SERVICE_SECRET is not set"),
+     ("short", "at least 32 printable ASCII characters")],
+)  # fmt: skip
+def test_the_service_refuses_to_start_without_a_secret(secret, message):
+    env = {"QUILLORA_SERVICE_PORT": str(free_port()), "PATH": "/usr/bin:/bin"}
+    if secret is not None:
+        env["QUILLORA_SERVICE_SECRET"] = secret
+    done = subprocess.run([sys.executable, str(SERVICE)], env=env, capture_output=True, text=True, timeout=30)
+    assert done.returncode != 0 and message in done.stderr
 
 
 @pytest.mark.parametrize(
@@ -222,6 +280,16 @@ def test_transcribe_segment_of_a_missing_file(service, tmp_path):
     assert reply.status == 404 and "not found" in reply.json()["detail"]
 
 
+def test_the_built_in_recogniser_is_named_and_refuses_other_languages(service, speech):
+    engine = service.get("/speech/engine").json()
+    assert engine["engine"] == "pocketsphinx" and engine["languages"] == ["en"]
+    assert not engine["uses_model_names"] and "pip install faster-whisper" in engine["enable_hint"]
+    body = {"file_path": str(speech), "start": 0, "end": 1}
+    refused = service.post("/transcribe/segment", {**body, "language": "de"})
+    assert refused.status == 400 and 'Language "de" cannot be transcribed' in refused.json()["detail"]
+    assert service.post("/transcribe/segment", {**body, "language": "en"}).status == 200
+
+
 # Language models -----------------------------------------------------------------------------
 
 WORDS = ["So", "um", "I", "like", "really", "think", "you", "know", "this", "works."]
@@ -281,7 +349,7 @@ def test_ollama_models(service, ollama):
 
 
 def test_a_taken_port_is_reported(service):
-    env = {"QUILLORA_SERVICE_PORT": str(service.port), "PATH": "/usr/bin:/bin"}
+    env = {"QUILLORA_SERVICE_PORT": str(service.port), "PATH": "/usr/bin:/bin", "QUILLORA_SERVICE_SECRET": SECRET}
     done = subprocess.run([sys.executable, str(SERVICE)], env=env, capture_output=True, text=True, timeout=30)
     assert done.returncode != 0
     assert f"Port {service.port} on 127.0.0.1 is already in use" in done.stderr
@@ -308,6 +376,19 @@ def test_export_is_mounted_behind_the_guard(service, tmp_path):
     assert invalid.status == 400 and "keep_segments" in invalid.json()["detail"]
     assert service.post("/export", b"{}", headers={"Content-Type": "text/plain"}).status == 415
     assert service.get("/export/progress", host="evil.example").status == 403
+
+
+def test_timeline_export_is_mounted_behind_the_guard(service, video, tmp_path):
+    body = {"input_path": str(video), "output_path": str(tmp_path / "talk.edl"), "format": "edl",
+            "keep_segments": [{"start": 0.5, "end": 1.5}, {"start": 2, "end": 3}]}  # fmt: skip
+    reply = service.post("/export/timeline", body)
+    assert reply.status == 200
+    assert reply.json() == {"output_path": str(tmp_path / "talk.edl"), "format": "edl", "clips": 2, "duration": 2.0}
+    assert (tmp_path / "talk.edl").read_text().startswith("TITLE: clip (edited)\nFCM: NON-DROP FRAME")
+    assert service.post("/export/timeline", {**body, "format": "aaf"}).status == 400
+    missing = service.post("/export/timeline", {**body, "input_path": str(tmp_path / "none.mp4")})
+    assert missing.status == 404 and missing.json()["detail"].startswith("input_path: file not found")
+    assert service.post("/export/timeline", body, host="evil.example").status == 403
 
 
 def test_the_service_removes_renders_left_unfinished_when_it_starts(tmp_path):

@@ -1,52 +1,87 @@
-"""Export renderer benchmark: a 10-minute 720p recording with 100 cuts, rendered through the
-renderer, against a bare ffmpeg encode of the same kept length with the same encoder settings.
+"""Export renderer benchmarks, each against a bare ffmpeg encode of the same kept length with
+the same encoder settings, measured in the same run. Goal: renderer / bare at most 1.1.
 
-Prints both times, their ratio (goal: at most 1.1) and the output's audio/video length
-difference. The source is generated once into a temporary folder and reused by later runs.
-Run as `.venv/bin/python bench/export/run.py [--minutes N] [--cuts N] [--rounds N]`.
+- Cuts: a 10-minute 720p recording with 100 cuts (`--minutes`, `--cuts`).
+- Scale: a 1-hour 360p recording of which 10 minutes are kept, in 10, 100 and 1,000 pieces;
+  time and peak memory of each render. The bare encode reads only the 10 minutes it encodes;
+  the renderer has to find them in the hour.
+
+Each render runs in a child process calling the renderer as `POST /export` does; both sides
+are measured the same way (`bench/process_tree.py`): wall time, CPU time of the process tree
+(the steadier figure on a shared machine), and peak memory. Sources are low-complexity lavfi
+patterns, generated once into a temporary folder and reused by later runs.
+Run as `.venv/bin/python bench/export/run.py [--only cuts|scale] [--minutes N] [--cuts N]`.
 """
 
 from __future__ import annotations
 
 import argparse
 import json
-import resource
+import os
 import subprocess
 import sys
 import tempfile
-import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
-sys.path.insert(0, str(ROOT / "backend"))
+BACKEND = ROOT / "backend"
+sys.path.insert(0, str(BACKEND))
+sys.path.insert(0, str(ROOT / "bench"))
 
+from process_tree import Measure, measure  # noqa: E402
 from quillora_backend.export.formats import AAC, X264  # noqa: E402
-from quillora_backend.export.request import parse_export_request  # noqa: E402
-from quillora_backend.export.runner import run_export  # noqa: E402
 
 CUT_LENGTH_S = 0.6  # about one removed word or pause per cut
+SCALE_HOURS_S = 3600.0
+SCALE_KEPT_S = 600.0
+SCALE_PIECES = (10, 100, 1000)
+GOAL = 1.1
+
+# The child that renders one export exactly as the service does (no progress reader).
+RENDER_CHILD = (
+    "import json, sys; sys.path.insert(0, sys.argv[1]);"
+    "from quillora_backend.export.request import parse_export_request;"
+    "from quillora_backend.export.runner import run_export;"
+    "run_export(parse_export_request(json.loads(sys.argv[2])), lambda percent, stage: None)"
+)
+# The same child with nothing to render: what the interpreter and the imports alone hold.
+IDLE_CHILD = "import sys, time; sys.path.insert(0, sys.argv[1]); import quillora_backend.export.runner; time.sleep(0.5)"
 
 
-def generate_source(folder: Path, minutes: float) -> Path:
-    source = folder / f"recording-{minutes:g}min-720p.mp4"
-    if source.exists():
-        return source
-    print(f"generating a {minutes:g}-minute 720p recording (once) ...", flush=True)
-    seconds = str(minutes * 60)
-    partial = source.with_suffix(".partial.mp4")
+def generate(target: Path, size: str, seconds: float, pattern: str) -> Path:
+    """A recording of a lavfi pattern with a tone: one minute encoded, then repeated without
+    re-encoding (a key frame every 2 s, as cameras and screen recorders write)."""
+    if target.exists():
+        return target
+    print(f"generating {target.name} (once) ...", flush=True)
+    minute = target.with_name(f".{target.stem}.{os.getpid()}.minute.mp4")
     subprocess.run(
         ["ffmpeg", "-nostdin", "-v", "error", "-y",
-         "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30",
+         "-f", "lavfi", "-i", f"{pattern}=size={size}:rate=30",
          "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000",
-         "-t", seconds, "-c:v", "libx264", "-preset", "ultrafast", "-g", "60",
-         "-c:a", "aac", "-b:a", "128k", str(partial)],
+         "-t", "60", "-c:v", "libx264", "-preset", "ultrafast", "-g", "60",
+         "-c:a", "aac", "-b:a", "96k", str(minute)],
         check=True,
     )  # fmt: skip
-    partial.rename(source)
-    return source
+    partial = target.with_name(f".{target.stem}.{os.getpid()}.partial.mp4")
+    subprocess.run(
+        ["ffmpeg", "-nostdin", "-v", "error", "-y", "-stream_loop", str(round(seconds / 60) - 1),
+         "-i", str(minute), "-c", "copy", "-t", f"{seconds}", str(partial)],
+        check=True,
+    )  # fmt: skip
+    minute.unlink()
+    partial.rename(target)
+    return target
 
 
-def keep_segments(duration: float, cuts: int) -> list[dict[str, float]]:
+def spread(duration: float, kept: float, pieces: int) -> list[dict[str, float]]:
+    """`pieces` keep segments of equal length spread evenly, at positions off the frame grid."""
+    period, length = duration / pieces, kept / pieces
+    return [{"start": i * period + 0.0123 * (i % 7), "end": i * period + 0.0123 * (i % 7) + length}
+            for i in range(pieces)]  # fmt: skip
+
+
+def between_cuts(duration: float, cuts: int) -> list[dict[str, float]]:
     """`cuts` cuts of CUT_LENGTH_S spread evenly, at positions off the frame grid."""
     step = duration / (cuts + 1)
     segments, start = [], 0.0
@@ -58,6 +93,18 @@ def keep_segments(duration: float, cuts: int) -> list[dict[str, float]]:
     return segments
 
 
+def bare_encode(source: Path, target: Path, seconds: float, scale: str | None) -> Measure:
+    video = [*X264, "-pix_fmt", "yuv420p"] + (["-vf", scale] if scale else [])
+    return measure(["ffmpeg", "-nostdin", "-v", "error", "-y", "-i", str(source), "-t", f"{seconds:.6f}",
+                    *video, *AAC, "-movflags", "+faststart", str(target)])  # fmt: skip
+
+
+def render(source: Path, target: Path, segments: list[dict[str, float]], resolution: str | None) -> Measure:
+    body = {"input_path": str(source), "output_path": str(target), "keep_segments": segments,
+            "mode": "reencode", "format": "mp4"} | ({"resolution": resolution} if resolution else {})  # fmt: skip
+    return measure([sys.executable, "-c", RENDER_CHILD, str(BACKEND), json.dumps(body)])
+
+
 def stream_durations(path: Path) -> dict[str, float]:
     out = subprocess.run(
         ["ffprobe", "-v", "error", "-print_format", "json", "-show_streams", str(path)],
@@ -66,80 +113,64 @@ def stream_durations(path: Path) -> dict[str, float]:
     return {s["codec_type"]: float(s["duration"]) for s in json.loads(out)["streams"]}
 
 
-class Timer:
-    """Wall-clock time and the CPU time of child processes (ffmpeg) over a block. On a shared
-    machine the CPU time is the steadier figure; both are printed."""
-
-    def __enter__(self):
-        self.wall = time.perf_counter()
-        usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-        self.cpu = usage.ru_utime + usage.ru_stime
-        return self
-
-    def __exit__(self, *exc):
-        usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-        self.wall = time.perf_counter() - self.wall
-        self.cpu = usage.ru_utime + usage.ru_stime - self.cpu
-
-    @staticmethod
-    def fastest(timers: list[Timer]) -> Timer:
-        best = Timer()
-        best.wall = min(t.wall for t in timers)
-        best.cpu = min(t.cpu for t in timers)
-        return best
+def line(label: str, found: Measure, baseline: Measure | None = None) -> str:
+    text = (f"  {label:24s} {found.seconds:7.1f} s wall {found.cpu_seconds:7.1f} s CPU"
+            f" {found.tree_mib:7.1f} MiB peak")  # fmt: skip
+    if baseline is not None:
+        text += (f"   ratio {found.seconds / baseline.seconds:.2f} wall, {found.cpu_seconds / baseline.cpu_seconds:.2f}"
+                 f" CPU, {found.tree_mib / baseline.tree_mib:.2f} memory")  # fmt: skip
+    return text
 
 
-def bare_encode(source: Path, target: Path, seconds: float) -> Timer:
-    with Timer() as timer:
-        subprocess.run(
-            ["ffmpeg", "-nostdin", "-v", "error", "-y", "-i", str(source), "-t", f"{seconds:.6f}",
-             *X264, "-pix_fmt", "yuv420p", *AAC, "-movflags", "+faststart", str(target)],
-            check=True,
-        )  # fmt: skip
-    return timer
+def check_length(path: Path, kept: float, frame: float) -> str:
+    found = stream_durations(path)
+    return (f"output video {found['video']:.3f} s, audio {found['audio']:.3f} s, kept {kept:.3f} s:"
+            f" picture off by {(found['video'] - kept) / frame:+.2f} frames,"
+            f" sound vs picture {(found['audio'] - found['video']) * 1000:+.1f} ms")  # fmt: skip
 
 
-def render(source: Path, target: Path, segments: list[dict[str, float]]) -> Timer:
-    request = parse_export_request({
-        "input_path": str(source), "output_path": str(target), "keep_segments": segments,
-        "mode": "reencode", "resolution": "720p", "format": "mp4",
-    })  # fmt: skip
-    with Timer() as timer:
-        run_export(request, lambda percent, stage: None)
-    return timer
+def cuts_row(cache: Path, work: Path, minutes: float, cuts: int) -> None:
+    source = generate(cache / f"recording-{minutes:g}min-720p.mp4", "1280x720", minutes * 60, "testsrc2")
+    segments = between_cuts(minutes * 60, cuts)
+    kept = sum(s["end"] - s["start"] for s in segments)
+    print(f"cuts: {minutes:g} min 720p30, {cuts} cuts, kept {kept:.1f} s, rendered at 720p")
+    baseline = bare_encode(source, work / "bare.mp4", kept, None)
+    print(line("bare ffmpeg encode", baseline))
+    rendered = render(source, work / "edited.mp4", segments, "720p")
+    print(line(f"renderer, {cuts} cuts", rendered, baseline) + f" (goal <= {GOAL})")
+    print("  " + check_length(work / "edited.mp4", kept, 1 / 30))
+
+
+def scale_row(cache: Path, work: Path) -> None:
+    source = generate(cache / "recording-1h-360p.mp4", "640x360", SCALE_HOURS_S, "testsrc")
+    print(f"scale: 1 h 360p30, {SCALE_KEPT_S / 60:g} min kept in {', '.join(map(str, SCALE_PIECES))} pieces,"
+          " rendered at the source's size")  # fmt: skip
+    baseline = bare_encode(source, work / "bare.mp4", SCALE_KEPT_S, None)
+    print(line(f"bare encode of {SCALE_KEPT_S / 60:g} min", baseline))
+    for pieces in SCALE_PIECES:
+        target = work / f"scale{pieces}.mp4"
+        rendered = render(source, target, spread(SCALE_HOURS_S, SCALE_KEPT_S, pieces), None)
+        print(line(f"renderer, {pieces} pieces", rendered, baseline))
+        print("    " + check_length(target, SCALE_KEPT_S, 1 / 30))
+        target.unlink()
+    idle = measure([sys.executable, "-c", IDLE_CHILD, str(BACKEND)]).tree_mib
+    print(f"  (goal <= {GOAL} at every count; of each renderer's peak, {idle:.1f} MiB is the Python child's"
+          " interpreter and imports at rest, which the running service holds anyway)")  # fmt: skip
 
 
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--only", choices=("cuts", "scale"))
     parser.add_argument("--minutes", type=float, default=10)
     parser.add_argument("--cuts", type=int, default=100)
-    parser.add_argument("--rounds", type=int, default=1, help="alternate runs; the fastest of each counts")
     args = parser.parse_args()
     cache = Path(tempfile.gettempdir()) / "quillora-bench-export"
     cache.mkdir(exist_ok=True)
-    source = generate_source(cache, args.minutes)
-    duration = args.minutes * 60
-    segments = keep_segments(duration, args.cuts)
-    kept = sum(s["end"] - s["start"] for s in segments)
-    baselines, renders = [], []
     with tempfile.TemporaryDirectory(prefix="quillora-bench-") as folder:
-        out = Path(folder)
-        for _ in range(max(1, args.rounds)):
-            baselines.append(bare_encode(source, out / "bare.mp4", kept))
-            renders.append(render(source, out / "edited.mp4", segments))
-        found = stream_durations(out / "edited.mp4")
-    baseline = Timer.fastest(baselines)
-    renderer = Timer.fastest(renders)
-    frame = 1 / 30
-    print(f"source: {args.minutes:g} min 720p30, {args.cuts} cuts, kept {kept:.3f} s, fastest of {len(renders)}")
-    print(f"bare ffmpeg encode of {kept:.1f} s: {baseline.wall:.1f} s wall, {baseline.cpu:.1f} s CPU")
-    print(f"renderer with {args.cuts} cuts:      {renderer.wall:.1f} s wall, {renderer.cpu:.1f} s CPU")
-    print(f"ratio renderer / bare: {renderer.wall / baseline.wall:.3f} wall, {renderer.cpu / baseline.cpu:.3f} CPU"
-          " (goal <= 1.1)")
-    print(f"output video {found['video']:.4f} s, audio {found['audio']:.4f} s:"
-          f" difference {abs(found['video'] - found['audio']) * 1000:.1f} ms"
-          f" ({abs(found['video'] - found['audio']) / frame:.2f} frames)")  # fmt: skip
-    print(f"output length vs kept sum: {(found['video'] - kept) * 1000:+.1f} ms")
+        if args.only in (None, "cuts"):
+            cuts_row(cache, Path(folder), args.minutes, args.cuts)
+        if args.only in (None, "scale"):
+            scale_row(cache, Path(folder))
 
 
 if __name__ == "__main__":

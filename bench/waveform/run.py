@@ -18,26 +18,25 @@ with the ratios waveform / baseline.
 
 from __future__ import annotations
 
-import os
 import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
 BACKEND = ROOT / "backend"
 sys.path.insert(0, str(BACKEND))
+sys.path.insert(0, str(ROOT / "bench"))
 
 from quillora_backend.media_info import probe_media  # noqa: E402
 from quillora_backend.waveform import display_rate  # noqa: E402
+from process_tree import measure  # noqa: E402
 
 DURATION_SECONDS = 3600
 CHUNK_SECONDS = 60
 RUNS = 3
-SAMPLE_SECONDS = 0.05
 GOAL = 1.2
 
 # The child that renders one waveform, exactly as the route does, into the given cache folder.
@@ -75,53 +74,8 @@ def make_recording(folder: Path) -> Path:
     return target
 
 
-def tree_rss_kib(root: int) -> int:
-    """Resident memory of `root` and all its live descendants, from /proc."""
-    parents: dict[int, int] = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as handle:
-                    parents[int(entry)] = int(handle.read().rsplit(")", 1)[1].split()[1])
-            except (OSError, IndexError, ValueError):
-                continue
-    members, queue = set(), [root]
-    while queue:
-        pid = queue.pop()
-        members.add(pid)
-        queue.extend(child for child, parent in parents.items() if parent == pid and child not in members)
-    total = 0
-    for pid in members:
-        try:
-            with open(f"/proc/{pid}/status") as handle:
-                total += next((int(line.split()[1]) for line in handle if line.startswith("VmRSS:")), 0)
-        except OSError:
-            continue
-    return total
-
-
-def measure(argv: list[str]) -> tuple[float, float, float]:
-    """Wall seconds, peak tree MiB and largest single-process MiB of `argv` and its descendants."""
-    began = time.perf_counter()
-    child = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-    peak = [0]
-    done = threading.Event()
-
-    def sample() -> None:
-        while not done.is_set():
-            peak[0] = max(peak[0], tree_rss_kib(child.pid))
-            done.wait(SAMPLE_SECONDS)
-
-    sampler = threading.Thread(target=sample)
-    sampler.start()
-    _, status, usage = os.wait4(child.pid, 0)
-    elapsed = time.perf_counter() - began
-    done.set()
-    sampler.join()
-    child.returncode = os.waitstatus_to_exitcode(status)
-    if child.returncode != 0:
-        raise RuntimeError(f"{argv[0]} failed with status {child.returncode}: {' '.join(argv)}")
-    return elapsed, peak[0] / 1024, usage.ru_maxrss / 1024  # KiB on Linux
+def triple(found) -> tuple[float, float, float]:
+    return found.seconds, found.tree_mib, found.largest_mib
 
 
 def waveform_argv(recording: Path, cache: Path) -> list[str]:
@@ -148,14 +102,14 @@ def main() -> int:
         for run in range(RUNS):
             cache = folder / f"cache{run}"
             cache.mkdir()
-            figures["waveform"].append(measure(waveform_argv(recording, cache)))
-            figures["ffmpeg"].append(measure(baseline_argv(recording, baseline_output, rate)))
+            figures["waveform"].append(triple(measure(waveform_argv(recording, cache))))
+            figures["ffmpeg"].append(triple(measure(baseline_argv(recording, baseline_output, rate))))
             rendered = next(cache.glob("*.wav"))
             sizes = rendered.stat().st_size, baseline_output.stat().st_size
             if abs(sizes[0] - sizes[1]) > 2 * rate:  # more than a second of samples apart
                 raise RuntimeError(f"the renderings differ in length: {sizes[0]} and {sizes[1]} bytes")
             rendered.unlink()
-        _, idle_mib, _ = measure([sys.executable, "-c", IDLE_CHILD, str(BACKEND)])
+        idle_mib = measure([sys.executable, "-c", IDLE_CHILD, str(BACKEND)]).tree_mib
     medians = {side: [statistics.median(column) for column in zip(*rows)] for side, rows in figures.items()}
     for side, label in (("waveform", "service waveform"), ("ffmpeg", "bare ffmpeg decode")):
         seconds, tree, single = medians[side]

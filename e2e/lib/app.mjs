@@ -1,14 +1,17 @@
 // Starts the real Quillora binary under WebKit's WebDriver and gives tests a session.
 // Run inside scripts/with-test-env (display, session bus, keyring, temporary HOME).
 import { spawn } from "node:child_process";
+import { randomBytes } from "node:crypto";
 import { createServer } from "node:net";
-import { existsSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import path from "node:path";
 import { Builder } from "selenium-webdriver";
 
 export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..", "..");
 export const binaryPath = path.join(repoRoot, "host", "build", "bin", "quillora");
+/** One secret per test process, handed to the app and the processing service as the launcher does. */
+export const SERVICE_SECRET = randomBytes(32).toString("hex");
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -36,15 +39,34 @@ async function waitForDriver(port, child) {
   throw new Error("WebKitWebDriver did not start within 15 s");
 }
 
+/** The process id of the quillora binary WebKitWebDriver started, or null. */
+function childProgram(driverPid) {
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      // "pid (comm) state ppid ...": the name may hold spaces, so read from the last ")".
+      const name = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")"));
+      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (parent === driverPid && name === "quillora") return Number(entry);
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  return null;
+}
+
 /**
  * Launches the app and resolves once the page has loaded and `window.quillora` exists.
- * Returns { driver, run(script, ...args), quit() }; `run` evaluates an async function body.
+ * Returns { driver, run(script, ...args), quit(), hostPid(), stopDriver() }; `run` evaluates an
+ * async function body. For crash tests: `hostPid` gives the app's process id, and `stopDriver`
+ * ends WebKitWebDriver when the app was killed under it.
  */
 export async function launchApp({ env = {} } = {}) {
   if (!existsSync(binaryPath)) throw new Error(`${binaryPath} is missing: build the host first`);
   const port = await freePort();
   const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], {
-    env: { ...process.env, QUILLORA_AUTOMATION: "1", ...env },
+    env: { ...process.env, QUILLORA_AUTOMATION: "1", QUILLORA_SERVICE_SECRET: SERVICE_SECRET, ...env },
     stdio: ["ignore", "ignore", "pipe"],
   });
   let driverErrors = "";
@@ -74,7 +96,13 @@ export async function launchApp({ env = {} } = {}) {
         driverProcess.kill("SIGTERM");
       }
     };
-    return { driver, run, quit };
+    return {
+      driver,
+      run,
+      quit,
+      hostPid: () => childProgram(driverProcess.pid),
+      stopDriver: () => driverProcess.kill("SIGKILL"),
+    };
   } catch (error) {
     driverProcess.kill("SIGTERM");
     error.message += driverErrors ? `\nWebKitWebDriver: ${driverErrors}` : "";

@@ -71,3 +71,16 @@ export async function transcriptHeader(app) {
   await app.driver.wait(until.elementLocated(By.css(".transcript-header")), TIMEOUT_MS, "no transcript header");
   return app.run("return document.querySelector('.transcript-header')?.textContent ?? '';");
 }
+
+/**
+ * The counts at the right of the transcript header ("16 words · 0 cuts · …"). Read on
+ * their own: in the whole header they run on from the file name ("clip.mp4" + "0 words").
+ */
+export async function transcriptCounts(app) {
+  await app.driver.wait(
+    until.elementLocated(By.css(".transcript-header__counts")),
+    TIMEOUT_MS,
+    "no transcript counts",
+  );
+  return app.run("return document.querySelector('.transcript-header__counts')?.textContent ?? '';");
+}

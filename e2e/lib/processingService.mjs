@@ -10,7 +10,7 @@ import { existsSync } from "node:fs";
 import { request } from "node:http";
 import { connect } from "node:net";
 import path from "node:path";
-import { repoRoot } from "./app.mjs";
+import { repoRoot, SERVICE_SECRET } from "./app.mjs";
 
 export const SERVICE_PORT = 8000;
 export const serviceUrl = `http://127.0.0.1:${SERVICE_PORT}`;
@@ -66,7 +66,12 @@ function healthStatus() {
 function launch(env) {
   const child = spawn(pythonPath, [path.join(repoRoot, "backend", "service.py")], {
     cwd: repoRoot,
-    env: { ...process.env, QUILLORA_SERVICE_PORT: String(SERVICE_PORT), ...env },
+    env: {
+      ...process.env,
+      QUILLORA_SERVICE_PORT: String(SERVICE_PORT),
+      QUILLORA_SERVICE_SECRET: SERVICE_SECRET,
+      ...env,
+    },
     stdio: ["ignore", "pipe", "pipe"],
     detached: true,
   });
@@ -114,6 +119,7 @@ async function waitForHealth(service) {
 
 /**
  * Starts the service on 127.0.0.1:8000 in its own process group and resolves once /health answers.
+ * It expects the secret the app is launched with (SERVICE_SECRET) unless `env` says otherwise.
  * Returns { url, stop(), output() }; stop() ends the whole group (the service and any ffmpeg it started).
  */
 export async function startProcessingService({ env = {} } = {}) {

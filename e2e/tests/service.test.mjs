@@ -1,12 +1,13 @@
 // The real page talking to the real processing service: health, media playback from /file and
-// the waveform rendering, all across the origin boundary between quillora://app and the service.
+// the waveform rendering, all across the origin boundary between quillora://app and the service,
+// with the launch's secret that the page gets from the host (and refused without it).
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { launchApp } from "../lib/app.mjs";
+import { makeToneClip } from "../lib/media.mjs";
 import { startProcessingService } from "../lib/processingService.mjs";
 
 const CLIP_SECONDS = 4;
@@ -14,16 +15,8 @@ const TONE_SECONDS = 2;
 
 /** A 4 s H.264/AAC clip whose sound is a tone for the first 2 s and silence after. */
 function makeClip(folder) {
-  const clip = path.join(folder, "talk clip.mp4");
-  // prettier-ignore
-  execFileSync("ffmpeg", [
-    "-nostdin", "-v", "error", "-y",
-    "-f", "lavfi", "-i", `testsrc=size=320x240:rate=25:duration=${CLIP_SECONDS}`,
-    "-f", "lavfi", "-i", `aevalsrc='if(lt(t,${TONE_SECONDS}),0.5*sin(2*PI*440*t),0)':s=48000:d=${CLIP_SECONDS}`,
-    "-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "ultrafast", "-c:a", "aac", "-shortest",
-    "-movflags", "+faststart", clip,
-  ]);
-  return clip;
+  const tone = `aevalsrc='if(lt(t,${TONE_SECONDS}),0.5*sin(2*PI*440*t),0)':s=48000:d=${CLIP_SECONDS}`;
+  return makeToneClip(path.join(folder, "talk clip.mp4"), CLIP_SECONDS, tone);
 }
 
 /** The chunks of a RIFF/WAVE file: format fields and the PCM samples of the first channel. */
@@ -60,12 +53,14 @@ describe("the processing service seen from the page", () => {
   let service;
   let app;
   let clip;
+  let secret;
   before(async () => {
     const folder = path.join(os.homedir(), "e2e-media");
     mkdirSync(folder, { recursive: true });
     clip = makeClip(folder);
     service = await startProcessingService();
     app = await launchApp();
+    secret = await app.run('return await window.quillora.invoke("get_service_secret", {});');
   });
   after(async () => {
     await app?.quit();
@@ -76,16 +71,43 @@ describe("the processing service seen from the page", () => {
     const result = await app.run(
       `
       const health = await fetch(args[0] + "/health");
-      const missing = await fetch(args[0] + "/file?path=" + encodeURIComponent("/nowhere/gone.mp4"));
+      const missing = await fetch(args[0] + "/file?path=" + encodeURIComponent("/nowhere/gone.mp4"),
+                                  { headers: { "X-Quillora-Secret": args[1] } });
       return { origin: location.origin, health: [health.status, await health.json()],
                missing: [missing.status, await missing.json()] };
     `,
       service.url,
+      secret,
     );
     assert.equal(result.origin, "quillora://app");
     assert.deepEqual(result.health, [200, { status: "ok" }]);
     assert.equal(result.missing[0], 404);
     assert.match(result.missing[1].detail, /not found/i);
+  });
+
+  it("refuses the page's fetches and media elements that do not carry the secret", async () => {
+    const result = await app.run(
+      `
+      const url = args[0] + "/file?path=" + encodeURIComponent(args[1]);
+      const bare = await fetch(url);
+      const wrong = await fetch(url, { headers: { "X-Quillora-Secret": "0".repeat(64) } });
+      const video = document.createElement("video");
+      const failed = new Promise((resolve) => {
+        video.addEventListener("error", () => resolve("error"), { once: true });
+        video.addEventListener("loadedmetadata", () => resolve("loaded"), { once: true });
+      });
+      video.src = url;
+      const element = await failed;
+      video.remove();
+      return { bare: [bare.status, (await bare.json()).detail], wrong: wrong.status, element };
+    `,
+      service.url,
+      clip,
+    );
+    assert.equal(result.bare[0], 401);
+    assert.match(result.bare[1], /service secret/);
+    assert.equal(result.wrong, 401);
+    assert.equal(result.element, "error");
   });
 
   it("plays a file from /file in a cross-origin video and seeks near its end", async () => {
@@ -102,7 +124,7 @@ describe("the processing service seen from the page", () => {
       });
       try {
         const loaded = once("loadedmetadata");
-        video.src = args[0] + "/file?path=" + encodeURIComponent(args[1]);
+        video.src = args[0] + "/file?path=" + encodeURIComponent(args[1]) + "&secret=" + args[3];
         await loaded;
         const metadata = { readyState: video.readyState, duration: video.duration,
                            width: video.videoWidth, height: video.videoHeight };
@@ -119,6 +141,7 @@ describe("the processing service seen from the page", () => {
       service.url,
       clip,
       CLIP_SECONDS - 0.3,
+      secret,
     );
     assert.equal(result.error, undefined, result.error);
     assert.ok(result.metadata.readyState >= 1, `readyState ${result.metadata.readyState}`);
@@ -133,7 +156,8 @@ describe("the processing service seen from the page", () => {
   it("renders /audio/waveform as 16-bit PCM WAV that follows the sound", async () => {
     const result = await app.run(
       `
-      const response = await fetch(args[0] + "/audio/waveform?path=" + encodeURIComponent(args[1]));
+      const response = await fetch(args[0] + "/audio/waveform?path=" + encodeURIComponent(args[1]),
+                                   { headers: { "X-Quillora-Secret": args[2] } });
       const bytes = new Uint8Array(await response.arrayBuffer());
       let binary = "";
       for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
@@ -141,6 +165,7 @@ describe("the processing service seen from the page", () => {
     `,
       service.url,
       clip,
+      secret,
     );
     assert.equal(result.status, 200);
     assert.equal(result.type, "audio/wav");

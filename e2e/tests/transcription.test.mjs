@@ -3,10 +3,11 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync } from "node:fs";
+import { mkdirSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { invoke, launchApp } from "../lib/app.mjs";
+import { answerNextDialog, click, messageBox, noDialog } from "../lib/editor.mjs";
 import { wordErrorRate } from "../lib/wordErrorRate.mjs";
 
 const SPOKEN =
@@ -104,5 +105,23 @@ describe("transcribe_audio from the page", () => {
     assert.equal(answer.ok, false);
     assert.match(answer.error, /^Python script failed: exit status: 1\nStdout: \nStderr: /);
     assert.ok(answer.error.includes(missing), answer.error);
+  });
+
+  it("shows why an unreadable file failed beneath the failure, selectable for copying", async () => {
+    const notes = path.join(os.homedir(), "e2e-speech", "notes.mp4");
+    writeFileSync(notes, "not a recording\n");
+    await answerNextDialog(app, notes);
+    await click(app, "Open File");
+    const text = await messageBox(app, 120000);
+    assert.match(text, /^Transcription failed\. Check the console for details\./);
+    const detail = await app.run(`
+      const box = document.querySelector("[role='dialog'] [aria-label='Details']");
+      const style = getComputedStyle(box);
+      return { text: box.textContent, select: style.webkitUserSelect || style.userSelect };
+    `);
+    assert.match(detail.text, /Invalid data found when processing input/);
+    assert.equal(detail.select, "text");
+    await click(app, "OK");
+    await noDialog(app);
   });
 });

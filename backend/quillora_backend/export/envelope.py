@@ -1,7 +1,7 @@
 """Gain automation as data: the curves that mute, gain and ducking multiply the sound by.
 
-A curve is a list of gains sampled `CONTROL_RATE` times a second. ffmpeg reads it as a raw
-audio stream, resamples it to the sound's rate and multiplies (`amultiply`), so a zone's
+A curve is a list of gains sampled `CONTROL_RATE` times a second. ffmpeg reads it as a WAV
+file of floats, resamples it to the sound's rate and multiplies (`amultiply`), so a zone's
 edge falls within a millisecond of where it was drawn. A timeline `enable` expression would
 only switch at audio frame boundaries (about 21 ms) and with a hard step that clicks.
 """
@@ -9,6 +9,7 @@ only switch at audio frame boundaries (about 21 ms) and with a hard step that cl
 from __future__ import annotations
 
 import math
+import struct
 import sys
 from array import array
 from collections.abc import Iterable, Sequence
@@ -102,10 +103,17 @@ def speech_from_silencedetect(log: str, duration: float) -> list[tuple[float, fl
 
 
 def write_curve(path: Path, curve: Iterable[float]) -> None:
-    """Write a curve as raw 32-bit little-endian floats, the format ffmpeg reads as f32le."""
+    """Write a curve as a mono WAV file of 32-bit floats at `CONTROL_RATE`, which ffmpeg (and
+    its `amovie` source) reads without being told the format."""
     data = curve if isinstance(curve, array) else array("f", curve)
     if sys.byteorder != "little":
         data = array("f", data)
         data.byteswap()
+    size = len(data) * 4
+    header = b"RIFF" + struct.pack("<I", 36 + size) + b"WAVE"
+    # fmt chunk: IEEE float (3), 1 channel, the rate, bytes per second, block align, bits.
+    header += b"fmt " + struct.pack("<IHHIIHH", 16, 3, 1, CONTROL_RATE, CONTROL_RATE * 4, 4, 32)
+    header += b"data" + struct.pack("<I", size)
     with open(path, "wb") as handle:
+        handle.write(header)
         data.tofile(handle)

@@ -1,12 +1,21 @@
 """The ffmpeg command lines of an export, built as data and tested without running ffmpeg.
 
-One filter graph does the whole edit. The source is decoded once; the picture is brought to
-a constant frame rate, then split into one branch per piece of the timeline (`timeline.py`,
-branches grouped as `cutting.py` explains), each trimmed to its exact number of frames and
-samples and joined by `concat`. Effects that are drawn on the source's time axis (mute,
-gain, speed) are applied before the cut; effects of the whole output (frame size, zoom,
-enhancement, music, loudness, burnt-in captions) after it, where they only process what is
-kept.
+One ffmpeg run does the whole edit. ffmpeg's scheduler scans every filter of a graph each
+time one of its filters runs, so a graph that grows with the number of cuts must see few
+frames. Hence three graphs:
+
+- the picture graph, a handful of filters whatever the number of cuts: the picture, read
+  only near the kept pieces (`reading.py`), is brought to a constant frame rate and one
+  `select` keeps the frames of the pieces of the timeline (`timeline.py`, `cutting.py`);
+- the sources of the sound (the recording's sound with its mute and gain curve, the music),
+  each an input of its own made by a small `lavfi` graph that hands them on in blocks of a
+  second, so the decoders' many small frames never reach a large graph;
+- the sound graph, which cuts each piece to its exact number of samples, joins them and
+  applies the effects of the whole output.
+
+Effects drawn on the source's time axis (mute, gain, speed) are applied before the cut;
+effects of the whole output (frame size, zoom, enhancement, music, loudness, burnt-in
+captions) after it, where they only process what is kept.
 
 Helper files (gain curves, captions) are read from the work folder by plain names, with the
 work folder as ffmpeg's working directory, so no user path is ever spliced into the graph.
@@ -23,14 +32,24 @@ from .cutting import (
     exact_frames,
     exact_samples,
     fades,
-    picture_cut_chains,
+    picture_cut_filters,
     rate_text,
     sound_cut_chains,
 )
-from .envelope import CONTROL_RATE, SPEECH_MIN_PAUSE_S, SPEECH_THRESHOLD_DB
+from .envelope import SPEECH_MIN_PAUSE_S, SPEECH_THRESHOLD_DB
 from ..errors import FieldError
 from ..media_info import MediaFacts
 from .layout import Layout
+from .reading import (
+    RECORDING_LINK,
+    RUN_LIST,
+    Run,
+    pieces_on_read_timeline,
+    plan_runs,
+    run_list,
+    run_source,
+    seek_gap,
+)
 from .request import ExportRequest, Music
 from .timeline import Clock, Timeline, build_timeline
 
@@ -63,9 +82,10 @@ CAPTION_STYLE = (
 class WorkFiles:
     """Names of helper files inside the work folder."""
 
-    zone_curve: str = "zones.f32"
-    ducking_curve: str = "ducking.f32"
+    zone_curve: str = "zones.wav"
+    ducking_curve: str = "ducking.wav"
     captions: str = "captions.srt"
+    music: str = "music"  # a link to the music file
 
     @staticmethod
     def source_subtitles(extension: str) -> str:
@@ -102,26 +122,35 @@ class RenderSources:
 
 @dataclass
 class Plan:
-    """An ffmpeg run: input arguments, the filter graph, and what is written where."""
+    """An ffmpeg run: input arguments, the filter graphs, and what is written where."""
 
     inputs: list[str]
-    graph: str
+    graphs: list[str]  # each run as a graph of its own
     outputs: list[str]
     duration: float  # length of what the run writes, for progress
+    files: dict[str, str] = field(default_factory=dict)  # work-folder files the inputs read
 
-    def argv(self, graph_file: str, target: str, *, loglevel: str = "error") -> list[str]:
-        graph = ["-filter_complex_script", graph_file] if self.graph else []
+    @property
+    def graph(self) -> str:
+        """Every graph and input file, one after the other, as text."""
+        return "".join(self.graphs) + "".join(self.files.values())
+
+    def argv(self, graph_files: Sequence[str], target: str, *, loglevel: str = "error") -> list[str]:
+        graphs = [arg for name in graph_files for arg in ("-filter_complex_script", name)]
         return [
             "ffmpeg", "-nostdin", "-hide_banner", "-nostats", "-loglevel", loglevel,
-            "-progress", "pipe:1", *self.inputs, *graph, *self.outputs, target,
+            "-progress", "pipe:1", *self.inputs, *graphs, *self.outputs, target,
         ]  # fmt: skip
 
 
 @dataclass
 class _Graph:
+    """The inputs of a run and the chains of its picture graph and its sound graph."""
+
     layout: Layout
     inputs: list[str] = field(default_factory=list)
-    chains: list[str] = field(default_factory=list)
+    picture: list[str] = field(default_factory=list)
+    sound: list[str] = field(default_factory=list)
     count: int = 0
 
     def add_input(self, *args: str) -> int:
@@ -129,76 +158,93 @@ class _Graph:
         self.count += 1
         return self.count - 1
 
-    def add(self, chain: str) -> None:
-        self.chains.append(chain)
-
     def audio_format(self) -> str:
         lay = self.layout
         return f"aformat=sample_fmts=fltp:sample_rates={lay.sample_rate}:channel_layouts={lay.channel_layout}"
 
-    def curve_input(self, name: str, label: str) -> None:
-        """A gain curve file as a stream shaped like the sound it multiplies."""
-        index = self.add_input("-f", "f32le", "-ar", str(CONTROL_RATE), "-ac", "1", "-i", name)
+    def curve(self, name: str) -> str:
+        """A chain that reads a gain curve file as a stream shaped like the sound it multiplies."""
         widen = ",pan=stereo|c0=c0|c1=c0" if self.layout.channels == 2 else ""
-        self.add(f"[{index}:a]aresample={self.layout.sample_rate},"
-                 f"aformat=sample_fmts=fltp:channel_layouts=mono{widen}[{label}]")  # fmt: skip
+        return f"amovie={name},aresample={self.layout.sample_rate},aformat=sample_fmts=fltp:channel_layouts=mono{widen}"
+
+    def sound_input(self, name: str, chains: list[str], files: dict[str, str]) -> int:
+        """An input made by a small graph (its last chain's output is the input's sound),
+        handed on in blocks of a second."""
+        chains[-1] += f",asetnsamples=n={self.layout.sample_rate}:p=0[out0]"
+        files[name] = ";\n".join(chains) + "\n"
+        return self.add_input("-f", "lavfi", "-graph_file", name, "-i", name)
 
     def silence(self, samples: int, label: str) -> None:
         lay = self.layout
-        self.add(f"anullsrc=r={lay.sample_rate}:cl={lay.channel_layout},atrim=end_sample={samples}[{label}]")
+        self.sound.append(f"anullsrc=r={lay.sample_rate}:cl={lay.channel_layout},atrim=end_sample={samples}[{label}]")
 
-    def text(self) -> str:
-        return ";\n".join(self.chains) + "\n"
+    def texts(self) -> list[str]:
+        return [";\n".join(chains) + "\n" for chains in (self.picture, self.sound) if chains]
 
 
-def _main_audio_source(g: _Graph, request: ExportRequest, main: MediaFacts, with_zones: bool) -> str:
-    """The recording's sound with the source-time effects applied; returns its label."""
+def _main_sound_input(g: _Graph, request: ExportRequest, main: MediaFacts, files: dict[str, str]) -> int:
+    """The recording's sound, with the source-time effects applied, as an input of its own."""
     assert main.audio is not None
     lay = g.layout
-    steps = [f"aresample={lay.sample_rate}:async=1:first_pts=0", g.audio_format()]
+    steps = [f"amovie={RECORDING_LINK}:si={main.audio.index}"]
+    if main.start_time:
+        steps.append(f"asetpts=PTS-{main.start_time:.6f}/TB")  # as ffmpeg's inputs, from 0
+    steps += [f"aresample={lay.sample_rate}:async=1:first_pts=0", g.audio_format()]
     if request.global_gain_db:
         steps.append(f"volume={request.global_gain_db:.6g}dB")
-    g.add(f"[0:{main.audio.index}]{','.join(steps)}[asrc]")
-    if not with_zones:
-        return "asrc"
-    g.curve_input(WorkFiles.zone_curve, "zcurve")
-    g.add("[asrc][zcurve]amultiply[azoned]")
-    return "azoned"
+    if not (request.mute_ranges or request.gain_ranges):
+        return g.sound_input("sound.lavfi", [",".join(steps)], files)
+    chains = [",".join(steps) + "[recorded]", f"{g.curve(WorkFiles.zone_curve)}[zones]", "[recorded][zones]amultiply"]
+    return g.sound_input("sound.lavfi", chains, files)
 
 
-def _main_part(g: _Graph, request: ExportRequest, sources: RenderSources, timeline: Timeline) -> tuple[str, str]:
+def _main_part(
+    g: _Graph, request: ExportRequest, sources: RenderSources, timeline: Timeline, files: dict[str, str]
+) -> tuple[str, str]:
     """The kept pieces of the recording, joined; returns the picture and sound labels."""
     lay, main = g.layout, sources.main
     pieces = timeline.pieces
-    n = len(pieces)
-    if lay.video:
-        assert main.video is not None and lay.rate is not None
-        source = "1:v:0" if sources.picture_override else f"0:{main.video.index}"
-        burn = ""
-        if sources.source_subtitles:
-            # Timed on the source, so burnt in before the cut.
-            burn = f",subtitles=filename={sources.source_subtitles}{_style_for(sources.source_subtitles)}"
-        g.add(f"[{source}]fps=fps={rate_text(lay.rate)}:start_time=0{burn}[vcfr]")
-        g.chains += picture_cut_chains("vcfr", pieces, lay.rate)
-    if lay.audio:
-        if main.audio is not None:
-            with_zones = bool(request.mute_ranges or request.gain_ranges)
-            source = _main_audio_source(g, request, main, with_zones)
-            g.chains += sound_cut_chains(source, pieces, lay.sample_rate)
-        else:
-            for i, piece in enumerate(pieces):
-                g.silence(piece.samples, f"pa{i}")
-    pads = "".join((f"[pv{i}]" if lay.video else "") + (f"[pa{i}]" if lay.audio else "") for i in range(n))
-    g.add(f"{pads}concat=n={n}:v={int(lay.video)}:a={int(lay.audio)}"
-          + ("[mv]" if lay.video else "") + ("[ma]" if lay.audio else ""))  # fmt: skip
     video_label = audio_label = ""
     if lay.video:
-        g.add(f"[mv]{_picture_finish(request, lay)}[mvs]")
-        video_label = "mvs"
+        assert main.video is not None and lay.rate is not None
+        steps = []
+        # The picture is read in runs unless it is replaced or captions are burnt in on the
+        # source's own timeline.
+        runs: tuple[Run, ...] = ()
+        if not (sources.picture_override or sources.source_subtitles):
+            runs = plan_runs(pieces, lay.rate, seek_gap(main.video.width, main.video.height, lay.rate))
+        if runs:
+            files[RUN_LIST] = run_list(runs, main.start_time)
+            source = ""
+            steps.append(run_source(main.video.index))
+            pieces_read = pieces_on_read_timeline(pieces, runs)
+        else:
+            index = g.add_input("-i", local_url(sources.picture_override or main.path))
+            source = f"[{index}:v:0]" if sources.picture_override else f"[{index}:{main.video.index}]"
+            pieces_read = list(pieces)
+        steps.append(f"fps=fps={rate_text(lay.rate)}:start_time=0")
+        if sources.source_subtitles:
+            # Timed on the source, so burnt in before the cut.
+            steps.append(f"subtitles=filename={sources.source_subtitles}{_style_for(sources.source_subtitles)}")
+        # The last frame is repeated if the picture ends before the sound.
+        steps += [*picture_cut_filters(pieces_read, lay.rate), exact_frames(timeline.frames),
+                  _picture_finish(request, lay)]  # fmt: skip
+        g.picture.append(f"{source}{','.join(steps)}[mv]")
+        video_label = "mv"
     if lay.audio:
+        if main.audio is not None:
+            index = _main_sound_input(g, request, main, files)
+            g.sound.append(f"[{index}:a]aformat=sample_fmts=fltp[asrc]")
+            g.sound += sound_cut_chains("asrc", pieces, lay.sample_rate)
+            n = len(pieces)
+            # Padded in case the sound ends before the last piece.
+            g.sound.append("".join(f"[pa{i}]" for i in range(n))
+                           + f"concat=n={n}:v=0:a=1,{exact_samples(timeline.samples)}[ma]")  # fmt: skip
+        else:
+            g.silence(timeline.samples, "ma")
         audio_label = "ma"
         if request.enhance_audio:
-            g.add(f"[ma]{','.join(ENHANCE_CHAIN)}[mae]")
+            g.sound.append(f"[ma]{','.join(ENHANCE_CHAIN)}[mae]")
             audio_label = "mae"
     return video_label, audio_label
 
@@ -239,15 +285,15 @@ def _clip_parts(g: _Graph, clips: Sequence[MediaFacts], clock: Clock, first_inpu
                 f"pad=w={lay.width}:h={lay.height}:x=(ow-iw)/2:y=(oh-ih)/2,setsar=1,format=yuv420p"
             )
             if clip.video is not None:
-                g.add(f"[{index}:{clip.video.index}]fps=fps={rate_text(lay.rate)}:start_time=0,{fit},"
+                g.picture.append(f"[{index}:{clip.video.index}]fps=fps={rate_text(lay.rate)}:start_time=0,{fit},"
                       f"{exact_frames(frames)}[{video_label}]")  # fmt: skip
             else:
-                g.add(f"color=c=black:s={lay.width}x{lay.height}:r={rate_text(lay.rate)},setsar=1,"
+                g.picture.append(f"color=c=black:s={lay.width}x{lay.height}:r={rate_text(lay.rate)},setsar=1,"
                       f"format=yuv420p,trim=end_frame={frames}[{video_label}]")  # fmt: skip
         if lay.audio:
             audio_label = f"ca{j}"
             if clip.audio is not None:
-                g.add(f"[{index}:{clip.audio.index}]aresample={lay.sample_rate}:async=1:first_pts=0,"
+                g.sound.append(f"[{index}:{clip.audio.index}]aresample={lay.sample_rate}:async=1:first_pts=0,"
                       f"{g.audio_format()},{exact_samples(samples)}"
                       f"{fades(samples, lay.sample_rate, True, True)}[{audio_label}]")  # fmt: skip
             else:
@@ -257,27 +303,35 @@ def _clip_parts(g: _Graph, clips: Sequence[MediaFacts], clock: Clock, first_inpu
 
 
 def _join(g: _Graph, main_labels: tuple[str, str], clip_labels: list[tuple[str, str]]) -> tuple[str, str]:
+    """The recording followed by the appended clips, in the picture and in the sound graph."""
     if not clip_labels:
         return main_labels
-    lay = g.layout
-    pads = "".join(f"[{v}]" * lay.video + f"[{a}]" * lay.audio for v, a in [main_labels, *clip_labels])
-    g.add(f"{pads}concat=n={1 + len(clip_labels)}:v={int(lay.video)}:a={int(lay.audio)}"
-          + ("[jv]" if lay.video else "") + ("[ja]" if lay.audio else ""))  # fmt: skip
-    return ("jv" if lay.video else ""), ("ja" if lay.audio else "")
+    parts = [main_labels, *clip_labels]
+    video = audio = ""
+    if g.layout.video:
+        g.picture.append("".join(f"[{v}]" for v, _ in parts) + f"concat=n={len(parts)}:v=1:a=0[jv]")
+        video = "jv"
+    if g.layout.audio:
+        g.sound.append("".join(f"[{a}]" for _, a in parts) + f"concat=n={len(parts)}:v=0:a=1[ja]")
+        audio = "ja"
+    return video, audio
 
 
-def _music(g: _Graph, music: MediaFacts, settings: Music, total_samples: int, speech_label: str, duck: bool) -> str:
+def _music(
+    g: _Graph, music: MediaFacts, settings: Music, total_samples: int, speech_label: str, duck: bool,
+    files: dict[str, str],
+) -> str:  # fmt: skip
+    """The music, looped and set to its volume (ducked under speech), mixed under the speech."""
     assert music.audio is not None
-    index = g.add_input("-stream_loop", "-1", "-i", local_url(music.path))
     lay = g.layout
-    g.add(f"[{index}:{music.audio.index}]aresample={lay.sample_rate},{g.audio_format()},"
-          f"asetpts=N/SR/TB,volume={settings.volume_db:.6g}dB,atrim=end_sample={total_samples}[mus]")  # fmt: skip
-    music_label = "mus"
+    chains = [f"amovie={WorkFiles.music}:si={music.audio.index}:loop=0,aresample={lay.sample_rate},"
+              f"{g.audio_format()},asetpts=N/SR/TB,volume={settings.volume_db:.6g}dB"]  # fmt: skip
     if duck:
-        g.curve_input(WorkFiles.ducking_curve, "dcurve")
-        g.add("[mus][dcurve]amultiply[musd]")
-        music_label = "musd"
-    g.add(f"[{speech_label}][{music_label}]amix=inputs=2:duration=first:dropout_transition=0:normalize=0[mixed]")
+        chains[0] += "[music]"
+        chains += [f"{g.curve(WorkFiles.ducking_curve)}[ducking]", "[music][ducking]amultiply"]
+    index = g.sound_input("music.lavfi", chains, files)
+    g.sound.append(f"[{index}:a]aformat=sample_fmts=fltp,atrim=end_sample={total_samples}[mus]")
+    g.sound.append(f"[{speech_label}][mus]amix=inputs=2:duration=first:dropout_transition=0:normalize=0[mixed]")
     return "mixed"
 
 
@@ -320,17 +374,14 @@ def build_plan(request: ExportRequest, layout: Layout, sources: RenderSources, *
     # Analysis runs read the sound alone, laid out on the same timeline as the render.
     lay = layout if stage == "render" else replace(layout, video=False)
     g = _Graph(lay)
-    main = sources.main
-    g.add_input("-i", local_url(main.path))
-    if sources.picture_override and lay.video:
-        g.add_input("-i", local_url(sources.picture_override))
+    files: dict[str, str] = {}
     clock = Clock(lay.rate, lay.sample_rate)
     timeline = build_timeline(
         request.keep_segments, request.speed_ranges, rate=lay.rate, sample_rate=lay.sample_rate, clock=clock
     )
     if not timeline.pieces:
         raise FieldError("keep_segments", "every kept stretch is shorter than one frame; there is nothing to export")
-    video, audio = _main_part(g, request, sources, timeline)
+    video, audio = _main_part(g, request, sources, timeline, files)
     first_clip = g.count
     for clip in sources.clips:
         g.add_input("-i", local_url(clip.path))
@@ -338,24 +389,24 @@ def build_plan(request: ExportRequest, layout: Layout, sources: RenderSources, *
     total_samples = clock.samples
 
     if video and sources.burn_captions:
-        g.add(f"[{video}]subtitles=filename={WorkFiles.captions}{_style_for(WorkFiles.captions)}[vcap]")
+        g.picture.append(f"[{video}]subtitles=filename={WorkFiles.captions}{_style_for(WorkFiles.captions)}[vcap]")
         video = "vcap"
     if audio and stage == "speech":
-        g.add(f"[{audio}]silencedetect=n={SPEECH_THRESHOLD_DB}dB:d={SPEECH_MIN_PAUSE_S:g}[aout]")
-        return Plan(g.inputs, g.text(), ["-map", "[aout]", "-f", "null"], clock.time)
+        g.sound.append(f"[{audio}]silencedetect=n={SPEECH_THRESHOLD_DB}dB:d={SPEECH_MIN_PAUSE_S:g}[aout]")
+        return Plan(g.inputs, g.texts(), ["-map", "[aout]", "-f", "null"], clock.time, files)
     music = request.background_music
     if audio and music is not None and sources.music is not None and sources.music.audio is not None:
         duck = music.ducking and music.ducking_db > 0 and bool(sources.speech)
-        audio = _music(g, sources.music, music, total_samples, audio, duck)
+        audio = _music(g, sources.music, music, total_samples, audio, duck, files)
     if audio and request.normalize_loudness:
         if stage == "loudness":
-            g.add(f"[{audio}]{_loudness_measure(request)}[aout]")
-            return Plan(g.inputs, g.text(), ["-map", "[aout]", "-f", "null"], clock.time)
+            g.sound.append(f"[{audio}]{_loudness_measure(request)}[aout]")
+            return Plan(g.inputs, g.texts(), ["-map", "[aout]", "-f", "null"], clock.time, files)
         if sources.loudness is None:
             raise ValueError("the render of a normalised export needs the loudness measurement")
         # loudnorm works at 192 kHz and forgets the channel layout: restore both.
         correction = loudness_correction(request, sources.loudness, clock.time)
-        g.add(f"[{audio}]{correction},aresample={lay.sample_rate},{g.audio_format()}[anorm]")
+        g.sound.append(f"[{audio}]{correction},aresample={lay.sample_rate},{g.audio_format()}[anorm]")
         audio = "anorm"
 
     outputs: list[str] = []
@@ -364,13 +415,13 @@ def build_plan(request: ExportRequest, layout: Layout, sources: RenderSources, *
     # lengths, and counted timestamps leave no rounding jitter for the muxer to trip on.
     if video:
         assert lay.rate is not None
-        g.add(f"[{video}]setpts=N*{lay.rate.denominator}/({lay.rate.numerator}*TB)[vout]")
+        g.picture.append(f"[{video}]setpts=N*{lay.rate.denominator}/({lay.rate.numerator}*TB)[vout]")
         outputs += ["-map", "[vout]", *(fmt.video_codec or ()), "-pix_fmt", "yuv420p"]
     if audio:
-        g.add(f"[{audio}]asetpts=N/SR/TB[aout]")
+        g.sound.append(f"[{audio}]asetpts=N/SR/TB[aout]")
         outputs += ["-map", "[aout]", *fmt.audio_codec, "-ar", str(lay.sample_rate)]
     outputs += ["-map_chapters", "-1", "-max_muxing_queue_size", "4096", *fmt.muxer_options, "-f", fmt.muxer, "-y"]
-    return Plan(g.inputs, g.text(), outputs, clock.time)
+    return Plan(g.inputs, g.texts(), outputs, clock.time, files)
 
 
 def stream_copy_plan(request: ExportRequest, layout: Layout, main: MediaFacts) -> Plan:
@@ -383,7 +434,7 @@ def stream_copy_plan(request: ExportRequest, layout: Layout, main: MediaFacts) -
         maps += ["-map", f"0:{main.audio.index}"]
     return Plan(
         ["-i", local_url(main.path)],
-        "",
+        [],
         [*maps, "-c", "copy", *fmt.muxer_options, "-f", fmt.muxer, "-y"],
         main.duration,
     )

@@ -25,7 +25,7 @@ class Inputs:
     music: MediaFacts | None
 
 
-def _readable_file(path: str, name: str) -> None:
+def readable_file(path: str, name: str) -> None:
     if not os.path.exists(path):
         raise NotFound(f"file not found: {path}", field=name)
     if not os.path.isfile(path):
@@ -41,31 +41,34 @@ def _same_file(a: str, b: str) -> bool:
         return False
 
 
-def check_output(request: ExportRequest) -> None:
-    """The output's folder exists and is writable, and the output is none of the inputs
-    (also through a link, which a comparison of the names would miss)."""
-    output = request.output_path
-    folder = os.path.dirname(output)
+def check_targets(targets: list[str], sources: list[str]) -> None:
+    """The targets' folder exists and is writable, and no target is a folder or one of the
+    sources (also through a link, which a comparison of the names would miss)."""
+    folder = os.path.dirname(targets[0])
     if not os.path.isdir(folder):
         raise FieldError("output_path", f"the folder does not exist: {folder}")
     if not os.access(folder, os.W_OK | os.X_OK):
         raise FieldError("output_path", f"the folder cannot be written: {folder}")
-    if os.path.isdir(output):
-        raise FieldError("output_path", f"is a folder: {output}")
-    targets = [output] + ([request.sidecar_path()] if request.captions == "sidecar" else [])
-    sources = [request.input_path, *request.additional_clips]
-    if request.background_music:
-        sources.append(request.background_music.path)
-    if request.subtitle_file:
-        sources.append(request.subtitle_file)
+    if os.path.isdir(targets[0]):
+        raise FieldError("output_path", f"is a folder: {targets[0]}")
     for target in targets:
         for source in sources:
             if _same_file(target, source):
                 raise FieldError("output_path", f"{target} is the same file as the input {source}")
 
 
-def _probe(path: str, name: str) -> MediaFacts:
-    _readable_file(path, name)
+def check_output(request: ExportRequest) -> None:
+    targets = [request.output_path] + ([request.sidecar_path()] if request.captions == "sidecar" else [])
+    sources = [request.input_path, *request.additional_clips]
+    if request.background_music:
+        sources.append(request.background_music.path)
+    if request.subtitle_file:
+        sources.append(request.subtitle_file)
+    check_targets(targets, sources)
+
+
+def probe_input(path: str, name: str) -> MediaFacts:
+    readable_file(path, name)
     try:
         facts = probe_media(path)
     except ToolError as exc:  # ffprobe ran and could not read the file
@@ -76,11 +79,11 @@ def _probe(path: str, name: str) -> MediaFacts:
 
 
 def read_inputs(request: ExportRequest) -> Inputs:
-    main = _probe(request.input_path, "input_path")
-    clips = tuple(_probe(p, f"additional_clips[{i}]") for i, p in enumerate(request.additional_clips))
+    main = probe_input(request.input_path, "input_path")
+    clips = tuple(probe_input(p, f"additional_clips[{i}]") for i, p in enumerate(request.additional_clips))
     music = None
     if request.background_music:
-        music = _probe(request.background_music.path, "background_music.path")
+        music = probe_input(request.background_music.path, "background_music.path")
         if music.audio is None:
             raise FieldError("background_music.path", f"has no sound: {music.path}")
     removal = request.background_removal
@@ -88,9 +91,9 @@ def read_inputs(request: ExportRequest) -> Inputs:
         if main.video is None:
             raise FieldError("remove_background", "the recording has no picture whose background could be replaced")
         if removal.replacement == "image":
-            _readable_file(removal.value, "background_replacement_value")
+            readable_file(removal.value, "background_replacement_value")
     if request.subtitle_file is not None:
-        _readable_file(request.subtitle_file, "subtitle_path")
+        readable_file(request.subtitle_file, "subtitle_path")
         if os.path.splitext(request.subtitle_file)[1].lower() not in SUBTITLE_EXTENSIONS:
             raise FieldError("subtitle_path", f"must be one of {', '.join(SUBTITLE_EXTENSIONS)} files")
     return Inputs(main, clips, music)

@@ -5,6 +5,7 @@ from __future__ import annotations
 
 import json
 import math
+import os
 import re
 import shutil
 import subprocess
@@ -25,6 +26,7 @@ from .envelope import ducking_curve, speech_from_silencedetect, write_curve, zon
 from .graph import LoudnessStats, Plan, RenderSources, WorkFiles, build_plan, stream_copy_plan
 from .layout import Layout, can_stream_copy, clip_to_media, decide_layout
 from .preflight import Inputs, check_output, read_inputs
+from .reading import RECORDING_LINK
 from .request import ExportRequest, Span
 from .timeline import build_timeline
 
@@ -108,9 +110,13 @@ def run_ffmpeg(
 
 def _run_plan(plan: Plan, work: Path, target: str, stage: str, stages: _Stages, cancel: threading.Event,
               *, what: str, loglevel: str = "error") -> str:  # fmt: skip
-    graph_file = work / f"{stage}.graph"
-    graph_file.write_text(plan.graph, encoding="utf-8")
-    argv = plan.argv(str(graph_file), target, loglevel=loglevel)
+    for name, text in plan.files.items():
+        (work / name).write_text(text, encoding="utf-8")
+    graph_files = []
+    for number, graph in enumerate(plan.graphs):
+        graph_files.append(work / f"{stage}.{number}.graph")
+        graph_files[-1].write_text(graph, encoding="utf-8")
+    argv = plan.argv([str(f) for f in graph_files], target, loglevel=loglevel)
     return run_ffmpeg(
         argv, cwd=work, duration=plan.duration, on_progress=stages.reporter(stage), cancel=cancel, what=what
     )
@@ -176,6 +182,10 @@ def run_export(
 
     with tempfile.TemporaryDirectory(prefix="quillora-export-") as folder:
         work = Path(folder)
+        # The files the render's helper graphs and lists read, by plain names.
+        (work / RECORDING_LINK).symlink_to(os.path.abspath(request.input_path))
+        if request.background_music is not None:
+            (work / WorkFiles.music).symlink_to(os.path.abspath(request.background_music.path))
         captions = ""
         if request.captions != "none":
             captions = _captions_text(request, inputs, layout, whole=copy)

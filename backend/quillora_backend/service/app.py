@@ -13,6 +13,7 @@ from aiohttp import web
 from ..atomic import unfinished_outputs
 from ..errors import Busy, Cancelled, InvalidInput, NotFound, ProcessingError, ProviderError
 from ..export.routes import add_export_routes
+from ..handoff.routes import add_timeline_routes
 from . import ai_routes, media_routes
 from .config import MAX_BODY_BYTES, ServiceConfig, from_environment
 from .fields import error_response
@@ -72,6 +73,7 @@ def create_app(config: ServiceConfig) -> web.Application:
     media_routes.add_routes(app)
     ai_routes.add_routes(app)
     add_export_routes(app)
+    add_timeline_routes(app)
     return app
 
 

@@ -1,4 +1,5 @@
-"""Media endpoints: health, file streaming, waveforms, silence detection, re-transcription."""
+"""Media endpoints: health, file streaming, waveforms, silence detection, re-transcription and
+the speech engine in use."""
 
 from __future__ import annotations
 
@@ -13,7 +14,7 @@ from aiohttp import web
 
 from ..errors import InvalidInput, NotFound
 from ..silence import detect_silence
-from ..speech import transcribe_file
+from ..speech import describe_engine, transcribe_file
 from ..waveform import waveform_file
 from . import fields
 from .config import ServiceConfig
@@ -78,9 +79,19 @@ async def transcribe_segment(request: web.Request) -> web.Response:
         raise fields.FieldError("start", "must not be negative")
     if end <= start:
         raise fields.FieldError("end", "must be after start")
+    # The transcript's language, when the editor knows it: a recogniser that cannot do that
+    # language refuses instead of putting words of another language into the transcript.
+    language = fields.text(body, "language", required=False) or None
     config: ServiceConfig = request.app[CONFIG_KEY]
-    result = await run_blocking(transcribe_file, path, config.speech_model, None, start, end)
+    result = await run_blocking(transcribe_file, path, config.speech_model, language, start, end)
     return web.json_response({"words": result["words"], "language": result["language"]})
+
+
+async def speech_engine(request: web.Request) -> web.Response:
+    """The recogniser transcriptions use. The launcher starts this service with the .venv
+    interpreter that the host also runs transcribe.py with, so what this process can import
+    is what the script can import."""
+    return web.json_response(await run_blocking(describe_engine))
 
 
 def add_routes(app: web.Application) -> None:
@@ -89,3 +100,4 @@ def add_routes(app: web.Application) -> None:
     app.router.add_get("/audio/waveform", waveform)
     app.router.add_post("/audio/detect-silence", silence)
     app.router.add_post("/transcribe/segment", transcribe_segment)
+    app.router.add_get("/speech/engine", speech_engine)

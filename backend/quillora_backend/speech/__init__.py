@@ -4,6 +4,6 @@ faster-whisper is used when it is importable; otherwise Debian's pocketsphinx wi
 English model.
 """
 
-from .engine import transcribe_file
+from .engine import EngineInfo, describe_engine, engine_name, transcribe_file
 
-__all__ = ["transcribe_file"]
+__all__ = ["EngineInfo", "describe_engine", "engine_name", "transcribe_file"]

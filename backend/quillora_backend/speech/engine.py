@@ -5,7 +5,7 @@ from __future__ import annotations
 import tempfile
 import threading
 from pathlib import Path
-from typing import Any
+from typing import Any, TypedDict
 
 from . import sphinx_engine, whisper_engine
 from .audio import decode_for_recognition
@@ -18,8 +18,28 @@ _models: dict[str, Any] = {}
 _lock = threading.Lock()
 
 
+class EngineInfo(TypedDict):
+    """What the editor shows about the recogniser transcriptions will use."""
+
+    engine: str
+    # Language codes the engine can transcribe; None when it handles any language.
+    languages: list[str] | None
+    # Whether the chosen speech-model name changes anything.
+    uses_model_names: bool
+    # How to switch to faster-whisper; empty when it is already in use.
+    enable_hint: str
+
+
 def engine_name() -> str:
     return "faster-whisper" if whisper_engine.is_available() else "pocketsphinx"
+
+
+def describe_engine() -> EngineInfo:
+    if whisper_engine.is_available():
+        return EngineInfo(engine="faster-whisper", languages=None, uses_model_names=True, enable_hint="")
+    return EngineInfo(
+        engine="pocketsphinx", languages=[sphinx_engine.LANGUAGE], uses_model_names=False, enable_hint=whisper_engine.ENABLE_HINT
+    )
 
 
 def transcribe_file(

@@ -7,8 +7,9 @@ import re
 import sys
 from pathlib import Path
 
-from ..errors import ProcessingError
+from ..errors import InvalidInput, ProcessingError
 from .records import Word, make_word
+from .whisper_engine import ENABLE_HINT
 
 MODEL_DIR = Path(os.environ.get("QUILLORA_POCKETSPHINX_MODEL", "/usr/share/pocketsphinx/model/en-us"))
 LANGUAGE = "en"
@@ -91,9 +92,9 @@ def check_language(language: str | None) -> str:
     """pocketsphinx here knows English only; any other forced language is refused."""
     if not language or language.strip().lower() in ("en", "english") or language.lower().startswith("en-"):
         return LANGUAGE
-    raise ProcessingError(
+    raise InvalidInput(
         f'Language "{language}" cannot be transcribed: faster-whisper is not installed and the'
-        " pocketsphinx fallback recognises English (en) only"
+        f" built-in pocketsphinx recogniser knows English (en) only. {ENABLE_HINT}"
     )
 
 

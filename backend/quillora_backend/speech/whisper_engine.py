@@ -8,6 +8,13 @@ from typing import Any
 from ..errors import ProcessingError
 from .records import TranscriptionResult, Word, build_result, make_word
 
+# How a user turns this engine on; the README gives the same command.
+ENABLE_HINT = (
+    "To use Whisper models and other languages, install faster-whisper into the app's Python"
+    " environment (.venv/bin/python -m pip install faster-whisper) and restart Quillora."
+)
+
+
 def is_available() -> bool:
     try:
         importlib.import_module("faster_whisper")

@@ -26,6 +26,9 @@ inline constexpr const char* kContentSecurityPolicy =
     "img-src 'self' data: blob:";
 
 inline constexpr const char* kBackendUrl = "http://127.0.0.1:8000";
+// The processing service answers only requests carrying this launch's secret; the launcher
+// hands the same value to the service and to this program.
+inline constexpr const char* kServiceSecretVariable = "QUILLORA_SERVICE_SECRET";
 
 // Set to "1" by the end-to-end tests: lets WebKit's WebDriver drive the window.
 inline constexpr const char* kAutomationVariable = "QUILLORA_AUTOMATION";

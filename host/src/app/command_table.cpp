@@ -12,6 +12,8 @@
 #include "transcription/transcription_command.hpp"
 #include "video_editor/video_editor_commands.hpp"
 
+#include <glib.h>
+
 namespace quillora {
 namespace {
 
@@ -19,6 +21,17 @@ namespace {
 void register_shell_commands(CommandRegistry& registry) {
   registry.add({"get_backend_url", {}, RunMode::Inline, [](const Json&, const CommandContext&) {
                   return Outcome::success(config::kBackendUrl);
+                }});
+  // Read on every call, like everything else the host answers; the page keeps it in memory only.
+  registry.add({"get_service_secret", {}, RunMode::Inline, [](const Json&, const CommandContext&) {
+                  const char* secret = g_getenv(config::kServiceSecretVariable);
+                  if (secret == nullptr || *secret == '\0') {
+                    return Outcome::failure(std::string("Service secret is not set: start Quillora with `make run`, "
+                                                        "which hands the same ") +
+                                            config::kServiceSecretVariable +
+                                            " to the editor and the processing service");
+                  }
+                  return Outcome::success(std::string(secret));
                 }});
 }
 

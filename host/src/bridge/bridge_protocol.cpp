@@ -5,6 +5,38 @@ namespace {
 
 ParseResult fail(std::string text) { return {std::nullopt, "Invalid bridge message: " + std::move(text)}; }
 
+// The deepest nesting of lists and objects a message may have. The page's messages nest a few
+// levels (a transcription result: object, segments, words, word); copying, comparing or
+// writing out a value recurses once per level, so a value nested hundreds of thousands of
+// levels deep would exhaust the stack. It is refused before it is parsed.
+constexpr int kMaxNesting = 100;
+
+// True when lists and objects in the JSON text nest deeper than kMaxNesting. Brackets inside
+// strings do not count; a text that is not JSON is left to the parser to refuse.
+bool nests_too_deep(const std::string& text) {
+  int depth = 0;
+  bool in_string = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxNesting) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
 std::optional<std::string> parse_filters(const Json& value, std::vector<DialogFilter>& filters) {
   if (!value.is_array()) return "`filters` must be a list";
   for (const Json& item : value) {
@@ -45,6 +77,7 @@ const std::string* text_field(const Json& message, const char* key) {
 }  // namespace
 
 ParseResult parse_message(const std::string& text) {
+  if (nests_too_deep(text)) return fail("nested deeper than " + std::to_string(kMaxNesting) + " levels");
   Json message = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (message.is_discarded()) return fail("not JSON");
   if (!message.is_object()) return fail("not an object");

@@ -3,6 +3,7 @@
 #include "handles/file_descriptor.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,20 +14,42 @@
 namespace quillora {
 namespace {
 
-// Closes its descriptor and removes the temporary file unless the write was committed.
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr std::size_t kUniqueCharacters = 6;  // the XXXXXX of mkstemp
+// A sweeper may remove a new temporary file in the moment between its creation and its lock;
+// the writer then notices and makes another. More than a few rounds means something is wrong.
+constexpr int kCreateAttempts = 4;
+
+std::string temporary_prefix(const std::filesystem::path& target) {
+  return "." + target.filename().string() + std::string(kTemporaryMark);
+}
+
+// Closes its descriptor and removes the temporary file unless the write was committed. The file
+// is locked (flock) for as long as the descriptor is open, which tells a sweeping writer that it
+// is in use; the kernel drops the lock when the process dies, however it dies.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(std::string path_template) : path_(std::move(path_template)) {
-    std::vector<char> buffer(path_.begin(), path_.end());
-    buffer.push_back('\0');
-    fd_ = FileDescriptor(mkstemp(buffer.data()));
-    path_.assign(buffer.data());
+  explicit TemporaryFile(const std::string& path_template) {
+    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+      std::vector<char> buffer(path_template.begin(), path_template.end());
+      buffer.push_back('\0');
+      FileDescriptor fd(mkstemp(buffer.data()));
+      if (!fd.ok()) return;
+      struct stat status {};
+      if (::flock(fd.get(), LOCK_EX) == 0 && ::fstat(fd.get(), &status) == 0 && status.st_nlink > 0) {
+        fd_ = std::move(fd);
+        path_.assign(buffer.data());
+        return;
+      }
+      // Removed by a sweep before the lock was taken (or the lock failed): start over.
+    }
+    errno = EAGAIN;
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() {
+    if (!committed_ && !path_.empty()) ::unlink(path_.c_str());
     fd_.close();
-    if (!committed_) ::unlink(path_.c_str());
   }
 
   int fd() const { return fd_.get(); }
@@ -42,11 +65,40 @@ class TemporaryFile {
 
 std::string errno_text() { return std::strerror(errno); }
 
+// Removes the temporary files of earlier writes to `target` whose writers are gone: a live
+// writer holds the lock on its file, so a file whose lock can be taken was abandoned (its
+// writer was killed between creating and renaming it). Anything that fails is left alone.
+void remove_abandoned_temporaries(const std::filesystem::path& folder, const std::filesystem::path& target) {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder, error);
+  if (error) return;
+  for (const auto& entry : entries) {
+    const std::filesystem::path& candidate = entry.path();
+    if (!is_temporary_file_of(candidate, target)) continue;
+    const FileDescriptor fd(::open(candidate.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (!fd.ok() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    // Only the file just locked, and only a regular one, is removed under that name.
+    struct stat locked {};
+    struct stat named {};
+    if (::fstat(fd.get(), &locked) == 0 && ::lstat(candidate.c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
+        locked.st_ino == named.st_ino && locked.st_dev == named.st_dev) {
+      ::unlink(candidate.c_str());
+    }
+  }
+}
+
 }  // namespace
+
+bool is_temporary_file_of(const std::filesystem::path& candidate, const std::filesystem::path& target) {
+  const std::string name = candidate.filename().string();
+  const std::string prefix = temporary_prefix(target);
+  return name.size() == prefix.size() + kUniqueCharacters && name.compare(0, prefix.size(), prefix) == 0;
+}
 
 std::optional<std::string> write_file_atomically(const std::filesystem::path& target, std::string_view contents) {
   const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
-  TemporaryFile temporary((folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string());
+  remove_abandoned_temporaries(folder, target);
+  TemporaryFile temporary((folder / (temporary_prefix(target) + "XXXXXX")).string());
   if (temporary.fd() < 0) return "cannot create a temporary file in " + folder.string() + ": " + errno_text();
 
   // Keep the permissions of a file being replaced; new files get the usual 0644.

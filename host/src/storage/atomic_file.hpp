@@ -1,6 +1,8 @@
 #pragma once
 // Whole-file writes that never leave a half-written file behind: the contents go to a temporary
-// file in the target's folder, are flushed to disk and then renamed over the target.
+// file in the target's folder (".<name>.tmp-XXXXXX"), are flushed to disk and then renamed over
+// the target. A temporary file left by a writer that was killed is removed by the next write to
+// the same target.
 
 #include <filesystem>
 #include <optional>
@@ -12,6 +14,9 @@ namespace quillora {
 // Returns nothing on success, or the reason the write failed (the target is then unchanged).
 [[nodiscard]] std::optional<std::string> write_file_atomically(const std::filesystem::path& target,
                                                                std::string_view contents);
+
+// The name a temporary file of a write to `target` has: ".<name>.tmp-" and six characters.
+[[nodiscard]] bool is_temporary_file_of(const std::filesystem::path& candidate, const std::filesystem::path& target);
 
 // Reads a whole file; nothing and `error` set when it cannot be read.
 [[nodiscard]] std::optional<std::string> read_whole_file(const std::filesystem::path& path, std::string& error);

@@ -1,6 +1,7 @@
 #include "app/command_table.hpp"
 #include "commands/dispatcher.hpp"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 namespace quillora {
@@ -10,7 +11,8 @@ TEST(CommandTable, RegistersEveryHostCommandWithItsRunMode) {
   const auto registry = build_command_table();
   const std::vector<std::string> inline_commands = {
       "get_projects_directory", "encrypt_string", "decrypt_string",  "read_autosave", "write_autosave",
-      "delete_autosave",        "log_error",      "get_backend_url", "list_models",   "delete_model"};
+      "delete_autosave",        "log_error",      "get_backend_url", "list_models",   "delete_model",
+      "get_service_secret"};
   const std::vector<std::string> pool_commands = {"ensure_model",
                                                   "transcribe_audio",
                                                   "get_video_info",
@@ -54,6 +56,23 @@ TEST(Dispatcher, AnswersTheRegisteredCommandsAndRejectsUnknownNames) {
   EXPECT_EQ(answers[1].value(), "http://127.0.0.1:8000");
   EXPECT_EQ(answers[2].error(), "Command Get_Backend_Url not found");
   EXPECT_EQ(answers[3].error(), "Command no_such_command not found");
+}
+
+TEST(CommandTable, HandsThePageTheServiceSecretOfThisLaunch) {
+  Dispatcher dispatcher(build_command_table(), {"com.quillora.app"});
+  std::vector<Outcome> answers;
+  auto collect = [&](const Outcome& outcome) { answers.push_back(outcome); };
+  g_setenv("QUILLORA_SERVICE_SECRET", "4f1c0ffee4f1c0ffee4f1c0ffee4f1c0", TRUE);
+  dispatcher.dispatch("get_service_secret", Json::object(), collect);
+  g_setenv("QUILLORA_SERVICE_SECRET", "", TRUE);
+  dispatcher.dispatch("get_service_secret", Json::object(), collect);
+  g_unsetenv("QUILLORA_SERVICE_SECRET");
+  dispatcher.dispatch("get_service_secret", Json::object(), collect);
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(answers[0].value(), "4f1c0ffee4f1c0ffee4f1c0ffee4f1c0");
+  for (const Outcome& unset : {answers[1], answers[2]}) {
+    EXPECT_EQ(unset.error().rfind("Service secret is not set: start Quillora with `make run`", 0), 0u) << unset.error();
+  }
 }
 
 }  // namespace

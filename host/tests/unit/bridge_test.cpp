@@ -46,6 +46,20 @@ TEST(BridgeMessages, MalformedMessagesGetAnErrorNeverAThrow) {
   }
 }
 
+TEST(BridgeMessages, RefusesNestingDeeperThanAHundredLevelsBeforeParsing) {
+  const auto nested = [](int depth, const std::string& inner = "1") {
+    return R"({"kind":"invoke","command":"x","args":{"a":)" + std::string(depth, '[') + inner +
+           std::string(depth, ']') + "}}";
+  };
+  // The message's own object and its arguments are two levels.
+  EXPECT_TRUE(parse_message(nested(98)).request);
+  EXPECT_EQ(parse_message(nested(99)).error, "Invalid bridge message: nested deeper than 100 levels");
+  // Deep enough to exhaust the stack when copied, were it parsed.
+  EXPECT_EQ(parse_message(nested(500'000)).error, "Invalid bridge message: nested deeper than 100 levels");
+  // Brackets inside texts, escaped quotes included, are no nesting.
+  EXPECT_TRUE(parse_message(nested(1, R"("\"[[[[)" + std::string(500, '{') + R"(")")).request);
+}
+
 TEST(UserScript, DefinesAutomationCallsOnlyWhenAsked) {
   EXPECT_EQ(bridge::user_script_source(false).find("automation"), std::string::npos);
   EXPECT_NE(bridge::user_script_source(true).find("pushDialogAnswer"), std::string::npos);

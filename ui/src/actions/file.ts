@@ -5,6 +5,17 @@ import type { Action, ActionState } from "./action";
 const hasWords = ({ editor }: ActionState) => editor.words.length > 0;
 const mediaOpen = ({ editor }: ActionState) => editor.videoPath !== null;
 
+/** Open File, from the File menu, the start screen and its shortcut. */
+export const OPEN_FILE_ACTION: Action = {
+  id: "open-file",
+  label: "Open File",
+  tooltip: "Open a video or audio file for transcription",
+  defaultKeys: { standard: "Ctrl+O", leftHand: "Ctrl+O" },
+  category: "file",
+  perform: ({ flows }) => flows.openFile(),
+};
+
+/** The File menu's other actions. */
 export const FILE_MENU_ACTIONS: readonly Action[] = [
   {
     id: "new-project",
@@ -13,16 +24,19 @@ export const FILE_MENU_ACTIONS: readonly Action[] = [
     perform: ({ flows }) => flows.newProject(),
   },
   {
-    id: "open-file",
-    label: "Open File",
-    tooltip: "Open a video or audio file for transcription",
-    perform: ({ flows }) => flows.openFile(),
-  },
-  {
     id: "load-project",
     label: "Load Project",
     tooltip: "Open a saved .qprj project file",
     perform: ({ flows }) => flows.loadProject(),
+  },
+  {
+    id: "import-transcript",
+    label: "Import Transcript…",
+    tooltip:
+      "Replace the transcript with an SRT or WebVTT subtitle file, or a plain text timed to the recording",
+    // Not while words are being made by a transcription or changed by a language model.
+    enabled: (state) => mediaOpen(state) && !state.editor.isTranscribing && !state.ai.isProcessing,
+    perform: ({ flows }) => flows.importTranscript(),
   },
   {
     id: "save-project",

@@ -26,6 +26,7 @@ describe("presets", () => {
       "cut",
       "undo",
       "redo",
+      "open-file",
       "save",
       "export",
       "search",

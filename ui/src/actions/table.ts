@@ -3,6 +3,7 @@
 // keyboard presets are made from their default keys (shortcuts.ts).
 
 import { AI_ACTIONS } from "../ai/aiActions";
+import { MUSIC_ACTIONS } from "../panels/music/musicActions";
 import type { Action } from "./action";
 import {
   CUT_ACTION,
@@ -12,7 +13,7 @@ import {
   UNDO_ACTIONS,
   ZONE_BUTTON_ACTIONS,
 } from "./edit";
-import { EXPORT_ACTION, FILE_MENU_ACTIONS, REPROCESS_ACTION, SAVE_ACTION } from "./file";
+import { EXPORT_ACTION, FILE_MENU_ACTIONS, OPEN_FILE_ACTION, REPROCESS_ACTION, SAVE_ACTION } from "./file";
 import { TRANSPORT_ACTIONS } from "./transport";
 import {
   FILE_MENU_TOGGLE,
@@ -25,6 +26,7 @@ export const ACTION_TABLE: readonly Action[] = [
   ...TRANSPORT_ACTIONS,
   CUT_ACTION,
   ...UNDO_ACTIONS,
+  OPEN_FILE_ACTION,
   SAVE_ACTION,
   EXPORT_ACTION,
   SEARCH_ACTION,
@@ -39,4 +41,5 @@ export const ACTION_TABLE: readonly Action[] = [
   RETRANSCRIBE_ACTION,
   REPROCESS_ACTION,
   ...AI_ACTIONS,
+  ...MUSIC_ACTIONS,
 ];

@@ -379,6 +379,20 @@ describe("appended clips and music", () => {
     expect(store.getState().additionalClips.map((c) => c.label)).toEqual(["Outro", "intro.mp4", "Clip"]);
   });
 
+  it.each([
+    [0, 2, ["b", "c", "a"]],
+    [2, 0, ["c", "a", "b"]],
+    [1, 1, ["a", "b", "c"]],
+    [0, 3, ["a", "b", "c"]],
+    [0, -1, ["a", "b", "c"]],
+  ])("moving the clip at %s to position %s gives %j", (from, to, labels) => {
+    const store = storeWithMedia();
+    for (const label of ["a", "b", "c"]) store.getState().addAdditionalClip(`/clips/${label}.mp4`, label);
+    const clips = store.getState().additionalClips;
+    store.getState().moveAdditionalClip(clips[from].id, to);
+    expect(store.getState().additionalClips.map((c) => c.label)).toEqual(labels);
+  });
+
   it("removes the music when given a record without a path, and merges changes only into existing music", () => {
     const store = storeWithMedia();
     const music = {

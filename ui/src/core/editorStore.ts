@@ -77,6 +77,9 @@ export interface LoadProjectOptions {
 
 export interface EditorOperations {
   setBackendUrl(url: string): void;
+  /** Kept through New Project, Open File and Load Project: it lasts as long as the launch. */
+  setServiceSecret(secret: string): void;
+  /** The file the document was saved to: no undo step; holds for this document's whole history. */
   setProjectFilePath(path: string | null): void;
   setExportedAudioPath(path: string | null): void;
   setCurrentTime(seconds: number): void;
@@ -134,6 +137,8 @@ export interface EditorOperations {
   addAdditionalClip(path: string, label?: string): void;
   removeAdditionalClip(id: string): void;
   reorderAdditionalClip(id: string, delta: number): void;
+  /** Moves the clip to position `to` (from 0), shifting the clips between; one undo step. */
+  moveAdditionalClip(id: string, to: number): void;
   setBackgroundMusic(music: BackgroundMusic | null): void;
   updateBackgroundMusic(changes: Partial<BackgroundMusic>): void;
 
@@ -193,6 +198,8 @@ export function createEditorStore(options: EditorStoreOptions): EditorStore {
   const now = options.now ?? (() => new Date());
   const ids = createIdCounters();
   let history: ReturnType<typeof attachDocumentHistory> | null = null;
+  const replacing = (change: () => void) => (history ? history.replacing(change) : change());
+  const amend = (change: () => void) => (history ? history.amend(change) : change());
 
   const newClipId = (existing: readonly AdditionalClip[] = []): string => {
     for (;;) {
@@ -240,7 +247,12 @@ export function createEditorStore(options: EditorStoreOptions): EditorStore {
       ...initialFields(readZonePreviewPadding(settings)),
 
       setBackendUrl: (url) => set({ backendUrl: url }),
-      setProjectFilePath: (path) => set({ projectFilePath: path }),
+      setServiceSecret: (secret) => {
+        if (typeof secret === "string") set({ serviceSecret: secret });
+      },
+      // The file a document is saved to is no edit of it: no undo step of its own, and it holds
+      // for the whole history of this document (see documentHistory.ts).
+      setProjectFilePath: (path) => amend(() => set({ projectFilePath: path })),
       setExportedAudioPath: (path) => set({ exportedAudioPath: path }),
       setCurrentTime: (seconds) => set({ currentTime: seconds }),
       setDuration: (seconds) => set({ duration: seconds }),
@@ -276,13 +288,16 @@ export function createEditorStore(options: EditorStoreOptions): EditorStore {
 
       loadVideo: (path) => {
         if (typeof path !== "string" || path === "") return;
-        const { backendUrl, zonePreviewPaddingSeconds } = get();
-        set({
-          ...initialFields(zonePreviewPaddingSeconds),
-          backendUrl,
-          videoPath: path,
-          videoUrl: mediaUrlFor(backendUrl, path),
-        });
+        const { backendUrl, serviceSecret, zonePreviewPaddingSeconds } = get();
+        replacing(() =>
+          set({
+            ...initialFields(zonePreviewPaddingSeconds),
+            backendUrl,
+            serviceSecret,
+            videoPath: path,
+            videoUrl: mediaUrlFor(backendUrl, path, serviceSecret),
+          }),
+        );
       },
 
       setTranscription: (result) => {
@@ -298,7 +313,10 @@ export function createEditorStore(options: EditorStoreOptions): EditorStore {
         });
       },
 
-      reset: () => set(initialFields(get().zonePreviewPaddingSeconds)),
+      reset: () =>
+        replacing(() =>
+          set({ ...initialFields(get().zonePreviewPaddingSeconds), serviceSecret: get().serviceSecret }),
+        ),
 
       saveProject: () => buildProjectDocument(pickDocument(get()), now()),
 
@@ -307,14 +325,18 @@ export function createEditorStore(options: EditorStoreOptions): EditorStore {
           ...ids,
           newClipId: () => newClipId(),
         });
-        const { backendUrl, zonePreviewPaddingSeconds, projectFilePath } = get();
-        set({
-          ...initialFields(zonePreviewPaddingSeconds),
-          ...document,
-          backendUrl,
-          projectFilePath: options?.projectFilePath !== undefined ? options.projectFilePath : projectFilePath,
-          videoUrl: mediaUrlFor(backendUrl, document.videoPath as string),
-        });
+        const { backendUrl, serviceSecret, zonePreviewPaddingSeconds, projectFilePath } = get();
+        replacing(() =>
+          set({
+            ...initialFields(zonePreviewPaddingSeconds),
+            ...document,
+            backendUrl,
+            serviceSecret,
+            projectFilePath:
+              options?.projectFilePath !== undefined ? options.projectFilePath : projectFilePath,
+            videoUrl: mediaUrlFor(backendUrl, document.videoPath as string, serviceSecret),
+          }),
+        );
         return droppedZones;
       },
 
@@ -481,6 +503,14 @@ export function createEditorStore(options: EditorStoreOptions): EditorStore {
         if (from < 0 || !Number.isInteger(to) || to < 0 || to >= clips.length || to === from) return;
         const reordered = clips.slice();
         [reordered[from], reordered[to]] = [clips[to], clips[from]];
+        set({ additionalClips: reordered });
+      },
+      moveAdditionalClip: (id, to) => {
+        const clips = get().additionalClips;
+        const from = clips.findIndex((clip) => clip.id === id);
+        if (from < 0 || !Number.isInteger(to) || to < 0 || to >= clips.length || to === from) return;
+        const reordered = clips.slice();
+        reordered.splice(to, 0, ...reordered.splice(from, 1));
         set({ additionalClips: reordered });
       },
       setBackgroundMusic: (music) =>

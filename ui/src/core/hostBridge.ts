@@ -1,5 +1,5 @@
 // The user interface's single way out of its window: host commands, file dialogs,
-// whole-file text access and the processing service's address. Failures of the host
+// whole-file text access and the processing service's address and secret. Failures of the host
 // reach the caller unchanged; a cancelled dialog is not a failure and gives null.
 
 import type { TranscriptionResult } from "./documentTypes";
@@ -58,6 +58,8 @@ export interface HostBridge {
   openProject(): Promise<string | null>;
   saveProject(): Promise<string | null>;
   getBackendUrl(): Promise<string>;
+  /** This launch's processing-service secret; rejects when the host was started without one. */
+  getServiceSecret(): Promise<string>;
   encryptString(data: string): Promise<string>;
   decryptString(encrypted: string): Promise<string>;
   ensureModel(modelName: string): Promise<void>;
@@ -70,6 +72,8 @@ export interface HostBridge {
   writeAutosave(data: string): Promise<void>;
   readAutosave(): Promise<string | null>;
   deleteAutosave(): Promise<void>;
+  /** Whether this machine can remove a video's background (asked afresh each time). */
+  isBackgroundRemovalAvailable(): Promise<boolean>;
 }
 
 /** Looks the shell up on every call, so the bridge can exist before (or without) the host. */
@@ -127,6 +131,10 @@ export function createHostBridge(shell: QuilloraShell = windowShell): HostBridge
       return BACKEND_URL;
     },
 
+    async getServiceSecret() {
+      return String(await invoke("get_service_secret"));
+    },
+
     async encryptString(data) {
       return (await invoke("encrypt_string", { data })) as string;
     },
@@ -182,6 +190,10 @@ export function createHostBridge(shell: QuilloraShell = windowShell): HostBridge
 
     async deleteAutosave() {
       await invoke("delete_autosave");
+    },
+
+    async isBackgroundRemovalAvailable() {
+      return (await invoke("is_background_removal_available")) === true;
     },
   };
 }

@@ -20,12 +20,28 @@ export function projectNameFromPath(path: string): string {
 }
 
 /**
- * The project file proposed for a media file: its extension replaced by ".qprj". Only a
- * dot in the file name counts, so "/home/my.videos/talk" is not cut at the folder's dot.
+ * The path with the file name's extension (its last dot and what follows) replaced by
+ * `replacement`. Only a dot in the file name counts, so "/home/my.videos/talk" is not cut
+ * at the folder's dot; a name without a dot is returned unchanged.
  */
+export function replaceExtension(path: string, replacement: string): string {
+  const dot = extensionDot(path);
+  return dot < 0 ? path : `${path.slice(0, dot)}${replacement}`;
+}
+
+/** The file name's extension with its dot, as written ("" when the name has no dot). */
+export function extensionOf(path: string): string {
+  const dot = extensionDot(path);
+  return dot < 0 ? "" : path.slice(dot);
+}
+
+function extensionDot(path: string): number {
+  const nameStart = Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\")) + 1;
+  const dot = path.lastIndexOf(".");
+  return dot < nameStart ? -1 : dot;
+}
+
+/** The project file proposed for a media file: its extension replaced by ".qprj". */
 export function proposedProjectPath(mediaPath: string): string {
-  const nameStart = Math.max(mediaPath.lastIndexOf("/"), mediaPath.lastIndexOf("\\")) + 1;
-  const dot = mediaPath.lastIndexOf(".");
-  if (dot < nameStart) return mediaPath;
-  return `${mediaPath.slice(0, dot)}${PROJECT_EXTENSION}`;
+  return replaceExtension(mediaPath, PROJECT_EXTENSION);
 }

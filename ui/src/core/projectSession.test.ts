@@ -298,3 +298,84 @@ describe("the unsaved-changes guard", () => {
     expect(action).toHaveBeenCalledTimes(1);
   });
 });
+
+describe("undo and the project file", () => {
+  it("takes back the last edit, not the save, at the first undo after the first save", async () => {
+    const { editor, bridge, session } = setup();
+    editor.getState().addCutRange(1, 2);
+    bridge.dialogAnswers.push("/x/talk");
+    await session.save();
+    editor.getState().undo();
+    expect(editor.getState().cutRanges).toEqual([]);
+    expect(editor.getState().projectFilePath).toBe("/x/talk.qprj");
+    expect(session.state.getState().projectName).toBe("talk");
+    expect(await session.hasUnsavedChanges()).toBe(true);
+    editor.getState().redo();
+    expect(await session.hasUnsavedChanges()).toBe(false);
+  });
+
+  const otherWords = [{ word: "Other", start: 0, end: 0.5, confidence: 0.9 }];
+  it.each([
+    [
+      "Load Project",
+      async ({ bridge, session }: ReturnType<typeof setup>) => {
+        bridge.files.set(
+          "/x/second.qprj",
+          JSON.stringify({ videoPath: "/media/other.mp4", words: otherWords }),
+        );
+        bridge.dialogAnswers.push("/x/second.qprj");
+        await session.loadProjectFromDialog();
+      },
+      { projectName: "second", unsaved: false },
+    ],
+    [
+      "Open File",
+      async ({ editor, session }: ReturnType<typeof setup>) => {
+        session.forgetProject();
+        editor.getState().loadVideo("/media/other.mp4");
+      },
+      { projectName: null, unsaved: true },
+    ],
+  ])(
+    "keeps the name and the saved baseline with the path undo restores across %s",
+    async (_case, replace, after) => {
+      const harness = setup();
+      const { editor, bridge, session } = harness;
+      bridge.dialogAnswers.push("/x/first");
+      await session.save();
+      await replace(harness);
+      await vi.waitFor(() => expect(editor.getState().videoPath).toBe("/media/other.mp4"));
+      const headerAndState = async () => ({
+        projectName: session.state.getState().projectName,
+        unsaved: await session.hasUnsavedChanges(),
+      });
+      expect(await headerAndState()).toEqual(after);
+
+      editor.getState().undo();
+      expect(editor.getState().projectFilePath).toBe("/x/first.qprj");
+      expect(await headerAndState()).toEqual({ projectName: "first", unsaved: false });
+      editor.getState().redo();
+      expect(await headerAndState()).toEqual(after);
+    },
+  );
+
+  it("names only the document saved: the one before Open File keeps its own file", async () => {
+    const { editor, bridge, session } = setup();
+    bridge.dialogAnswers.push("/x/first", "/x/second");
+    await session.save();
+    session.forgetProject();
+    editor.getState().loadVideo("/media/other.mp4");
+    await session.save();
+    editor.getState().undo();
+    expect(editor.getState()).toMatchObject({
+      videoPath: "/media/talk.mp4",
+      projectFilePath: "/x/first.qprj",
+    });
+    editor.getState().redo();
+    expect(editor.getState()).toMatchObject({
+      videoPath: "/media/other.mp4",
+      projectFilePath: "/x/second.qprj",
+    });
+    expect(session.state.getState().projectName).toBe("second");
+  });
+});

@@ -3,6 +3,11 @@
 // unsaved-changes guard protects the document before an action replaces it. The files'
 // texts are built, parsed and compared by the document worker (documentFiles/), so a
 // long transcript never holds up the window.
+//
+// The name and the baseline follow the store's project path wherever it comes from, undo
+// and redo included: the session remembers the text (its fingerprint) last written to or
+// read from each file, so a document that undo brings back is compared with what its own
+// file holds.
 
 import { createStore, type StoreApi } from "zustand/vanilla";
 import { UNSAVED_WORK_FIELDS, type EditorDocument } from "./document/fields";
@@ -80,17 +85,27 @@ export function createProjectSession({
   }));
   let pendingAction: (() => void | Promise<void>) | null = null;
   let guardSaving = false;
+
   /**
-   * Values of the unsaved-work fields whose text has the baseline's fingerprint: while the
-   * document still holds them (nothing edited, or undone back to them), nothing is unsaved
-   * and the worker is not asked.
+   * What this window last wrote to or read from each project file: the fingerprint of its
+   * document text, and the values of the unsaved-work fields known to have that text
+   * (while the document still holds them, nothing is unsaved and the worker is not asked).
    */
+  const fileBaselines = new Map<string, { fingerprint: string | null; work: UnsavedWork | null }>();
+  /** The known values of the open project file's baseline. */
   let savedWork: UnsavedWork | null = null;
 
-  const setBaseline = (baseline: string | null, work: UnsavedWork | null, projectName: string | null) => {
-    savedWork = baseline === null ? null : work;
-    state.setState({ savedBaseline: baseline, projectName });
+  const followProjectFile = (path: string | null) => {
+    const baseline = path === null ? undefined : fileBaselines.get(path);
+    savedWork = baseline?.work ?? null;
+    state.setState({
+      projectName: path === null ? null : projectNameFromPath(path),
+      savedBaseline: baseline?.fingerprint ?? null,
+    });
   };
+  editor.subscribe((current, previous) => {
+    if (current.projectFilePath !== previous.projectFilePath) followProjectFile(current.projectFilePath);
+  });
 
   /** The answer when it is known without comparing texts; null when the worker must compare. */
   const knownUnsavedChanges = (document: EditorDocument): boolean | null => {
@@ -106,7 +121,12 @@ export function createProjectSession({
     if (known !== null) return known;
     const baseline = state.getState().savedBaseline;
     if ((await files.unsavedWork(document)) !== baseline) return true;
-    if (state.getState().savedBaseline === baseline) savedWork = document;
+    const path = document.projectFilePath;
+    const file = path === null ? undefined : fileBaselines.get(path);
+    if (file && file.fingerprint === baseline && editor.getState().projectFilePath === path) {
+      file.work = document;
+      savedWork = document;
+    }
     return false;
   };
 
@@ -114,15 +134,15 @@ export function createProjectSession({
   // capture of unhandled errors, which logs it to the host.
   const runAction = (action: () => void | Promise<void>) => void action();
 
-  /** Writes the project to the path; on failure the path, name and baseline stay as they were. */
-  /** Writes the document as it is now; resolves the final path and the written text's fingerprint. */
+  /** Writes the document to the path (".qprj" added); on failure the path, name and baseline stay as they were. */
   const writeProject = async (path: string, document: DocumentSource) => {
     if (!document.videoPath) throw new Error("No video loaded");
     const finalPath = withProjectExtension(path);
     const baseline = await files.writeProject(finalPath, document, now());
+    fileBaselines.set(finalPath, { fingerprint: baseline, work: document });
     editor.getState().setProjectFilePath(finalPath);
     // What was just written is the saved state, and the header names it.
-    setBaseline(baseline, document, projectNameFromPath(finalPath));
+    followProjectFile(finalPath);
   };
 
   const writeTo = async (path: string): Promise<boolean> => {
@@ -164,10 +184,11 @@ export function createProjectSession({
       } finally {
         void files.loaded(read, dropped === null ? null : editor.getState());
       }
+      // The file's text as read is the baseline, so a file that lost zones counts as changed.
+      fileBaselines.set(path, { fingerprint: read.unsavedWork, work: null });
+      followProjectFile(path);
       onDocumentReplaced?.();
       if (dropped > 0) showMessage(LOAD_DROPPED_ZONES_MESSAGE(dropped));
-      // The file's text as read is the baseline, so a file that lost zones counts as changed.
-      setBaseline(read.unsavedWork, null, projectNameFromPath(path));
       // Compared now, in the worker, so the next action's guard knows at once.
       hasUnsavedChanges().catch(() => undefined);
     } catch (error) {
@@ -262,6 +283,9 @@ export function createProjectSession({
       const action = closeGuard();
       if (action) runAction(action);
     },
-    forgetProject: () => setBaseline(null, null, null),
+    forgetProject: () => {
+      savedWork = null;
+      state.setState({ projectName: null, savedBaseline: null });
+    },
   };
 }

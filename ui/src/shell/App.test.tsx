@@ -47,12 +47,12 @@ describe("the editor window", () => {
     );
   });
 
-  it("toggles a panel, replaces it with another and shows a placeholder for panels not yet built", () => {
+  it("toggles a panel and replaces it with another", () => {
     const { services } = renderShell();
     act(() => services.editor.getState().loadVideo("/media/talk.mp4"));
     fireEvent.click(toolbarButton("Edit Zones"));
     expect(screen.getByRole("complementary", { name: "Zone Editor" })).toBeInTheDocument();
-    expect(screen.getByText("This panel is not available yet.")).toBeInTheDocument();
+    expect(screen.getByRole("heading", { name: "Zone Editor" })).toBeInTheDocument();
     fireEvent.click(toolbarButton("Export"));
     expect(screen.queryByRole("complementary", { name: "Zone Editor" })).not.toBeInTheDocument();
     expect(screen.getByRole("complementary", { name: "Export" })).toBeInTheDocument();

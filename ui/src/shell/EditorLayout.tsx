@@ -20,12 +20,23 @@ import { SidePanel } from "./SidePanel";
 import { StartScreen } from "./StartScreen";
 import { TranscriptPane } from "./TranscriptPane";
 import { VideoPlayer } from "./player/VideoPlayer";
+import { WaveformTimeline } from "../timeline";
 
 function TimelineStrip() {
+  const modes = useShell((state) => state.zoneModes);
+  const gainModeDb = useShell((state) => state.newGainDb);
+  const speedModeValue = useShell((state) => state.newSpeed);
   return (
-    <div className="timeline-strip" aria-label="Timeline">
-      <span className="timeline-strip__placeholder">Timeline</span>
-    </div>
+    <section className="timeline-strip" aria-label="Timeline">
+      <WaveformTimeline
+        cutMode={modes.cut}
+        muteMode={modes.mute}
+        gainMode={modes.gain}
+        gainModeDb={gainModeDb}
+        speedMode={modes.speed}
+        speedModeValue={speedModeValue}
+      />
+    </section>
   );
 }
 

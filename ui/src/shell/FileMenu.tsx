@@ -9,6 +9,7 @@ const ITEMS: ReadonlyArray<string | "separator"> = [
   "new-project",
   "open-file",
   "load-project",
+  "import-transcript",
   "separator",
   "save-project",
   "save-project-as",

@@ -3,6 +3,7 @@
 
 import { useServices, useSession, useShell } from "./ShellContext";
 import { Modal } from "./Modal";
+import { splitConsoleDetail } from "../core/failureReport";
 import { recoveryPromptText } from "../core/recovery";
 import { ShortcutReferenceSheet } from "./keyboard";
 
@@ -10,9 +11,15 @@ function MessageBox() {
   const message = useShell((state) => state.messages[0]);
   const dismiss = useShell((state) => state.dismissMessage);
   if (message === undefined) return null;
+  const { text, detail } = splitConsoleDetail(message);
   return (
     <Modal buttons={[{ label: "OK", onPress: dismiss, primary: true }]} onDismiss={dismiss}>
-      {message}
+      {text}
+      {detail !== null && (
+        <pre className="modal__detail" aria-label="Details">
+          {detail}
+        </pre>
+      )}
     </Modal>
   );
 }

@@ -1,6 +1,7 @@
 // Shown in the transcript pane while a transcription runs.
 
 import { useEditor } from "./ShellContext";
+import { SpeechEngineNote } from "./SpeechEngineNote";
 
 const BAR_HEIGHTS = [35, 60, 45, 80, 55, 70, 40, 65, 50, 75, 40, 58];
 const BAR_DELAY_MS = 75;
@@ -23,6 +24,7 @@ export function ProcessingView() {
       <div className="processing__progress" aria-hidden="true">
         <div className="processing__progress-fill" />
       </div>
+      <SpeechEngineNote className="processing__engine" />
     </div>
   );
 }

@@ -61,7 +61,8 @@ describe("Open File and transcription", () => {
     clickButton("Open File");
     const box = await screen.findByRole("dialog");
     expect(box).toHaveTextContent("Transcription failed. Check the console for details.");
-    expect(within(box).getByText(/Failed to download model: offline/)).toBeInTheDocument();
+    // The host's reason stands apart beneath it, to be read and copied.
+    expect(within(box).getByLabelText("Details")).toHaveTextContent(/^Failed to download model: offline$/);
     expect(consoleError).toHaveBeenCalledWith("Transcription error:", bridge.ensureModelError);
     expect(services.editor.getState().isTranscribing).toBe(false);
     expect(screen.getByText("No transcript yet")).toBeInTheDocument();
@@ -90,6 +91,26 @@ describe("Open File and transcription", () => {
     await act(async () => bridge.transcriptions[1].result.resolve(result("fresh")));
     expect(services.editor.getState().words.map((word) => word.word)).toEqual(["fresh"]);
     expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
+  });
+
+  it("ends Processing audio when an undo took the document away from the running transcription", async () => {
+    const { services, bridge } = renderShell();
+    bridge.dialogAnswers.push("/media/talk.mp4");
+    act(() => services.flows.openFile());
+    await waitFor(() => expect(bridge.transcriptions).toHaveLength(1));
+    expect(screen.getByText("Processing audio")).toBeInTheDocument();
+    act(() => services.editor.getState().undo());
+    await act(async () => bridge.transcriptions[0].result.resolve(result("late")));
+    expect(services.editor.getState()).toMatchObject({ videoPath: null, words: [], isTranscribing: false });
+    expect(screen.queryByText("Processing audio")).not.toBeInTheDocument();
+  });
+
+  it("opens a file with Ctrl+O as with File › Open File", async () => {
+    const { bridge } = renderShell();
+    bridge.dialogAnswers.push("/media/talk.mp4");
+    fireEvent.keyDown(window, { key: "o", ctrlKey: true });
+    await waitFor(() => expect(bridge.transcriptions).toHaveLength(1));
+    expect(bridge.openFile).toHaveBeenCalledWith();
   });
 
   it("names the size of known models and calls others unknown", () => {

@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, screen } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { readSidebarWidth, readSplitRatio, stepSidebarWidth, stepSplitRatio } from "./layoutSettings";
 import { createMemorySettings } from "../core/store/settingsStore";
 import { createShellFixture, renderShell } from "./testing/shellFixture";
@@ -64,6 +64,29 @@ describe("the dividers", () => {
     fireEvent.keyDown(divider, { key: "ArrowRight" });
     expect(media.style.width).toBe("17%");
     expect(fixture.services.settings.getItem("quillora:splitRatio")).toBe("0.15");
+  });
+
+  it("step the panes with the arrow keys without also seeking the media", () => {
+    const fixture = createShellFixture();
+    renderShell(fixture);
+    const media = {
+      currentTime: 10,
+      duration: 60,
+      paused: true,
+      playbackRate: 1,
+      play: vi.fn(),
+      pause: vi.fn(),
+    };
+    act(() => fixture.services.editor.getState().loadVideo("/media/talk.mp4"));
+    // In place of the page's video element, which jsdom cannot play.
+    act(() => fixture.services.player.attach(media as unknown as HTMLVideoElement));
+    const divider = screen.getAllByRole("separator", { name: "Resize panel" })[0];
+    divider.focus();
+    fireEvent.keyDown(divider, { key: "ArrowRight" });
+    expect(screen.getByRole("region", { name: "Media" }).style.width).toBe("52%");
+    expect(media.currentTime).toBe(10);
+    fireEvent.keyDown(document.body, { key: "ArrowRight" });
+    expect(media.currentTime).toBe(15);
   });
 
   it("size the side panel from the main area's right edge and store it", () => {

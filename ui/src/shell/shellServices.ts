@@ -13,7 +13,15 @@ import { reportFailure } from "../core/failureReport";
 import type { HostBridge } from "../core/hostBridge";
 import { createProjectSession, type ProjectSession } from "../core/projectSession";
 import { declineOffer, recoverSnapshot } from "../core/recovery";
-import { createMemorySettings, defaultSettingsStore, type SettingsStore } from "../core/store/settingsStore";
+import { withServiceSecret } from "../core/serviceAccess";
+import {
+  createMemorySettings,
+  defaultSettingsStore,
+  watchSettings,
+  type SettingsStore,
+  type WatchedSettings,
+} from "../core/store/settingsStore";
+import { importTranscript } from "../transcriptImport/importTranscript";
 import { reportUnhandledRejection } from "./errorCapture";
 import { createShuttle, type Shuttle } from "./keyboard/shuttle";
 import { createPanelRegistry, type PanelComponents, type PanelRegistry } from "./panelRegistry";
@@ -32,6 +40,8 @@ export interface ShellFlows {
   saveAs(): Promise<boolean>;
   /** The keyboard's save (bound to its shortcut by the keyboard layer). */
   keyboardSave(): Promise<void>;
+  /** File › Import Transcript…: a subtitle or text file becomes the transcript, behind the guard. */
+  importTranscript(): void;
   /** Asked for by the AI panel: transcribe the open media again with the chosen model. */
   requestReprocess(): void;
   confirmReprocess(): void;
@@ -58,12 +68,13 @@ export interface ShellServices {
   bridge: HostBridge;
   /** Project files and the autosave, built and read by the document worker. */
   files: DocumentFiles;
-  /** The web view's persistent settings. */
-  settings: SettingsStore;
+  /** The web view's persistent settings; views showing a preference redraw on its changes. */
+  settings: WatchedSettings;
   /** The language-model provider settings and the AI panel's results. */
   aiSettings: AiSettingsStore;
   /** The per-window store: survives a reload of the page, not a restart. */
   windowStorage: SettingsStore;
+  /** Every request to the processing service goes through it: it adds the service's secret. */
   fetch: typeof fetch;
   now: () => Date;
   /** Reloads the user interface. */
@@ -104,13 +115,16 @@ function defaultWindowStorage(): SettingsStore {
 }
 
 export function createShellServices(options: ShellServiceOptions): ShellServices {
-  const settings = options.settings ?? defaultSettingsStore();
+  const settings = watchSettings(options.settings ?? defaultSettingsStore());
   const now = options.now ?? (() => new Date());
   const editor = options.editor ?? createEditorStore({ settings, now });
   const { bridge } = options;
   const files = options.files ?? documentFilesThrough(bridge);
   const shell = createShellStore();
-  const fetchImpl = options.fetch ?? ((input, init) => fetch(input, init));
+  // Every request to the processing service goes through it: it adds the service's secret.
+  const fetchImpl = withServiceSecret(options.fetch ?? ((input, init) => fetch(input, init)), () =>
+    editor.getState(),
+  );
   const shuttle = createShuttle();
   const showMessage = (text: string) => shell.getState().showMessage(text);
   const reportError = (error: unknown) => reportUnhandledRejection(bridge, error);
@@ -162,6 +176,19 @@ export function createShellServices(options: ShellServiceOptions): ShellServices
     save: () => session.save(),
     saveAs: () => session.saveAs(),
     keyboardSave: () => session.keyboardSave(),
+
+    importTranscript: () => {
+      if (!editor.getState().videoPath) return;
+      session.guard(() =>
+        importTranscript({
+          editor,
+          bridge,
+          transcription,
+          showMessage,
+          chosenModel: () => shell.getState().chosenModel,
+        }),
+      );
+    },
 
     requestReprocess: () => {
       if (!editor.getState().videoPath) return;

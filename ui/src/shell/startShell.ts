@@ -1,5 +1,5 @@
 // What the shell sets going when the window's user interface starts: the recovery offer,
-// the Escape key, the keyboard shortcuts, the processing service's address and health
+// the Escape key, the keyboard shortcuts, the processing service's address, secret and health
 // check, the reopening of the last media after a reload, the autosave and the chosen
 // model following the transcript's. Returns the function that stops all of it.
 
@@ -7,6 +7,7 @@ import { startAutosave } from "../core/autosave";
 import { readRecoveryOffer } from "../core/recovery";
 import { startHealthCheck } from "./healthCheck";
 import { installKeyboardHandler } from "./keyboard";
+import { openModalDialog } from "./keyboard/modalDialogs";
 import type { ShellServices } from "./shellServices";
 
 export const LAST_MEDIA_PATH_KEY = "quillora:lastMediaPath";
@@ -40,7 +41,8 @@ export function startShell(services: ShellServices, target: Window = window): ()
     .catch(services.reportError);
 
   const onKeyDown = (event: KeyboardEvent) => {
-    if (event.key !== "Escape") return;
+    // Escape in a modal dialog is the dialog's own.
+    if (event.key !== "Escape" || openModalDialog() !== null) return;
     shell.getState().setFileMenuOpen(false);
     shell.getState().clearZoneModes();
   };
@@ -64,17 +66,24 @@ export function startShell(services: ShellServices, target: Window = window): ()
     }),
   );
 
-  // The media reopens only once the service's address is known, since its URL is built from it.
-  bridge
+  // The media reopens only once the service's address and secret are known, since its URL is
+  // built from them.
+  const backendUrl = bridge
     .getBackendUrl()
     .then((url) => {
       if (!stopped && typeof url === "string" && url !== "") editor.getState().setBackendUrl(url);
     })
-    .catch(services.reportError)
-    .finally(() => {
-      const path = lastMediaPath(services);
-      if (!stopped && path && !editor.getState().videoPath) editor.getState().loadVideo(path);
-    });
+    .catch(services.reportError);
+  const serviceSecret = bridge
+    .getServiceSecret()
+    .then((secret) => {
+      if (!stopped) editor.getState().setServiceSecret(secret);
+    })
+    .catch(services.reportError);
+  void Promise.all([backendUrl, serviceSecret]).then(() => {
+    const path = lastMediaPath(services);
+    if (!stopped && path && !editor.getState().videoPath) editor.getState().loadVideo(path);
+  });
 
   stops.push(
     startHealthCheck({

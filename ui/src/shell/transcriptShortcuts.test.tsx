@@ -118,4 +118,20 @@ describe("the transcript in the shell", () => {
     key("Delete");
     expect(editor().cutRanges).toEqual([]);
   });
+
+  it("keeps Delete and Space from acting behind the unsaved-changes dialog", () => {
+    const { services, key, editor } = setup();
+    act(() => editor().setSelectedWordIndices([2, 3]));
+    act(() => services.flows.openFile());
+    expect(screen.getByRole("dialog", { name: "Save changes first?" })).toBeInTheDocument();
+    const focused = document.activeElement!;
+    expect(focused).toHaveTextContent("Save");
+    expect(fireEvent.keyDown(focused, { key: "Delete" })).toBe(true);
+    expect(fireEvent.keyDown(focused, { key: " " })).toBe(true);
+    key("Delete");
+    expect(editor().cutRanges).toEqual([]);
+    fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
+    key("Delete");
+    expect(editor().cutRanges).toHaveLength(1);
+  });
 });

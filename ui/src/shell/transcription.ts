@@ -3,7 +3,9 @@
 // replaced meanwhile (another file opened, a project loaded, a new project) or that a
 // newer run has superseded is dropped, result and error alike.
 
+import type { TranscriptionResult } from "../core/documentTypes";
 import type { EditorStore } from "../core/editorStore";
+import { CONSOLE_HINT, withConsoleDetail } from "../core/failureReport";
 import type { HostBridge } from "../core/hostBridge";
 
 const MODEL_SIZES: Readonly<Record<string, string>> = {
@@ -28,7 +30,7 @@ export function modelSizeText(model: string): string {
   return Object.hasOwn(MODEL_SIZES, model) ? MODEL_SIZES[model] : "unknown size";
 }
 
-export const TRANSCRIPTION_FAILED = "Transcription failed. Check the console for details.";
+export const TRANSCRIPTION_FAILED = `Transcription failed. ${CONSOLE_HINT}`;
 
 export interface TranscriptionDeps {
   editor: EditorStore;
@@ -39,7 +41,13 @@ export interface TranscriptionDeps {
 export interface TranscriptionController {
   /** Transcribes the media at path with the model; resolves when the run has ended. */
   run(path: string, model: string): Promise<void>;
-  /** Drops every run still in progress: the document they were started for is gone. */
+  /**
+   * Runs the speech engine on the media at path with the model, showing its progress, and
+   * gives the result without applying it: null when the run was dropped (see above).
+   * Failures are thrown to the caller.
+   */
+  recognise(path: string, model: string): Promise<TranscriptionResult | null>;
+  /** Drops every run still in progress and ends the progress: their document is gone. */
   abandonRunning(): void;
 }
 
@@ -49,38 +57,49 @@ export function createTranscriptionController({
   showMessage,
 }: TranscriptionDeps): TranscriptionController {
   let latestRun = 0;
+  const store = () => editor.getState();
+
+  async function recognise(path: string, model: string): Promise<TranscriptionResult | null> {
+    const runId = ++latestRun;
+    const isCurrent = () => runId === latestRun && store().videoPath === path;
+    try {
+      store().setTranscribing(true, 0, "Checking model...");
+      const size = modelSizeText(model);
+      store().setTranscribing(true, 5, `Downloading ${model} model (${size})...`);
+      await bridge.ensureModel(model);
+      if (!isCurrent()) return null;
+      store().setTranscribing(true, 20, "Transcribing audio...");
+      const result = await bridge.transcribe(path, model);
+      return isCurrent() ? result : null;
+    } catch (error) {
+      if (!isCurrent()) return null;
+      throw error;
+    } finally {
+      // The latest run ends the progress even when its result was dropped (an undo took its
+      // document away meanwhile); a superseded run leaves it to the newer one.
+      if (runId === latestRun) store().setTranscribing(false);
+    }
+  }
 
   return {
     async run(path, model) {
-      const runId = ++latestRun;
-      const isCurrent = () => runId === latestRun && editor.getState().videoPath === path;
-      const store = () => editor.getState();
       try {
-        store().setTranscribing(true, 0, "Checking model...");
-        const size = modelSizeText(model);
-        store().setTranscribing(true, 5, `Downloading ${model} model (${size})...`);
-        await bridge.ensureModel(model);
-        if (!isCurrent()) return;
-        store().setTranscribing(true, 20, "Transcribing audio...");
-        const result = await bridge.transcribe(path, model);
-        if (!isCurrent()) return;
+        const result = await recognise(path, model);
+        if (result === null) return;
         // The words and the model they came from are one change: one undo takes back both.
         store().transaction("Transcription", () => {
           store().setTranscription(result);
           store().setTranscriptionModel(model);
         });
       } catch (error) {
-        if (!isCurrent()) return;
         console.error("Transcription error:", error);
-        const detail = error instanceof Error ? error.message : String(error);
-        showMessage(`${TRANSCRIPTION_FAILED}\n\n${detail}`);
-      } finally {
-        // A stale run leaves the progress alone: it belongs to the document now open.
-        if (isCurrent()) store().setTranscribing(false);
+        showMessage(withConsoleDetail(TRANSCRIPTION_FAILED, error));
       }
     },
+    recognise,
     abandonRunning() {
       latestRun++;
+      if (editor.getState().isTranscribing) editor.getState().setTranscribing(false);
     },
   };
 }

@@ -8,6 +8,12 @@
 // recorded, with the document as it was before the group. Every change made while a
 // group is open joins it, whoever makes it: the history holds whole documents, so a
 // change left out of the step would be undone with it anyway.
+//
+// Two kinds of change are not ordinary edits. A replacement (a file opened or loaded, a new
+// project) starts another document: each step knows which document it belongs to. An
+// amendment (the project file's path after a save) records no step: it is written into the
+// current document and into every step of the same document, so undo neither takes it back
+// on its own nor pairs that document with a stale path.
 
 import type { StoreApi } from "zustand/vanilla";
 import { documentChanged, pickDocument, type EditorDocument } from "../document/fields";
@@ -37,11 +43,17 @@ export interface DocumentHistory {
   transaction<T>(label: string, change: () => T): T;
   /** Opens a group that stays open across events (a drag) until it is ended or cancelled. */
   beginGroup(label: string): HistoryGroup;
+  /** Runs a change that replaces the document with another (recorded as one step as usual). */
+  replacing<T>(change: () => T): T;
+  /** Runs a change that records no step and holds for every step of the current document. */
+  amend(change: () => void): void;
 }
 
 interface Step {
   label: string | null;
   document: EditorDocument;
+  /** Which document the step belongs to: replacements start a new one. */
+  lineage: number;
 }
 
 interface OpenGroup {
@@ -59,6 +71,10 @@ export function attachDocumentHistory<S extends EditorFields>(
   /** Open groups, outermost first; only the outermost one records. */
   const groups: OpenGroup[] = [];
   let restoring = false;
+  let amending = false;
+  /** The document now in the store; undo and redo move to their step's. */
+  let lineage = 0;
+  let lastLineage = 0;
 
   const record = (step: Step) => {
     if (past.length >= limit) past.shift();
@@ -67,15 +83,15 @@ export function attachDocumentHistory<S extends EditorFields>(
   };
 
   store.subscribe((state, previous) => {
-    if (restoring || !documentChanged(state, previous)) return;
+    if (restoring || amending || !documentChanged(state, previous)) return;
     const outer = groups[0];
     if (!outer) {
-      record({ label: null, document: pickDocument(previous) });
+      record({ label: null, document: pickDocument(previous), lineage });
       return;
     }
     if (outer.before) return;
     outer.before = pickDocument(previous);
-    record({ label: outer.label, document: outer.before });
+    record({ label: outer.label, document: outer.before, lineage });
   });
 
   function restore(document: EditorDocument): void {
@@ -111,14 +127,16 @@ export function attachDocumentHistory<S extends EditorFields>(
     undo() {
       const step = past.pop();
       if (!step) return;
-      future.push({ label: step.label, document: pickDocument(store.getState()) });
+      future.push({ label: step.label, document: pickDocument(store.getState()), lineage });
       restore(step.document);
+      lineage = step.lineage;
     },
     redo() {
       const step = future.pop();
       if (!step) return;
-      past.push({ label: step.label, document: pickDocument(store.getState()) });
+      past.push({ label: step.label, document: pickDocument(store.getState()), lineage });
       restore(step.document);
+      lineage = step.lineage;
     },
     canUndo: () => past.length > 0,
     canRedo: () => future.length > 0,
@@ -131,6 +149,37 @@ export function attachDocumentHistory<S extends EditorFields>(
         return change();
       } finally {
         close(group);
+      }
+    },
+
+    replacing(change) {
+      const result = change();
+      lastLineage += 1;
+      lineage = lastLineage;
+      return result;
+    },
+
+    amend(change) {
+      const before = pickDocument(store.getState());
+      amending = true;
+      try {
+        change();
+      } finally {
+        amending = false;
+      }
+      const after = pickDocument(store.getState());
+      const patch = Object.fromEntries(
+        Object.entries(after).filter(([key, value]) => value !== before[key as keyof EditorDocument]),
+      ) as Partial<EditorDocument>;
+      if (Object.keys(patch).length === 0) return;
+      for (const steps of [past, future]) {
+        steps.forEach((step, index) => {
+          if (step.lineage !== lineage) return;
+          const document = { ...step.document, ...patch };
+          // An open group compares its recorded document by identity when it is cancelled.
+          for (const group of groups) if (group.before === step.document) group.before = document;
+          steps[index] = { ...step, document };
+        });
       }
     },
 

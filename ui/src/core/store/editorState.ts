@@ -4,6 +4,7 @@
 
 import { initialDocument, type EditorDocument } from "../document/fields";
 import { BACKEND_URL } from "../hostBridge";
+import { serviceMediaUrl } from "../serviceAccess";
 
 export type { EditorDocument } from "../document/fields";
 
@@ -21,6 +22,8 @@ export interface EditorViewState {
   isExporting: boolean;
   exportProgress: number;
   backendUrl: string;
+  /** This launch's processing-service secret ("" until the host has told it); see serviceAccess.ts. */
+  serviceSecret: string;
   zonePreviewPaddingSeconds: number;
 }
 
@@ -42,11 +45,15 @@ export function initialFields(zonePreviewPaddingSeconds: number): EditorFields {
     isExporting: false,
     exportProgress: 0,
     backendUrl: BACKEND_URL,
+    serviceSecret: "",
     zonePreviewPaddingSeconds,
   };
 }
 
-/** The URL from which the media element plays a file: the processing service streams it. */
-export function mediaUrlFor(backendUrl: string, path: string): string {
-  return `${backendUrl}/file?path=${encodeURIComponent(path)}`;
+/**
+ * The URL from which the media element plays a file: the processing service streams it. With the
+ * service's secret (a media element cannot send it as a header) it ends in `&secret=…`.
+ */
+export function mediaUrlFor(backendUrl: string, path: string, serviceSecret = ""): string {
+  return serviceMediaUrl({ backendUrl, serviceSecret }, "/file", { path });
 }

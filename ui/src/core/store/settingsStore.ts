@@ -60,3 +60,44 @@ export function readZonePreviewPadding(settings: SettingsStore): number {
   const value = Number(text);
   return Number.isFinite(value) ? clampPreviewPadding(value) : DEFAULT_ZONE_PREVIEW_PADDING_SECONDS;
 }
+
+/** A settings store that tells its listeners about every change made through it. */
+export interface WatchedSettings extends SettingsStore {
+  subscribe(listener: () => void): () => void;
+  clear(): void;
+}
+
+/**
+ * Wraps the settings so that views showing a preference redraw when another view changes
+ * it (the web view's own "storage" event fires only in other windows).
+ */
+export function watchSettings(base: SettingsStore): WatchedSettings {
+  const listeners = new Set<() => void>();
+  const changed = () => listeners.forEach((listener) => listener());
+  return {
+    getItem: (key) => base.getItem(key),
+    setItem: (key, value) => {
+      base.setItem(key, value);
+      changed();
+    },
+    removeItem: (key) => {
+      base.removeItem(key);
+      changed();
+    },
+    clear: () => {
+      const clearable = base as Partial<Pick<Storage, "clear">>;
+      if (typeof clearable.clear === "function") clearable.clear();
+      changed();
+    },
+    subscribe: (listener) => {
+      listeners.add(listener);
+      return () => void listeners.delete(listener);
+    },
+  };
+}
+
+/** Calls the listener on changes made through a watched store; other stores never call it. */
+export function subscribeToSettings(settings: SettingsStore, listener: () => void): () => void {
+  const watched = settings as Partial<WatchedSettings>;
+  return typeof watched.subscribe === "function" ? watched.subscribe(listener) : () => {};
+}

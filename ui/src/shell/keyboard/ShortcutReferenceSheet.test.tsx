@@ -58,7 +58,7 @@ describe("shortcut reference sheet", () => {
     renderSheet();
     pressQuestionMark();
     const rows = screen.getAllByRole("row");
-    expect(rows).toHaveLength(15);
+    expect(rows).toHaveLength(16);
     expect(rows[1]).toHaveTextContent(/^QRewind 5stransport$/);
     expect(screen.getByText("Active preset: Left-Hand Preset")).toBeInTheDocument();
   });

@@ -32,7 +32,13 @@ export function ShortcutReferenceSheet() {
         if (event.target === event.currentTarget) closeReferenceSheet();
       }}
     >
-      <div className="shortcut-sheet" role="dialog" aria-modal="true" aria-labelledby="shortcut-sheet-title">
+      <div
+        className="shortcut-sheet"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="shortcut-sheet-title"
+        data-own-actions="help"
+      >
         <button
           type="button"
           className="shortcut-sheet__close"

@@ -266,6 +266,39 @@ describe("dispatch", () => {
     expect(store.getState().cutRanges).toEqual([]);
   });
 
+  it("runs no shortcut for a key a focused control has already handled", () => {
+    const { media, key } = setup();
+    media.currentTime = 10;
+    const divider = document.body.appendChild(document.createElement("div"));
+    divider.addEventListener("keydown", (event) => event.preventDefault());
+    key("ArrowRight", {}, divider);
+    expect(media.currentTime).toBe(10);
+    key("ArrowRight", {}, document.body);
+    expect(media.currentTime).toBe(15);
+  });
+
+  it("while a modal dialog is open runs only the dialog's own actions, and leaves the keys to it", () => {
+    const { store, media, deps, key } = setup();
+    store.getState().setSelectedWordIndices([1]);
+    const dialog = document.body.appendChild(document.createElement("div"));
+    dialog.setAttribute("role", "dialog");
+    dialog.setAttribute("aria-modal", "true");
+    const button = dialog.appendChild(document.createElement("button"));
+    // Space and Enter keep their effect on the dialog's button; Delete cuts nothing behind it.
+    expect(key(" ", {}, button).defaultPrevented).toBe(false);
+    expect(key("Delete", {}, button).defaultPrevented).toBe(false);
+    expect(media.play).not.toHaveBeenCalled();
+    expect(store.getState().cutRanges).toEqual([]);
+    key("?", { shiftKey: true }, button);
+    expect(deps.toggleHelp()).toBe(0);
+    dialog.setAttribute("data-own-actions", "help");
+    key("?", { shiftKey: true }, button);
+    expect(deps.toggleHelp()).toBe(1);
+    dialog.remove();
+    key("Delete");
+    expect(store.getState().cutRanges).toHaveLength(1);
+  });
+
   it("leaves keys without a binding to their normal effect", () => {
     const { key } = setup();
     expect(key("m").defaultPrevented).toBe(false);

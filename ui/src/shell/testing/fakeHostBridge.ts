@@ -34,6 +34,8 @@ export interface FakeHostBridge extends MockedBridge {
   ensureModelError: Error | null;
   /** Makes writeFile fail with this error. */
   writeError: Error | null;
+  /** The answer of isBackgroundRemovalAvailable. */
+  backgroundRemovalAvailable: boolean;
 }
 
 export function createFakeHostBridge(): FakeHostBridge {
@@ -44,6 +46,7 @@ export function createFakeHostBridge(): FakeHostBridge {
     transcriptions: [] as FakeHostBridge["transcriptions"],
     ensureModelError: null as Error | null,
     writeError: null as Error | null,
+    backgroundRemovalAvailable: true,
   };
   const nextAnswer = async () => fake.dialogAnswers.shift() ?? null;
   const bridge: FakeHostBridge = Object.assign(fake, {
@@ -52,6 +55,7 @@ export function createFakeHostBridge(): FakeHostBridge {
     openProject: vi.fn(nextAnswer),
     saveProject: vi.fn(nextAnswer),
     getBackendUrl: vi.fn(async () => BACKEND_URL),
+    getServiceSecret: vi.fn(async () => ""),
     encryptString: vi.fn(async (data: string) => `enc:${data}`),
     decryptString: vi.fn(async (data: string) => data.replace(/^enc:/, "")),
     ensureModel: vi.fn(async () => {
@@ -82,6 +86,7 @@ export function createFakeHostBridge(): FakeHostBridge {
     deleteAutosave: vi.fn(async () => {
       fake.autosave = null;
     }),
+    isBackgroundRemovalAvailable: vi.fn(async () => fake.backgroundRemovalAvailable),
   });
   return bridge;
 }

@@ -8,6 +8,7 @@ import type { Word } from "../../core/documentTypes";
 import { createEditorStore, type EditorStore } from "../../core/editorStore";
 import { createMemorySettings } from "../../core/store/settingsStore";
 import { App } from "../App";
+import type { PanelComponents } from "../panelRegistry";
 import { ShellProvider } from "../ShellContext";
 import { createShellServices, type ShellServices } from "../shellServices";
 import { createFakeHostBridge, type FakeHostBridge } from "./fakeHostBridge";
@@ -28,6 +29,8 @@ export interface ShellFixtureOptions {
   editor?: EditorStore;
   /** The HTTP client for the processing service; by default one whose /health answers as told. */
   fetch?: typeof fetch;
+  /** The side panels the window offers; none by default (placeholders). */
+  panels?: PanelComponents;
 }
 
 export function createShellFixture(options: ShellFixtureOptions = {}): ShellFixture {
@@ -41,9 +44,18 @@ export function createShellFixture(options: ShellFixtureOptions = {}): ShellFixt
     bridge,
     settings,
     windowStorage: createMemorySettings(options.windowStorage),
-    fetch: options.fetch ?? vi.fn(async () => new Response(null, { status: health.ok ? 200 : 503 })),
+    // Waveform requests stay unanswered (the timeline shows its loading state); its own
+    // tests play the service's answers.
+    fetch:
+      options.fetch ??
+      vi.fn((input: RequestInfo | URL) =>
+        String(input).includes("/audio/waveform")
+          ? new Promise<Response>(() => {})
+          : Promise.resolve(new Response(null, { status: health.ok ? 200 : 503 })),
+      ),
     now: () => clock.time,
     reload,
+    panels: options.panels,
   });
   return { services, bridge, health, reload, clock };
 }

@@ -387,6 +387,7 @@ describe("re-transcription", () => {
       file_path: "/media/talk.mp4",
       start: 3,
       end: 4.5,
+      language: "en",
     });
     const { words, segments, selectedWordIndices } = store.getState();
     expect(words.map((w) => w.word).slice(2, 5)).toEqual(["w2", "new", "w5"]);

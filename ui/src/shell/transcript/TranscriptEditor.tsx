@@ -5,6 +5,7 @@ import { defaultRangeExtractor, useVirtualizer, type Range, type Virtualizer } f
 import { useCallback, useEffect, useMemo, useRef, useState, type RefObject } from "react";
 import type { Segment } from "../../core/documentTypes";
 import { wordZoneMembership } from "../../core/editDecisions";
+import { useSettingText } from "../../core/useSettingText";
 import { useEditor, useServices, useShell } from "../ShellContext";
 import { SegmentParagraph } from "./SegmentParagraph";
 import { TranscriptToolRow } from "./TranscriptToolRow";
@@ -12,7 +13,7 @@ import { usePlayingWord } from "./usePlayingWord";
 import { useTranscriptFind } from "./useTranscriptFind";
 import { useWordInteractions } from "./useWordInteractions";
 import { indexesWithinMargin, segmentIndexOfWord } from "./rules/virtualRange";
-import { readConfidenceThreshold } from "./rules/wordTooltip";
+import { CONFIDENCE_THRESHOLD_KEY, confidenceThresholdFromText } from "./rules/wordTooltip";
 import "./transcript.css";
 
 const LINE_HEIGHT_PX = 26;
@@ -148,8 +149,8 @@ export function TranscriptEditor() {
   const selected = useMemo(() => new Set(selectedWordIndices), [selectedWordIndices]);
   const matchSet = useMemo(() => new Set(find.matches), [find.matches]);
   const currentMatch = find.matches.length > 0 ? find.matches[find.current] : -1;
-  // Read at every drawing, so a change in the settings panel shows at once.
-  const confidenceThreshold = readConfidenceThreshold(settings);
+  // Redrawn whenever the settings panel changes it, so the change shows at once.
+  const confidenceThreshold = confidenceThresholdFromText(useSettingText(settings, CONFIDENCE_THRESHOLD_KEY));
   const { zoneDrag, editing } = interactions;
 
   return (

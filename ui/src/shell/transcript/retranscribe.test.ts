@@ -17,6 +17,17 @@ describe("segment re-transcription request", () => {
     });
   });
 
+  it("names the transcript's language when it is known", async () => {
+    const fetchImpl = respond(JSON.stringify({ words: [] }), { status: 200 });
+    await requestSegmentWords({ ...request, language: "fr" }, fetchImpl);
+    expect(fetchImpl).toHaveBeenCalledWith(
+      "http://127.0.0.1:8000/transcribe/segment",
+      expect.objectContaining({
+        body: JSON.stringify({ file_path: "/media/talk.mp4", start: 1.2, end: 2.4, language: "fr" }),
+      }),
+    );
+  });
+
   it.each([
     [
       "the detail of a JSON error",

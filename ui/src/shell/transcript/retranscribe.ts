@@ -1,6 +1,7 @@
 // Re-transcription of a stretch of the recording by the processing service.
 
 import type { Word } from "../../core/documentTypes";
+import { serviceFailureMessage } from "../../core/serviceFailure";
 
 export const RETRANSCRIBE_FAILED = "Re-transcribe failed";
 
@@ -9,21 +10,11 @@ export interface SegmentRequest {
   filePath: string;
   start: number;
   end: number;
-}
-
-/** The service's error text: the JSON body's `detail` when there is one, else the status text. */
-async function failureMessage(response: Response): Promise<string> {
-  let message = response.statusText || `HTTP ${response.status}`;
-  try {
-    const body: unknown = JSON.parse(await response.text());
-    if (typeof body === "object" && body !== null && "detail" in body) {
-      const detail = (body as { detail: unknown }).detail;
-      message = typeof detail === "string" ? detail : JSON.stringify(detail);
-    }
-  } catch {
-    // Not JSON: the status text stands.
-  }
-  return message;
+  /**
+   * The transcript's language, when known: a recogniser that cannot do it then refuses
+   * instead of answering words in another language.
+   */
+  language?: string;
 }
 
 /**
@@ -44,15 +35,15 @@ function isWord(value: unknown): value is Word {
 
 /** Asks the service for the words of the stretch; rejects with "Re-transcribe failed: …". */
 export async function requestSegmentWords(
-  { backendUrl, filePath, start, end }: SegmentRequest,
+  { backendUrl, filePath, start, end, language }: SegmentRequest,
   fetchImpl: typeof fetch = fetch,
 ): Promise<Word[]> {
   const response = await fetchImpl(`${backendUrl}/transcribe/segment`, {
     method: "POST",
     headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ file_path: filePath, start, end }),
+    body: JSON.stringify({ file_path: filePath, start, end, ...(language ? { language } : {}) }),
   });
-  if (!response.ok) throw new Error(`${RETRANSCRIBE_FAILED}: ${await failureMessage(response)}`);
+  if (!response.ok) throw new Error(`${RETRANSCRIBE_FAILED}: ${await serviceFailureMessage(response)}`);
   const answer: unknown = await response.json();
   const words =
     typeof answer === "object" && answer !== null ? (answer as { words?: unknown }).words : undefined;

@@ -5,6 +5,7 @@ import type { Word } from "../../core/documentTypes";
 import { isFormFieldTarget } from "../keyboard/formFields";
 import type { FindRequests } from "./findRequests";
 import { findMatches, shownMatchPosition, stepMatchPosition } from "./rules/findMatches";
+import { openModalDialog } from "../keyboard/modalDialogs";
 
 export interface TranscriptFind {
   open: boolean;
@@ -63,6 +64,8 @@ export function useTranscriptFind(
 
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
+      // Behind a modal dialog neither Ctrl+F nor the find bar's keys act.
+      if (openModalDialog() !== null) return;
       if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "f") {
         event.preventDefault();
         openFind();

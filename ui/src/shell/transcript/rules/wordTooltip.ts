@@ -1,7 +1,8 @@
 // A word's low-confidence mark and its tooltip.
 
 import type { Word } from "../../../core/documentTypes";
-import type { SettingsStore } from "../../../core/store/settingsStore";
+import { clamp } from "../../../core/editDecisions/zoneRules";
+import { writeItem, type SettingsStore } from "../../../core/store/settingsStore";
 
 export const CONFIDENCE_THRESHOLD_KEY = "quillora:confidenceThreshold";
 /** The threshold for stored text that does not read as a number. */
@@ -18,8 +19,19 @@ export function readConfidenceThreshold(settings: SettingsStore): number {
   } catch {
     text = null;
   }
+  return confidenceThresholdFromText(text);
+}
+
+export function confidenceThresholdFromText(text: string | null): number {
   const value = Number(text ?? "");
   return Number.isNaN(value) ? FALLBACK_CONFIDENCE_THRESHOLD : value;
+}
+
+/** Stores the threshold clamped into 0 … 1; a value that is not a number stores 0. */
+export function writeConfidenceThreshold(settings: SettingsStore, threshold: number): number {
+  const value = Number.isFinite(threshold) ? clamp(threshold, 0, 1) : 0;
+  writeItem(settings, CONFIDENCE_THRESHOLD_KEY, String(value));
+  return value;
 }
 
 /** A recognised confidence below the threshold, on a word that no zone covers. */

@@ -1,0 +1,275 @@
+// The export panel in the real window with the real processing service: a generated
+// recording with two cuts, a mute and a speed zone exported through the panel and checked
+// with ffprobe, the progress block's values, a cancelled export that leaves no file, and
+// the transcript written as plain text and as subtitles timed on the edited video.
+//
+// QUILLORA_E2E_SHOTS=<folder> saves screenshots of the panel (import -window root) there.
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync, spawnSync } from "node:child_process";
+import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { By, until } from "selenium-webdriver";
+import { invoke, launchApp } from "../lib/app.mjs";
+import { answerNextDialog, click, fileMenu, waitForText } from "../lib/editor.mjs";
+import { makeToneClip } from "../lib/media.mjs";
+import { startProcessingService } from "../lib/processingService.mjs";
+
+const SOURCE_SECONDS = 12;
+const FRAME = 1 / 25;
+const EXPORT_TIMEOUT_MS = 120000;
+const PANEL = "//aside[@data-panel='export']";
+
+// Words w0..w11, word i from i + 0.1 to i + 0.9 s. Cuts remove w2, w3 and w7; the mute
+// silences 5.0–5.5 s; the speed zone plays 9–11 s twice as fast.
+const WORDS = Array.from({ length: 12 }, (_, i) => ({
+  word: `w${i}`,
+  start: i + 0.1,
+  end: i + 0.9,
+  confidence: 0.9,
+}));
+// Kept: 0.1–1.9, 4.1–6.9 and 8.1–11.9 (8.4 s); the speed zone takes 1 s of it away.
+const EXPECTED_SECONDS = 1.8 + 2.8 + 3.8 - 1;
+
+function writeProject(folder, videoPath) {
+  const file = path.join(folder, "talk.qprj");
+  const now = new Date().toISOString();
+  const project = {
+    version: 1,
+    videoPath,
+    words: WORDS,
+    segments: [
+      {
+        id: 0,
+        start: 0.1,
+        end: 11.9,
+        text: WORDS.map((w) => w.word).join(" "),
+        words: WORDS,
+      },
+    ],
+    cutRanges: [
+      { id: "cut_1", start: 2.0, end: 4.0 },
+      { id: "cut_2", start: 7.0, end: 8.0 },
+    ],
+    muteRanges: [{ id: "mute_3", start: 5.0, end: 5.5 }],
+    gainRanges: [],
+    speedRanges: [{ id: "speed_4", start: 9.0, end: 11.0, speed: 2 }],
+    globalGainDb: 0,
+    silenceTrimGroups: [],
+    timelineMarkers: [],
+    language: "en",
+    createdAt: now,
+    modifiedAt: now,
+    zoomConfig: { enabled: false, zoomFactor: 1, panX: 0, panY: 0 },
+    additionalClips: [],
+  };
+  writeFileSync(file, JSON.stringify(project, null, 2));
+  return file;
+}
+
+function probe(file) {
+  const text = execFileSync("ffprobe", [
+    "-v", "error", "-show_entries", "format=duration:stream=codec_type,width,height,duration",
+    "-of", "json", file,
+  ], { encoding: "utf8" }); // prettier-ignore
+  return JSON.parse(text);
+}
+
+/** The mean volume (dB) of the file's sound from `start` for `length` seconds. */
+function meanVolume(file, start, length) {
+  const run = spawnSync("ffmpeg", [
+    "-nostdin", "-hide_banner", "-ss", String(start), "-t", String(length), "-i", file,
+    "-af", "volumedetect", "-vn", "-f", "null", "-",
+  ], { encoding: "utf8" }); // prettier-ignore
+  const found = /mean_volume: (-?[\d.]+|-inf) dB/.exec(run.stderr);
+  if (run.status !== 0 || !found) throw new Error(`ffmpeg could not measure ${file}: ${run.stderr}`);
+  return found[1] === "-inf" ? -Infinity : Number(found[1]);
+}
+
+async function screenshot(name) {
+  const folder = process.env.QUILLORA_E2E_SHOTS;
+  if (!folder) return;
+  mkdirSync(folder, { recursive: true });
+  await new Promise((resolve) => setTimeout(resolve, 500)); // let the window paint
+  execFileSync("import", ["-window", "root", path.join(folder, `${name}.png`)]);
+}
+
+/** Starts collecting the progress block's percentages and stages in the page. */
+function watchProgress(app) {
+  return app.run(`
+    window.__exportProgress = { percents: [], stages: [] };
+    const observer = new MutationObserver(() => {
+      const percent = document.querySelector(".export-progress__percent")?.textContent;
+      const stage = document.querySelector(".export-progress .export-hint")?.textContent;
+      const seen = window.__exportProgress;
+      if (percent && seen.percents.at(-1) !== percent) seen.percents.push(percent);
+      if (stage && seen.stages.at(-1) !== stage) seen.stages.push(stage);
+    });
+    observer.observe(document.body, { subtree: true, childList: true, characterData: true });
+  `);
+}
+
+const progressSeen = (app) => app.run("return window.__exportProgress;");
+
+async function exportFinished(app, timeout = EXPORT_TIMEOUT_MS) {
+  await app.driver.wait(
+    async () => (await app.driver.findElements(By.css(".export-progress"))).length === 0,
+    timeout,
+    "the export never finished",
+  );
+}
+
+async function chooseOption(app, label, value) {
+  const select = await app.driver.findElement(By.xpath(`${PANEL}//label[normalize-space(.)="${label}"]`));
+  const id = await select.getAttribute("for");
+  await app.run(
+    `const select = document.getElementById(args[0]);
+     const setter = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set;
+     setter.call(select, args[1]);
+     select.dispatchEvent(new Event("change", { bubbles: true }));`,
+    id,
+    value,
+  );
+}
+
+describe("the export panel with the processing service", () => {
+  let service;
+  let app;
+  let folder;
+  let recording;
+
+  before(async () => {
+    folder = path.join(os.homedir(), "e2e-export");
+    mkdirSync(folder, { recursive: true });
+    recording = makeToneClip(path.join(folder, "talk.mp4"), SOURCE_SECONDS);
+    const project = writeProject(folder, recording);
+    service = await startProcessingService();
+    app = await launchApp();
+    await answerNextDialog(app, project);
+    await fileMenu(app, "Load Project");
+    await waitForText(app, "12 words");
+    await click(app, "Export", { within: "//*[@role='toolbar']" });
+    await app.driver.wait(until.elementLocated(By.xpath(PANEL)), 10000, "the export panel did not open");
+    await screenshot("export-panel");
+  });
+
+  after(async () => {
+    if (app) await invoke(app, "delete_autosave", {});
+    await app?.quit();
+    await service?.stop();
+  });
+
+  it("renders the edit: kept length after the speed change, with the mute silent", async () => {
+    const output = path.join(folder, "talk_edited.mp4");
+    await watchProgress(app);
+    await answerNextDialog(app, output);
+    await click(app, "Export Video", { within: PANEL });
+    await app.driver.wait(until.elementLocated(By.css(".export-progress")), 10000, "no progress block");
+    await screenshot("export-progress");
+    await exportFinished(app);
+    assert.deepEqual(await app.driver.findElements(By.css(".export-error")), [], "the panel shows an error");
+
+    const info = probe(output);
+    const duration = Number(info.format.duration);
+    assert.ok(
+      Math.abs(duration - EXPECTED_SECONDS) <= FRAME,
+      `lasts ${duration} s, not ${EXPECTED_SECONDS} s`,
+    );
+    const video = info.streams.find((s) => s.codec_type === "video");
+    assert.ok(
+      Math.abs(Number(video.duration) - EXPECTED_SECONDS) <= FRAME,
+      `picture lasts ${video.duration} s`,
+    );
+    // The mute (source 5.0–5.5) lies at 1.8 + 0.9 = 2.7 s of the output; the tone around it is loud.
+    const muted = meanVolume(output, 2.75, 0.4);
+    const heard = meanVolume(output, 2.0, 0.4);
+    assert.ok(muted < -50, `the mute stretch is at ${muted} dB`);
+    assert.ok(heard > -30, `the tone before it is at ${heard} dB`);
+
+    const { percents, stages } = await progressSeen(app);
+    const values = percents.map((text) => Number(text.replace("%", "")));
+    assert.ok(values.length > 0, "no progress was shown");
+    assert.ok(
+      values.every((value) => value >= 0 && value <= 100),
+      `progress values: ${percents.join(", ")}`,
+    );
+    assert.ok(stages.length > 0, "no stage was shown");
+  });
+
+  // The fast export re-encodes because of the cuts; keeping the source's 320x240 there
+  // needs the service change of branch py-export (today it scales to the hidden 1080p).
+  it(
+    "keeps the source's frame size when a fast export has to re-encode",
+    {
+      todo: "needs the service to keep the frame size in the fast re-encode fallback (py-export)",
+    },
+    () => {
+      const video = probe(path.join(folder, "talk_edited.mp4")).streams.find((s) => s.codec_type === "video");
+      assert.deepEqual([video.width, video.height], [320, 240]);
+    },
+  );
+
+  // Closing the /export request stops the render only with the service change of branch
+  // py-export (today's service renders on, and the panel then says the file was written).
+  it(
+    "cancels a long export and leaves no file behind",
+    {
+      todo: "needs the service to stop the render when the request closes (py-export)",
+    },
+    async () => {
+      const output = path.join(folder, "cancelled.mp4");
+      const before = readdirSync(folder).sort();
+      // Re-encoding at 720p makes the render last long enough to be cancelled halfway.
+      await app.driver
+        .findElement(By.xpath(`${PANEL}//*[@role='radio'][.//span[normalize-space(.)='Re-encode']]`))
+        .click();
+      await chooseOption(app, "Resolution", "720p");
+      await answerNextDialog(app, output);
+      await click(app, "Export Video", { within: PANEL });
+      await app.driver.wait(
+        async () => {
+          const shown = await app.driver.findElements(By.css(".export-progress__percent"));
+          return shown.length > 0 && Number((await shown[0].getText()).replace("%", "")) > 0;
+        },
+        EXPORT_TIMEOUT_MS,
+        "the long export never reported progress",
+      );
+      await click(app, "Cancel", { within: PANEL });
+      await waitForText(app, "Export cancelled. No file was written.", 30000);
+      await exportFinished(app, 5000);
+      const progress = await (await fetch("http://127.0.0.1:8000/export/progress")).json();
+      assert.equal(progress.running, false);
+      assert.equal(existsSync(output), false, "the cancelled export left its file");
+      assert.deepEqual(
+        readdirSync(folder).sort(),
+        before,
+        "the cancelled export left something in the folder",
+      );
+    },
+  );
+
+  it("writes the transcript as plain text and as subtitles timed on the edited video", async () => {
+    const text = path.join(folder, "talk_transcript.txt");
+    await answerNextDialog(app, text);
+    await click(app, "Export", { within: PANEL });
+    await app.driver.wait(() => existsSync(text), 10000, "no transcript file");
+    assert.equal(readFileSync(text, "utf8"), "w0 w1 w4 w5 w6 w8 w9 w10 w11");
+
+    const subtitles = path.join(folder, "talk_edited.srt");
+    await chooseOption(app, "Transcript format", "edited-srt");
+    await answerNextDialog(app, subtitles);
+    await click(app, "Export", { within: PANEL });
+    await app.driver.wait(() => existsSync(subtitles), 10000, "no subtitle file");
+    // Cues break at each cut; w9–w11 play at double speed from 5.5 s of the output.
+    assert.equal(
+      readFileSync(subtitles, "utf8"),
+      [
+        "1", "00:00:00,000 --> 00:00:01,800", "w0 w1", "",
+        "2", "00:00:01,800 --> 00:00:04,600", "w4 w5 w6", "",
+        "3", "00:00:04,600 --> 00:00:07,400", "w8 w9 w10 w11", "",
+      ].join("\n"), // prettier-ignore
+    );
+    await screenshot("export-transcript");
+  });
+});

@@ -1,0 +1,55 @@
+#include "storage/atomic_file.hpp"
+#include "handles/file_descriptor.hpp"
+#include "test_support.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+namespace quillora {
+namespace {
+
+using namespace testing_support;
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(AtomicFile, RecognisesOnlyTheTemporaryNamesOfItsTarget) {
+  const fs::path target = "/p/talk.qprj";
+  for (const char* name : {".talk.qprj.tmp-a1B2c3", ".talk.qprj.tmp-XXXXXX"}) {
+    EXPECT_TRUE(is_temporary_file_of(fs::path("/p") / name, target)) << name;
+  }
+  for (const char* name : {".talk.qprj.tmp-a1B2c", ".talk.qprj.tmp-a1B2c3x", "talk.qprj.tmp-a1B2c3",
+                           ".other.qprj.tmp-a1B2c3", ".talk.qprj", "talk.qprj", ".talk.qprj.tmp-"}) {
+    EXPECT_FALSE(is_temporary_file_of(fs::path("/p") / name, target)) << name;
+  }
+}
+
+TEST(AtomicFile, TheNextWriteRemovesWhatAKilledWriterLeftAndNothingElse) {
+  TempDir dir;
+  const fs::path target = dir.path() / "talk.qprj";
+  write_file(target, "old");
+  // Left by writers killed before their rename: nobody holds their lock.
+  write_file(dir.path() / ".talk.qprj.tmp-a1B2c3", "half");
+  write_file(dir.path() / ".talk.qprj.tmp-Zz9Yy8", "");
+  // Not this target's, or not a file: kept.
+  write_file(dir.path() / ".other.qprj.tmp-a1B2c3", "other");
+  fs::create_directory(dir.path() / ".talk.qprj.tmp-folder");
+  fs::create_symlink(target, dir.path() / ".talk.qprj.tmp-linked");
+  // A write in progress in another process or thread holds the lock on its file: kept.
+  write_file(dir.path() / ".talk.qprj.tmp-inuse1", "busy");
+  const FileDescriptor busy(::open((dir.path() / ".talk.qprj.tmp-inuse1").c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(::flock(busy.get(), LOCK_EX), 0);
+
+  ASSERT_FALSE(write_file_atomically(target, "new"));
+  EXPECT_EQ(read_file(target), "new");
+  EXPECT_EQ(names_in(dir.path()),
+            (std::vector<std::string>{".other.qprj.tmp-a1B2c3", ".talk.qprj.tmp-folder", ".talk.qprj.tmp-inuse1",
+                                      ".talk.qprj.tmp-linked", "talk.qprj"}));
+}
+
+}  // namespace
+}  // namespace quillora

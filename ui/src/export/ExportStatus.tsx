@@ -1,0 +1,95 @@
+// What the panel says about the running or last export: the progress block with its
+// Cancel button, the error box, the cancel notice and the fast-mode note.
+
+import { useEffect, useRef } from "react";
+import { Loader2 } from "lucide-react";
+import { useStore } from "zustand";
+import { useEditor } from "../shell/ShellContext";
+import { PanelActionButton } from "./controls";
+import { CANCEL_EXPORT } from "./exportActions";
+import type { ExportController } from "./exportController";
+
+const STAGE_NAMES: Record<string, string> = {
+  starting: "Starting",
+  background: "Removing the background",
+  speech: "Finding speech for ducking",
+  loudness: "Measuring loudness",
+  render: "Rendering",
+  copy: "Copying streams",
+};
+
+export function stageName(stage: string): string {
+  return STAGE_NAMES[stage] ?? stage;
+}
+
+export function ExportProgress({ controller }: { controller: ExportController }) {
+  const exporting = useEditor((state) => state.isExporting);
+  const progress = useEditor((state) => state.exportProgress);
+  const stage = useStore(controller.state, (state) => state.stage);
+  const cancelling = useStore(controller.state, (state) => state.cancelling);
+  const block = useRef<HTMLDivElement>(null);
+  // The block appears at the foot of a long panel: bring it into view when it does.
+  useEffect(() => {
+    if (exporting) block.current?.scrollIntoView?.({ block: "nearest" });
+  }, [exporting]);
+  if (!exporting) return null;
+  const percent = Math.round(progress);
+  return (
+    <div ref={block} className="export-progress" role="status" aria-label="Export progress">
+      <div className="export-progress__head">
+        <Loader2 size={14} className="export-spinner" aria-hidden />
+        <span>Exporting...</span>
+        <span className="export-progress__percent">{percent}%</span>
+      </div>
+      <div
+        className="export-progress__bar"
+        role="progressbar"
+        aria-valuemin={0}
+        aria-valuemax={100}
+        aria-valuenow={percent}
+      >
+        <div className="export-progress__fill" style={{ width: `${percent}%` }} />
+      </div>
+      <p className="export-hint">
+        {cancelling
+          ? "Cancelling..."
+          : stage
+            ? `${stageName(stage)} · Export in progress...`
+            : "Export in progress..."}
+      </p>
+      <PanelActionButton
+        actionId={CANCEL_EXPORT}
+        className="button export-secondary-button"
+        busy={cancelling}
+      />
+    </div>
+  );
+}
+
+export function ExportMessages({ controller }: { controller: ExportController }) {
+  const error = useStore(controller.state, (state) => state.error);
+  const notice = useStore(controller.state, (state) => state.notice);
+  return (
+    <>
+      {error && (
+        <div className="export-error" role="alert">
+          {error}
+        </div>
+      )}
+      {notice && (
+        <p className="export-notice" role="status">
+          {notice}
+        </p>
+      )}
+    </>
+  );
+}
+
+export const FAST_MODE_NOTE = "Fast mode uses stream copy — no quality loss, exports in seconds.";
+export const FAST_MODE_REENCODE_NOTE =
+  "Word-level cuts require re-encoding for frame-accurate output. Export will automatically use re-encode mode. This takes longer but ensures your cuts are precise.";
+
+export function FastModeNote() {
+  const hasCuts = useEditor((state) => state.cutRanges.length > 0);
+  return <p className="export-note">{hasCuts ? FAST_MODE_REENCODE_NOTE : FAST_MODE_NOTE}</p>;
+}

@@ -1,0 +1,74 @@
+// The export panel's user actions. They act on the panel's own options and transcript
+// format, so the panel registers them while it is shown (`useExportActions`) and its
+// buttons run them through the window's action registry.
+
+import { useLayoutEffect, useRef, useSyncExternalStore } from "react";
+import type { Action } from "../actions/action";
+import type { ActionRegistry } from "../actions/registry";
+import type { ExportController } from "./exportController";
+import type { ExportOptions } from "./rules/exportOptions";
+import type { TranscriptFormat } from "./rules/exportFiles";
+
+export const EXPORT_VIDEO = "export-video";
+export const CANCEL_EXPORT = "export-cancel";
+export const EXPORT_TRANSCRIPT = "export-transcript";
+const PANEL_ACTION_IDS = [EXPORT_VIDEO, CANCEL_EXPORT, EXPORT_TRANSCRIPT];
+
+/** What the panel's actions read of the panel when they run. */
+export interface ExportPanelInputs {
+  options: ExportOptions;
+  transcriptFormat: TranscriptFormat;
+}
+
+export function exportPanelActions(controller: ExportController, inputs: () => ExportPanelInputs): Action[] {
+  return [
+    {
+      id: EXPORT_VIDEO,
+      label: "Export Video",
+      tooltip: "Start export with current settings",
+      enabled: ({ editor }) => editor.videoPath !== null && !editor.isExporting,
+      perform: () => controller.exportVideo(inputs().options),
+    },
+    {
+      id: CANCEL_EXPORT,
+      label: "Cancel Export",
+      buttonLabel: "Cancel",
+      tooltip: "Stop the export; no file is written",
+      enabled: ({ editor }) => editor.isExporting,
+      perform: () => controller.cancelExport(),
+    },
+    {
+      id: EXPORT_TRANSCRIPT,
+      label: "Export Transcript",
+      buttonLabel: "Export",
+      tooltip: "Export just the transcript text or subtitles without the video",
+      enabled: ({ editor }) => editor.videoPath !== null && editor.words.length > 0,
+      perform: () => controller.exportTranscript(inputs().transcriptFormat),
+    },
+  ];
+}
+
+/**
+ * Registers the panel's actions for as long as the panel is shown; true once they are
+ * (before the first paint: the registry's change re-renders at once), so controls that
+ * read them can render.
+ */
+export function useExportActions(
+  actions: ActionRegistry,
+  controller: ExportController,
+  inputs: ExportPanelInputs,
+): boolean {
+  const latest = useRef(inputs);
+  useLayoutEffect(() => {
+    latest.current = inputs;
+  });
+  useLayoutEffect(() => {
+    const removals = exportPanelActions(controller, () => latest.current).map((action) =>
+      actions.register(action),
+    );
+    return () => {
+      for (const remove of removals) remove();
+    };
+  }, [actions, controller]);
+  return useSyncExternalStore(actions.subscribe, () => PANEL_ACTION_IDS.every((id) => actions.get(id)));
+}

@@ -1,0 +1,235 @@
+// Runs the panel's two exports: the video through the processing service (with its
+// progress and cancel) and the transcript straight to a file through the host bridge.
+// One controller lives per window, so an export keeps running, and its progress keeps
+// coming, while the panel is closed.
+
+import { createStore, type StoreApi } from "zustand/vanilla";
+import { coveredWordFlags } from "../core/editDecisions";
+import type { EditorStore } from "../core/editorStore";
+import { errorMessage } from "../core/failureReport";
+import type { HostBridge } from "../core/hostBridge";
+import { fetchExportProgress, postExport } from "./exportService";
+import { exportBlocker, isAudioOnlySource, type ExportOptions } from "./rules/exportOptions";
+import {
+  defaultExportPath,
+  defaultTranscriptPath,
+  exportFilters,
+  transcriptFilters,
+  type TranscriptFormat,
+} from "./rules/exportFiles";
+import { buildExportRequest } from "./rules/exportRequest";
+import {
+  editedTimingCues,
+  formatSrt,
+  formatWebVtt,
+  plainTranscript,
+  sourceTimedCues,
+} from "./rules/transcriptTexts";
+
+/** How often the progress is asked for while an export runs. */
+export const PROGRESS_POLL_MS = 500;
+export const EXPORT_CANCELLED = "Export cancelled. No file was written.";
+export const EXPORT_CANCELLED_UNCONFIRMED = "Export cancelled.";
+export const EXPORT_FINISHED_BEFORE_CANCEL =
+  "The export finished before it could be cancelled; the file was written.";
+
+export interface ExportRunState {
+  /** The renderer's step while exporting ("render", "loudness"…), or null. */
+  stage: string | null;
+  cancelling: boolean;
+  /** The last failure of either export, shown in the panel's error box. */
+  error: string | null;
+  /** A note that is not a failure (a cancelled export). */
+  notice: string | null;
+  transcriptBusy: boolean;
+}
+
+export interface ExportController {
+  state: StoreApi<ExportRunState>;
+  exportVideo(options: ExportOptions): Promise<void>;
+  cancelExport(): void;
+  exportTranscript(format: TranscriptFormat): Promise<void>;
+  /** Forgets the error and the notice (the panel closes). */
+  clearMessages(): void;
+}
+
+export interface ExportControllerDeps {
+  editor: EditorStore;
+  bridge: HostBridge;
+  fetch: typeof fetch;
+  pollMs?: number;
+}
+
+const delay = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
+
+const isAbort = (error: unknown) => error instanceof DOMException && error.name === "AbortError";
+
+export function createExportController(deps: ExportControllerDeps): ExportController {
+  const { editor, bridge } = deps;
+  const pollMs = deps.pollMs ?? PROGRESS_POLL_MS;
+  const state = createStore<ExportRunState>()(() => ({
+    stage: null,
+    cancelling: false,
+    error: null,
+    notice: null,
+    transcriptBusy: false,
+  }));
+  let running: AbortController | null = null;
+
+  const progress = () => fetchExportProgress(deps.fetch, editor.getState().backendUrl);
+
+  /** Follows the service's progress until `done` is set; never fails the export. */
+  async function followProgress(run: AbortController, done: { value: boolean }) {
+    while (!done.value) {
+      await delay(pollMs);
+      if (done.value || run.signal.aborted) return;
+      try {
+        const report = await progress();
+        if (done.value || run.signal.aborted || !report?.running) continue;
+        editor.getState().setExporting(true, report.percent);
+        state.setState({ stage: report.stage });
+      } catch (error) {
+        console.warn("Export progress unavailable:", error);
+      }
+    }
+  }
+
+  /**
+   * After a cancel, waits until the service no longer renders, so the panel only says what
+   * became of the file once that is settled (and a new export is not refused as busy).
+   */
+  async function settleCancelled(): Promise<string> {
+    for (;;) {
+      let report;
+      try {
+        report = await progress();
+      } catch {
+        return EXPORT_CANCELLED_UNCONFIRMED; // the service is gone, and its render with it
+      }
+      if (report === null) return EXPORT_CANCELLED_UNCONFIRMED;
+      if (!report.running) return report.stage === "done" ? EXPORT_FINISHED_BEFORE_CANCEL : EXPORT_CANCELLED;
+      await delay(pollMs);
+    }
+  }
+
+  async function exportVideo(options: ExportOptions) {
+    const document = editor.getState();
+    const videoPath = document.videoPath;
+    if (!videoPath || document.isExporting || running) return;
+    const blocker = exportBlocker(options, isAudioOnlySource(videoPath));
+    if (blocker) {
+      state.setState({ error: blocker, notice: null });
+      return;
+    }
+    let outputPath: string | null;
+    try {
+      outputPath = await bridge.saveFile({
+        defaultPath: defaultExportPath(videoPath, options.format),
+        filters: exportFilters(options.format),
+      });
+    } catch (error) {
+      console.error("Export error:", error);
+      state.setState({ error: errorMessage(error) || "Export failed", notice: null });
+      return;
+    }
+    if (!outputPath || editor.getState().isExporting || running) return;
+
+    const current = editor.getState();
+    const request = buildExportRequest(
+      { ...current, videoPath: current.videoPath ?? videoPath },
+      current.getKeepSegments(),
+      options,
+      outputPath,
+    );
+    const run = new AbortController();
+    running = run;
+    const done = { value: false };
+    current.setExporting(true, 0);
+    state.setState({ error: null, notice: null, stage: "starting", cancelling: false });
+    void followProgress(run, done);
+    try {
+      await postExport(deps.fetch, current.backendUrl, request, run.signal);
+      done.value = true;
+      editor.getState().setExporting(false, 100);
+    } catch (error) {
+      done.value = true;
+      if (run.signal.aborted && (isAbort(error) || state.getState().cancelling)) {
+        state.setState({ notice: await settleCancelled() });
+      } else {
+        console.error("Export error:", error);
+        state.setState({ error: errorMessage(error) || "Export failed" });
+      }
+      editor.getState().setExporting(false);
+    } finally {
+      running = null;
+      state.setState({ stage: null, cancelling: false });
+    }
+  }
+
+  function cancelExport() {
+    if (!running || running.signal.aborted) return;
+    state.setState({ cancelling: true });
+    running.abort();
+  }
+
+  async function exportTranscript(format: TranscriptFormat) {
+    const { videoPath, words } = editor.getState();
+    if (!videoPath || words.length === 0 || state.getState().transcriptBusy) return;
+    try {
+      const path = await bridge.saveFile({
+        defaultPath: defaultTranscriptPath(videoPath, format),
+        filters: transcriptFilters(format),
+      });
+      if (!path) return;
+      state.setState({ transcriptBusy: true });
+      await bridge.writeFile(path, transcriptText(editor, format));
+    } catch (error) {
+      console.error("Transcript export error:", error);
+      state.setState({ error: errorMessage(error) || "Transcript export failed", notice: null });
+    } finally {
+      state.setState({ transcriptBusy: false });
+    }
+  }
+
+  return {
+    state,
+    exportVideo,
+    cancelExport,
+    exportTranscript,
+    clearMessages: () => state.setState({ error: null, notice: null }),
+  };
+}
+
+/** The file's text for the document as it stands. */
+function transcriptText(editor: EditorStore, format: TranscriptFormat): string {
+  const document = editor.getState();
+  const deleted = coveredWordFlags(document.words, document.cutRanges);
+  switch (format) {
+    case "txt":
+      return plainTranscript(document.words, deleted);
+    case "srt":
+      return formatSrt(sourceTimedCues(document.words, deleted));
+    case "edited-srt":
+    case "edited-vtt": {
+      const cues = editedTimingCues(
+        document.words,
+        deleted,
+        document.getKeepSegments(),
+        document.speedRanges,
+      );
+      return format === "edited-srt" ? formatSrt(cues) : formatWebVtt(cues);
+    }
+  }
+}
+
+const controllers = new WeakMap<EditorStore, ExportController>();
+
+/** The window's controller for this editor store, made on first use. */
+export function exportControllerFor(deps: ExportControllerDeps): ExportController {
+  let controller = controllers.get(deps.editor);
+  if (!controller) {
+    controller = createExportController(deps);
+    controllers.set(deps.editor, controller);
+  }
+  return controller;
+}

@@ -1,0 +1,42 @@
+import { describe, expect, it } from "vitest";
+import { defaultExportPath, defaultTranscriptPath, exportFilters, transcriptFilters } from "./exportFiles";
+import { isAudioOnlySource } from "./exportOptions";
+
+describe("proposed export names and filters", () => {
+  it.each([
+    ["/v/talk.mp4", "mp4", "/v/talk_edited.mp4", "MP4"],
+    ["/v/talk.mkv", "mov", "/v/talk_edited.mov", "MOV"],
+    ["/v/talk.mp4", "webm", "/v/talk_edited.webm", "WebM"],
+    ["/v/talk.MP3", "wav", "/v/talk_edited.wav", "WAV Audio"],
+    ["/v/talk.final.mp4", "mp4", "/v/talk.final_edited.mp4", "MP4"],
+    ["/v/talk", "mp4", "/v/talk", "MP4"],
+    ["/v/my.videos/talk", "mp4", "/v/my.videos/talk", "MP4"],
+  ] as const)(
+    "%s as %s proposes %s with a %s filter for its own extension",
+    (source, format, name, filter) => {
+      expect(defaultExportPath(source, format)).toBe(name);
+      expect(exportFilters(format)).toEqual([{ name: filter, extensions: [format] }]);
+    },
+  );
+
+  it.each([
+    ["txt", "/v/talk_transcript.txt", "Text File", "txt"],
+    ["srt", "/v/talk_transcript.srt", "SRT Subtitles", "srt"],
+    ["edited-srt", "/v/talk_edited.srt", "SRT Subtitles", "srt"],
+    ["edited-vtt", "/v/talk_edited.vtt", "WebVTT Subtitles", "vtt"],
+  ] as const)("a %s transcript is proposed as %s", (format, name, filter, extension) => {
+    expect(defaultTranscriptPath("/v/talk.mp4", format)).toBe(name);
+    expect(transcriptFilters(format)).toEqual([{ name: filter, extensions: [extension] }]);
+  });
+
+  it.each([
+    ["/a/talk.mp3", true],
+    ["/a/talk.FLAC", true],
+    ["/a/talk.m4a", true],
+    ["/a/talk.mp4", false],
+    ["/a/talk.wav.mp4", false],
+    ["/a/wav", false],
+  ])("%s is audio-only: %s", (path, audioOnly) => {
+    expect(isAudioOnlySource(path)).toBe(audioOnly);
+  });
+});

@@ -1,0 +1,125 @@
+// The export panel's own options: their values, labels and defaults, and the rule that
+// tells an audio-only source from a video. Nothing here is saved with the project.
+
+import { extensionOf } from "../../core/projectPaths";
+
+export type ExportMode = "fast" | "reencode";
+export type ExportResolution = "720p" | "1080p" | "4k";
+export type ExportFormat = "mp4" | "mov" | "webm" | "wav";
+export type CaptionsChoice = "none" | "burn-in" | "sidecar";
+export type BackgroundReplacement = "blur" | "color" | "image";
+
+export interface ExportZoom {
+  enabled: boolean;
+  zoomFactor: number;
+  panX: number;
+  panY: number;
+}
+
+export interface ExportOptions {
+  mode: ExportMode;
+  resolution: ExportResolution;
+  format: ExportFormat;
+  enhanceAudio: boolean;
+  captions: CaptionsChoice;
+  normalizeAudio: boolean;
+  normalizeTarget: number;
+  zoom: ExportZoom;
+  removeBackground: boolean;
+  backgroundReplacement: BackgroundReplacement;
+  backgroundReplacementValue: string;
+}
+
+export interface Choice<T> {
+  value: T;
+  label: string;
+}
+
+const AUDIO_ONLY_EXTENSIONS = new Set([".wav", ".mp3", ".flac", ".m4a", ".ogg", ".aac", ".wma"]);
+
+/** A source is audio-only when its extension, in any letter case, is one of the sound formats. */
+export function isAudioOnlySource(videoPath: string | null): boolean {
+  return videoPath !== null && AUDIO_ONLY_EXTENSIONS.has(extensionOf(videoPath).toLowerCase());
+}
+
+export const DEFAULT_ZOOM: ExportZoom = Object.freeze({ enabled: false, zoomFactor: 1.25, panX: 0, panY: 0 });
+export const ZOOM_FACTOR_LIMITS = { min: 1, max: 3, step: 0.05 } as const;
+export const PAN_LIMITS = { min: -1, max: 1, step: 0.05 } as const;
+
+export function defaultExportOptions(audioOnly: boolean): ExportOptions {
+  return {
+    mode: audioOnly ? "reencode" : "fast",
+    resolution: "1080p",
+    format: audioOnly ? "wav" : "mp4",
+    enhanceAudio: false,
+    captions: "none",
+    normalizeAudio: false,
+    normalizeTarget: -14,
+    zoom: DEFAULT_ZOOM,
+    removeBackground: false,
+    backgroundReplacement: "blur",
+    backgroundReplacementValue: "",
+  };
+}
+
+export const RESOLUTION_CHOICES: readonly Choice<ExportResolution>[] = [
+  { value: "720p", label: "720p (HD)" },
+  { value: "1080p", label: "1080p (Full HD)" },
+  { value: "4k", label: "4K (Ultra HD)" },
+];
+
+const VIDEO_FORMAT_CHOICES: readonly Choice<ExportFormat>[] = [
+  { value: "mp4", label: "MP4 (H.264)" },
+  { value: "mov", label: "MOV (QuickTime)" },
+  { value: "webm", label: "WebM (VP9)" },
+];
+
+/** The formats offered: "wav" only for an audio-only source. */
+export function formatChoices(audioOnly: boolean): readonly Choice<ExportFormat>[] {
+  return audioOnly
+    ? [...VIDEO_FORMAT_CHOICES, { value: "wav", label: "WAV (Uncompressed)" }]
+    : VIDEO_FORMAT_CHOICES;
+}
+
+export const LOUDNESS_TARGETS: readonly Choice<number>[] = [
+  { value: -14, label: "YouTube (-14 LUFS)" },
+  { value: -16, label: "Spotify (-16 LUFS)" },
+  { value: -23, label: "Broadcast (-23 LUFS)" },
+  { value: -11, label: "Loud (-11 LUFS)" },
+  { value: -9, label: "Very Loud (-9 LUFS)" },
+];
+
+export const CAPTION_CHOICES: readonly Choice<CaptionsChoice>[] = [
+  { value: "none", label: "No captions" },
+  { value: "burn-in", label: "Burn-in (permanent)" },
+  { value: "sidecar", label: "Sidecar SRT file" },
+];
+
+export const REPLACEMENT_CHOICES: readonly Choice<BackgroundReplacement>[] = [
+  { value: "blur", label: "Blur background" },
+  { value: "color", label: "Solid color" },
+  { value: "image", label: "Custom image" },
+];
+
+export const DEFAULT_BACKGROUND_COLOUR = "#00FF00";
+
+export const BURN_IN_NEEDS_PICTURE =
+  "Captions cannot be burnt into a sound-only export. Choose “Sidecar SRT file” or “No captions”.";
+export const IMAGE_NOT_CHOSEN = "Choose a background image before exporting.";
+
+/**
+ * Why an export with these options cannot start, or null when it can. Caught here so the
+ * user learns it before choosing a file, not after the service has read the request.
+ */
+export function exportBlocker(options: ExportOptions, audioOnly: boolean): string | null {
+  if (options.captions === "burn-in" && (audioOnly || options.format === "wav")) return BURN_IN_NEEDS_PICTURE;
+  if (
+    !audioOnly &&
+    options.removeBackground &&
+    options.backgroundReplacement === "image" &&
+    options.backgroundReplacementValue.trim() === ""
+  ) {
+    return IMAGE_NOT_CHOSEN;
+  }
+  return null;
+}

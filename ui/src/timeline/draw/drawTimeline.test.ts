@@ -1,0 +1,128 @@
+import { describe, expect, it } from "vitest";
+import type { TimelineMarker } from "../../core/documentTypes";
+import { seededRandom } from "../../test/words";
+import { buildDisplayMap, displayToSource } from "../model/displayMap";
+import { buildPeakPyramid } from "../model/peakPyramid";
+import type { TimeScale } from "../model/viewport";
+import { ALL_ZONES_VISIBLE } from "../model/zones";
+import { recordingContext } from "../testing/recordingContext";
+import { computeWaveformColumns, drawTimeline, type TimelineDrawing } from "./drawTimeline";
+
+const WIDTH = 200;
+const HEIGHT = 121; // band 21 … 121, centre 71, peaks reach 45 px
+
+function drawing(
+  changes: Partial<TimelineDrawing> = {},
+  duration = 20,
+  cuts: Array<[number, number]> = [],
+): TimelineDrawing {
+  const map = buildDisplayMap(
+    duration,
+    cuts.map(([start, end]) => ({ start, end })),
+  );
+  const scale: TimeScale = {
+    view: { width: WIDTH, zoom: 1, viewStart: 0, displayTotal: map.displayDuration },
+    segments: map.segments,
+    sourceDuration: duration,
+  };
+  return {
+    width: WIDTH,
+    height: HEIGHT,
+    scale,
+    waveform: null,
+    zones: { cut: [], mute: [], gain: [], speed: [] },
+    visible: ALL_ZONES_VISIBLE,
+    selected: null,
+    preview: null,
+    markInTime: null,
+    markOutTime: null,
+    markers: [],
+    ...changes,
+  };
+}
+
+/** The waveform strokes as [column, top, bottom], read from the recorded path. */
+function strokes(calls: ReturnType<typeof recordingContext>) {
+  const moves = calls.of("moveTo");
+  const lines = calls.of("lineTo");
+  return moves
+    .filter((move) => move.strokeStyle === "#4a4d5e")
+    .map((move, i) => [move.args[0] as number, move.args[1] as number, lines[i].args[1] as number]);
+}
+
+describe("drawTimeline", () => {
+  it("draws each column from its lowest to its highest sample, as a scan of every sample would", () => {
+    const rate = 1000;
+    const random = seededRandom(11);
+    const samples = Int16Array.from({ length: 15 * rate }, () => Math.round(random() * 65535) - 32768);
+    // A 20 s timeline with a 15 s rendering and a cut squeezed in the adjusted view.
+    const view = drawing({}, 20, [[4, 9]]);
+    view.waveform = computeWaveformColumns(view.scale, WIDTH, buildPeakPyramid(samples), rate);
+    const recorded = recordingContext();
+    drawTimeline(recorded.ctx, view);
+
+    const { segments } = view.scale;
+    const { displayTotal } = view.scale.view;
+    const pps = WIDTH / displayTotal;
+    const expected: number[][] = [];
+    for (let column = 0; column < WIDTH; column++) {
+      const t0 = displayToSource(column / pps, segments, displayTotal, 20);
+      const t1 = displayToSource((column + 1) / pps, segments, displayTotal, 20);
+      const from = Math.floor(t0 * rate);
+      if (from >= samples.length) break;
+      let low = 0;
+      let high = 0;
+      for (let i = from; i < Math.min(Math.ceil(t1 * rate), samples.length); i++) {
+        low = Math.min(low, samples[i]);
+        high = Math.max(high, samples[i]);
+      }
+      expected.push([column + 0.5, 71 + (low / 32768) * 45, 71 + (high / 32768) * 45]);
+    }
+    const drawn = strokes(recorded);
+    // The rendering ends before the timeline does: the last columns stay empty.
+    expect(expected.length).toBeLessThan(WIDTH);
+    expect(drawn).toHaveLength(expected.length);
+    drawn.forEach((stroke, i) => stroke.forEach((value, j) => expect(value).toBeCloseTo(expected[i][j], 4)));
+  });
+
+  it("numbers markers in time order over all of them, also those scrolled out of view", () => {
+    const marker = (id: string, time: number): TimelineMarker => ({ id, time, label: id, color: "#6366f1" });
+    const view = drawing({ markers: [marker("late", 18), marker("early", 1), marker("middle", 15)] });
+    view.scale.view = { ...view.scale.view, zoom: 2, viewStart: 10 };
+    const recorded = recordingContext();
+    drawTimeline(recorded.ctx, view);
+    const texts = recorded.of("fillText").map((call) => call.args[0]);
+    expect(texts).toEqual(expect.arrayContaining(["2", "middle", "3", "late"]));
+    expect(texts).not.toContain("1");
+    expect(texts).not.toContain("early");
+  });
+
+  it("hides a speed zone's label when its middle is within 12 px of an edge", () => {
+    const speed = (id: string, start: number, end: number) => ({ id, start, end, speed: 1.5 });
+    // 10 px per second: middles at 10 px, 100 px and 195 px.
+    const zones = {
+      cut: [],
+      mute: [],
+      gain: [],
+      speed: [speed("a", 0, 2), speed("b", 9, 11), speed("c", 19, 20)],
+    };
+    const recorded = recordingContext();
+    drawTimeline(recorded.ctx, drawing({ zones }));
+    expect(recorded.of("fillText").filter((call) => call.args[0] === "1.50x")).toHaveLength(1);
+  });
+
+  it("draws a cut as a sliver in the adjusted view and the zones after it further left", () => {
+    const zones = {
+      cut: [{ id: "cut_1", start: 4, end: 9 }],
+      mute: [{ id: "mute_2", start: 10, end: 12 }],
+      gain: [],
+      speed: [],
+    };
+    const recorded = recordingContext();
+    drawTimeline(recorded.ctx, drawing({ zones }, 20, [[4, 9]]));
+    const rects = recorded.of("fillRect").filter((call) => call.args[1] === 21);
+    const pps = WIDTH / (20 - 5 + 0.08);
+    expect(rects[0].args[2]).toBeCloseTo(0.08 * pps, 6);
+    expect(rects[1].args[0]).toBeCloseTo(5.08 * pps, 6);
+  });
+});

@@ -1,0 +1,1 @@
+export { WaveformTimeline, type WaveformTimelineProps } from "./WaveformTimeline";

@@ -1,0 +1,57 @@
+import { describe, expect, it } from "vitest";
+import { seededRandom } from "../../test/words";
+import { buildPeakPyramid } from "../model/peakPyramid";
+import { parseWav } from "../model/wavFile";
+import { formatChunk, monoWav, pcmChunk, wavBytes } from "../testing/wavBytes";
+import { createWaveformAssembler } from "./waveformAssembler";
+
+const random = seededRandom(5);
+const values = Array.from({ length: 5000 }, () => Math.round((random() - 0.5) * 60000));
+
+/** The bytes fed in chunks of random sizes (1 to `largest` bytes). */
+function assemble(bytes: Uint8Array, expectedBytes: number | null, largest = 700) {
+  const assembler = createWaveformAssembler(expectedBytes);
+  for (let at = 0; at < bytes.length;) {
+    const size = 1 + Math.floor(random() * largest);
+    assembler.push(bytes.slice(at, at + size));
+    at += size;
+  }
+  return assembler.finish();
+}
+
+describe("createWaveformAssembler", () => {
+  const mono = monoWav(values);
+  const odd = wavBytes([
+    { id: "LIST", body: new Uint8Array(3) },
+    formatChunk(),
+    pcmChunk(values.map((v) => [v])),
+  ]);
+  const stereo = wavBytes([formatChunk({ channels: 2 }), pcmChunk(values.map((v) => [v, -v]))]);
+
+  it.each<[string, Uint8Array, number | null, number?]>([
+    ["a mono body of announced length", mono, mono.length],
+    ["a mono body of unknown length", mono, null],
+    ["a mono body in one piece", mono, mono.length, Infinity],
+    ["a body longer than announced", mono, 100],
+    ["a body after an odd-sized chunk", odd, odd.length],
+    ["a stereo body", stereo, stereo.length],
+  ])("decodes %s as the whole body would be", (_, bytes, expectedBytes, largest) => {
+    const { waveform, pyramid } = assemble(bytes, expectedBytes, largest);
+    const whole = parseWav(bytes);
+    expect(Array.from(waveform.samples)).toEqual(Array.from(whole.samples));
+    expect(waveform.sampleRate).toBe(whole.sampleRate);
+    const expected = buildPeakPyramid(whole.samples);
+    expect(pyramid.mins.map((level) => Array.from(level))).toEqual(
+      expected.mins.map((level) => Array.from(level)),
+    );
+    expect(pyramid.maxs.map((level) => Array.from(level))).toEqual(
+      expected.maxs.map((level) => Array.from(level)),
+    );
+  });
+
+  it("refuses what parseWav refuses, with its message", () => {
+    const truncated = mono.slice(0, 1000);
+    expect(() => assemble(truncated, mono.length)).toThrow(/WAV data chunk runs past the end of the file/);
+    expect(() => assemble(new Uint8Array(43), 43)).toThrow("WAV file too small");
+  });
+});

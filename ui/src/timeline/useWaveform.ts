@@ -1,0 +1,44 @@
+// The timeline's waveform source for its life, with a decoder (a worker where the
+// platform has one) made when the timeline appears, so it starts while the first
+// request runs, and ended with the timeline.
+
+import { useEffect, useState } from "react";
+import { useStore } from "zustand";
+import { createWaveformDecoder, type WaveformDecoderHandle } from "./load/waveformDecoder";
+import { createWaveformSource, type WaveformInputs, type WaveformSourceState } from "./waveformSource";
+
+export interface UseWaveformOptions extends WaveformInputs {
+  fetch: typeof fetch;
+  createDecoder?: () => WaveformDecoderHandle;
+}
+
+export interface WaveformState extends WaveformSourceState {
+  retry(): void;
+}
+
+export function useWaveform({
+  videoUrl,
+  videoPath,
+  backendUrl,
+  fetch,
+  createDecoder = createWaveformDecoder,
+}: UseWaveformOptions): WaveformState {
+  const [source] = useState(() => createWaveformSource(fetch));
+
+  useEffect(() => {
+    const decoder = createDecoder();
+    source.setDecoder(decoder);
+    return () => {
+      source.setDecoder(null);
+      decoder.dispose();
+    };
+  }, [source, createDecoder]);
+
+  useEffect(() => {
+    source.request({ videoUrl, videoPath, backendUrl });
+    return () => source.cancel();
+  }, [source, videoUrl, videoPath, backendUrl]);
+
+  const state = useStore(source.state);
+  return { ...state, retry: source.retry };
+}
