@@ -64,9 +64,8 @@ struct TransferJob {
 void respond(WebKitURISchemeRequest* request, TransferAnswer answer) {
   // The body moves into the response's bytes without a copy.
   auto* text = new std::string(std::move(answer.body));
-  g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(text->data(), text->size(),
-                                                       [](gpointer data) { delete static_cast<std::string*>(data); },
-                                                       text);
+  g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
+      text->data(), text->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, text);
   g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
   g_autoptr(WebKitURISchemeResponse) response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
@@ -107,8 +106,9 @@ void run_job(GTask* task, gpointer, gpointer task_data, GCancellable*) {
 
 void finish_job(GObject*, GAsyncResult* result, gpointer) {
   auto* job = static_cast<TransferJob*>(g_task_get_task_data(G_TASK(result)));
-  respond(job->request.get(), job->answer ? std::move(*job->answer)
-                                          : TransferAnswer{kFailed, "Host error: the transfer ended without an answer"});
+  respond(job->request.get(), job->answer
+                                  ? std::move(*job->answer)
+                                  : TransferAnswer{kFailed, "Host error: the transfer ended without an answer"});
 }
 
 void start_job(std::unique_ptr<TransferJob> job) {
@@ -184,7 +184,8 @@ void serve_transfer(WebKitURISchemeRequest* request, bool from_app_page, const T
   }
   auto job = std::make_unique<TransferJob>(
       TransferJob{add_ref(request), std::get<TransferRequest>(std::move(parsed)), context, nullptr, std::nullopt});
-  const bool writes = job->transfer.kind == TransferKind::WriteFile || job->transfer.kind == TransferKind::WriteAutosave;
+  const bool writes =
+      job->transfer.kind == TransferKind::WriteFile || job->transfer.kind == TransferKind::WriteAutosave;
   GInputStream* body = writes ? webkit_uri_scheme_request_get_http_body(request) : nullptr;
   if (body == nullptr) {
     start_job(std::move(job));
