@@ -45,6 +45,14 @@ const TAIL_MS = 500;
  */
 const AUTOSAVE_LEAD_MS = 2500;
 const AUTOSAVE_WAIT_MS = 75000;
+/**
+ * An hour of autosaves cannot wait for the timer: the keyboard save goes the same way (the
+ * document worker builds and writes the text, then is replaced once idle), so the memory
+ * is followed over this many edits each followed by a keyboard save, spaced like requests
+ * that come minutes apart (the worker is replaced in between).
+ */
+const SOAK_ROUNDS = 20;
+const SOAK_SPACING_MS = 3000;
 const TIMEOUT_MS = 60000;
 
 const mib = ({ pss, uss }) => `${pss.toFixed(0)}/${uss.toFixed(0)} MiB`;
@@ -212,6 +220,17 @@ async function main() {
     const beforeSkip = modified(autosaveFile);
     const rewritten = await waitForChange(autosaveFile, beforeSkip, AUTOSAVE_WAIT_MS);
 
+    const soakMemory = [];
+    for (let round = 1; round <= SOAK_ROUNDS; round++) {
+      await (round % 2 === 1 ? cutTwoWords(app) : undoCut(app));
+      const before = modified(savedFile);
+      await app.driver.actions().keyDown(Key.CONTROL).sendKeys("s").keyUp(Key.CONTROL).perform();
+      if (!(await waitForChange(savedFile, before, TIMEOUT_MS)))
+        throw new Error("the keyboard save wrote nothing");
+      await sleep(SOAK_SPACING_MS);
+      if (round % 5 === 0) soakMemory.push(appMemoryMiB());
+    }
+
     const smallLoad = median(loads.small);
     const largeLoad = median(loads.large);
     console.log(`long documents, ${LARGE_WORDS.toLocaleString("en")} words`);
@@ -231,6 +250,7 @@ async function main() {
       `  memory after ${SAVE_ROUNDS * 2} saves: ${mib(savedMemory)}   after each autosave: ${autosaveMemory.map(mib).join(", ")}   ` +
         `unchanged document autosaved again: ${rewritten ? "yes" : "no"}`,
     );
+    console.log(`  memory over ${SOAK_ROUNDS} edits each saved, every 5: ${soakMemory.map(mib).join(", ")}`);
     await invoke(app, "delete_autosave", {});
   } finally {
     await app?.quit();

@@ -62,10 +62,12 @@ struct TransferJob {
 };
 
 void respond(WebKitURISchemeRequest* request, TransferAnswer answer) {
-  // The body moves into the response's bytes without a copy.
-  auto* text = new std::string(std::move(answer.body));
+  // Data owner: the bytes own the body from here (moved, not copied: a read answers a whole
+  // file) and free it when WebKit has read the last of it.
+  auto body = std::make_unique<std::string>(std::move(answer.body));
   g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
-      text->data(), text->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, text);
+      body->data(), body->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, body.get());
+  body.release();
   g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
   g_autoptr(WebKitURISchemeResponse) response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
@@ -118,6 +120,7 @@ void start_job(std::unique_ptr<TransferJob> job) {
 }
 
 // The body is read on the main loop without blocking it; the job then goes to the pool.
+// Data owner: `data` is the job, released to the splice by serve_transfer and taken back here.
 void on_body_read(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<TransferJob> job(static_cast<TransferJob*>(data));
   g_autoptr(GError) error = nullptr;

@@ -95,8 +95,8 @@ TEST_F(FileTransferRunTest, AnswersFailuresWithTheServicesErrorTexts) {
   write_file(home_.path() / "binary.qprj", "\xff\xfe");
   const auto invalid = run(TransferKind::ReadFile, (home_.path() / "binary.qprj").string());
   EXPECT_EQ(invalid.status, 500);
-  EXPECT_EQ(invalid.body, "Failed to read file " + (home_.path() / "binary.qprj").string() +
-                              ": the file is not valid UTF-8 text");
+  EXPECT_EQ(invalid.body,
+            "Failed to read file " + (home_.path() / "binary.qprj").string() + ": the file is not valid UTF-8 text");
   const auto outside = run(TransferKind::WriteFile, "/etc/quillora-test.qprj", "x");
   EXPECT_EQ(outside.status, 500);
   EXPECT_EQ(outside.body.rfind("File access denied: /etc/quillora-test.qprj", 0), 0u) << outside.body;
