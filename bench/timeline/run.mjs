@@ -35,12 +35,9 @@ const CANVAS = "canvas[aria-label='Waveform']";
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2
-    ? sorted[middle]
-    : (sorted[middle - 1] + sorted[middle]) / 2;
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
-const mean = (values) =>
-  values.reduce((sum, value) => sum + value, 0) / values.length;
+const mean = (values) => values.reduce((sum, value) => sum + value, 0) / values.length;
 const ms = (value) => `${value.toFixed(1)} ms`;
 
 /** A tone under noise, one minute encoded and repeated without re-encoding to five hours. */
@@ -200,9 +197,7 @@ async function redrawsAtBothEnds(app) {
   const reused = await redrawTimes(app, REDRAWS, "scroll");
   const fullZoom = await zoomFully(app, true);
   const full = await redrawTimes(app, REDRAWS, "scroll");
-  const width = await app.run(
-    `return document.querySelector("${CANVAS}").clientWidth;`,
-  );
+  const width = await app.run(`return document.querySelector("${CANVAS}").clientWidth;`);
   return { oneZoom, recomputed, reused, fullZoom, full, width };
 }
 
@@ -303,10 +298,7 @@ async function main() {
     await app.driver.wait(until.elementLocated(By.css(CANVAS)), TIMEOUT_MS);
     // The media element reads the file's duration meanwhile; redraws then use it.
     await app.driver.wait(
-      () =>
-        app.run(
-          "return document.querySelector('.player video')?.readyState >= 1;",
-        ),
+      () => app.run("return document.querySelector('.player video')?.readyState >= 1;"),
       TIMEOUT_MS,
       "the recording never loaded in the player",
     );
@@ -325,9 +317,7 @@ async function main() {
     console.log(
       `  (medians of ${LOAD_ROUNDS}; redraws: mean and max of ${REDRAWS}; canvas ${redraws.width} px wide)`,
     );
-    console.log(
-      `  rounds: ${loads.map((times) => `${ms(times.shown)} / ${ms(times.answer)}`).join(", ")}`,
-    );
+    console.log(`  rounds: ${loads.map((times) => `${ms(times.shown)} / ${ms(times.answer)}`).join(", ")}`);
     console.log(
       `  first waveform: ${ms(load)}   service answer to that request (baseline): ${ms(answer)}   ratio ` +
         `${ratio.toFixed(2)} (median of the loads' own ratios; goal <= 1.5)   [same request from an idle page: ${ms(median(idleAnswers))}]`,
@@ -335,10 +325,7 @@ async function main() {
     for (const [label, times] of [
       [`zoom ${redraws.oneZoom}, columns recomputed`, redraws.recomputed],
       [`zoom ${redraws.oneZoom}, columns reused (a zone edit)`, redraws.reused],
-      [
-        `zoom ${Math.round(redraws.fullZoom)}, columns recomputed`,
-        redraws.full,
-      ],
+      [`zoom ${Math.round(redraws.fullZoom)}, columns recomputed`, redraws.full],
     ]) {
       const average = mean(times);
       console.log(

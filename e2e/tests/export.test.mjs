@@ -151,6 +151,13 @@ describe("the export panel with the processing service", () => {
     await waitForText(app, "12 words");
     await click(app, "Export", { within: "//*[@role='toolbar']" });
     await app.driver.wait(until.elementLocated(By.xpath(PANEL)), 10000, "the export panel did not open");
+    // Whether background removal is available is asked when the panel opens; its answer can
+    // add a line above the buttons, so clicks wait for it not to move them.
+    await app.driver.wait(
+      async () => (await app.driver.findElements(By.xpath(`${PANEL}//*[@aria-busy='true']`))).length === 0,
+      30000,
+      "the background removal check never answered",
+    );
     await screenshot("export-panel");
   });
 

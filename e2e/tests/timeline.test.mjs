@@ -10,13 +10,7 @@ import os from "node:os";
 import path from "node:path";
 import { By, Key, until } from "selenium-webdriver";
 import { invoke, launchApp } from "../lib/app.mjs";
-import {
-  answerNextDialog,
-  click,
-  messageBox,
-  noDialog,
-  transcriptHeader,
-} from "../lib/editor.mjs";
+import { answerNextDialog, click, dialog, noDialog, transcriptHeader } from "../lib/editor.mjs";
 import { startProcessingService } from "../lib/processingService.mjs";
 
 const SECONDS = 20;
@@ -51,9 +45,7 @@ function writeProject(folder, media) {
     muteRanges: [{ id: "mute_1", start: 15, end: 17 }],
     gainRanges: [],
     speedRanges: [],
-    timelineMarkers: [
-      { id: "marker_2", time: 3, label: "Intro", color: "#6366f1" },
-    ],
+    timelineMarkers: [{ id: "marker_2", time: 3, label: "Intro", color: "#6366f1" }],
     createdAt: time,
     modifiedAt: time,
   };
@@ -139,11 +131,7 @@ describe("the waveform timeline with the processing service", () => {
   async function dragCut(...seconds) {
     await click(app, "Cut", { within: "//*[@role='toolbar']" });
     await drag(...seconds);
-    await app.driver.wait(
-      async () => (await counts()) === 1,
-      TIMEOUT_MS,
-      "the drag made no cut",
-    );
+    await app.driver.wait(async () => (await counts()) === 1, TIMEOUT_MS, "the drag made no cut");
   }
 
   before(async () => {
@@ -154,15 +142,11 @@ describe("the waveform timeline with the processing service", () => {
     app = await launchApp();
     await answerNextDialog(app, project);
     await click(app, "Load Project");
-    canvas = await app.driver.wait(
-      until.elementLocated(By.css("canvas[aria-label='Waveform']")),
-      TIMEOUT_MS,
-    );
+    canvas = await app.driver.wait(until.elementLocated(By.css("canvas[aria-label='Waveform']")), TIMEOUT_MS);
     // The first drawing, and the media's duration known (zones are refused before it is).
     await app.driver.wait(
       async () =>
-        (await timeline(app))?.redraws > 0 &&
-        Math.abs((await timeline(app)).displayTotal - SECONDS) < 0.2,
+        (await timeline(app))?.redraws > 0 && Math.abs((await timeline(app)).displayTotal - SECONDS) < 0.2,
       TIMEOUT_MS,
       "the waveform was never drawn for the whole recording",
     );
@@ -178,10 +162,7 @@ describe("the waveform timeline with the processing service", () => {
   it("draws the recording's waveform, loud where the sound is loud", async () => {
     const loud = await waveformRows(app, xAt(2.5));
     const quiet = await waveformRows(app, xAt(7.5));
-    assert.ok(
-      loud > 3 * quiet && loud > 20,
-      `loud column ${loud} rows, quiet column ${quiet} rows`,
-    );
+    assert.ok(loud > 3 * quiet && loud > 20, `loud column ${loud} rows, quiet column ${quiet} rows`);
   });
 
   it("makes a cut by a drag in cut mode, resizes it by its edge, and one Ctrl+Z undoes the whole resize", async () => {
@@ -197,21 +178,13 @@ describe("the waveform timeline with the processing service", () => {
       "the end edge did not follow the drag",
     );
 
-    await app.driver
-      .actions()
-      .keyDown(Key.CONTROL)
-      .sendKeys("z")
-      .keyUp(Key.CONTROL)
-      .perform();
+    await app.driver.actions().keyDown(Key.CONTROL).sendKeys("z").keyUp(Key.CONTROL).perform();
     await app.driver.wait(
       async () => !isRed(await pixel(app, xAt(9), BAND_TOP + 2)),
       TIMEOUT_MS,
       "one undo did not take back the whole resize",
     );
-    assert.ok(
-      isRed(await pixel(app, xAt(7.5), BAND_TOP + 2)),
-      "the undo took back the cut itself",
-    );
+    assert.ok(isRed(await pixel(app, xAt(7.5), BAND_TOP + 2)), "the undo took back the cut itself");
     assert.equal(await counts(), 1);
   });
 
@@ -222,43 +195,25 @@ describe("the waveform timeline with the processing service", () => {
     assert.match(await box.getText(), /Cut zone 4\.\d+s - 8\.\d+s/);
     await click(app, "Yes", { within: "//*[@role='dialog']" });
     await noDialog(app);
-    await app.driver.wait(
-      async () => (await counts()) === 0,
-      TIMEOUT_MS,
-      "the zone stayed",
-    );
+    await app.driver.wait(async () => (await counts()) === 0, TIMEOUT_MS, "the zone stayed");
   });
 
   it("shrinks the display total in the adjusted view", async () => {
     await dragCut(4, 8, 12);
     await app.driver.actions().sendKeys(Key.ESCAPE).perform();
-    await (
-      await app.driver.findElement(
-        By.xpath("//label[contains(., 'Show adjusted timeline')]"),
-      )
-    ).click();
+    await (await app.driver.findElement(By.xpath("//label[contains(., 'Show adjusted timeline')]"))).click();
     await app.driver.wait(
-      async () =>
-        Math.abs(
-          (await timeline(app)).displayTotal - (view.displayTotal - 8 + 0.08),
-        ) < 0.05,
+      async () => Math.abs((await timeline(app)).displayTotal - (view.displayTotal - 8 + 0.08)) < 0.05,
       TIMEOUT_MS,
       "the adjusted view kept the cut's length",
     );
-    await (
-      await app.driver.findElement(
-        By.xpath("//label[contains(., 'Show adjusted timeline')]"),
-      )
-    ).click();
+    await (await app.driver.findElement(By.xpath("//label[contains(., 'Show adjusted timeline')]"))).click();
   });
 
   it("scrubs on a press and follows the playhead while playing, zoomed in", async () => {
     await drag(1);
     await app.driver.wait(
-      () =>
-        app.run(
-          "return Math.abs(document.querySelector('.player video').currentTime - 1) < 0.1;",
-        ),
+      () => app.run("return Math.abs(document.querySelector('.player video').currentTime - 1) < 0.1;"),
       TIMEOUT_MS,
       "the press did not seek",
     );
@@ -270,20 +225,11 @@ describe("the waveform timeline with the processing service", () => {
         canvas.dispatchEvent(new WheelEvent("wheel", { deltaY: -100, ctrlKey: true, clientX: rect.left + 2, clientY: rect.top + 60, bubbles: true, cancelable: true }));
       }
     `);
-    await app.driver.wait(
-      async () => (await timeline(app)).zoom > 9,
-      TIMEOUT_MS,
-      "Ctrl+wheel did not zoom",
-    );
+    await app.driver.wait(async () => (await timeline(app)).zoom > 9, TIMEOUT_MS, "Ctrl+wheel did not zoom");
     const zoomed = await timeline(app);
-    assert.ok(
-      zoomed.viewStart < 1,
-      `the zoomed view starts at ${zoomed.viewStart} s`,
-    );
+    assert.ok(zoomed.viewStart < 1, `the zoomed view starts at ${zoomed.viewStart} s`);
 
-    await (
-      await app.driver.findElement(By.css("button[aria-label='Play']"))
-    ).click();
+    await (await app.driver.findElement(By.css("button[aria-label='Play']"))).click();
     await app.driver.wait(
       async () => (await timeline(app)).viewStart > 1,
       TIMEOUT_MS,
@@ -297,8 +243,7 @@ describe("the waveform timeline with the processing service", () => {
                span: Number(canvas.dataset.displayTotal) / Number(canvas.dataset.zoom) };
     `);
     assert.ok(
-      state.time >= state.viewStart - 0.2 &&
-        state.time <= state.viewStart + state.span + 0.2,
+      state.time >= state.viewStart - 0.2 && state.time <= state.viewStart + state.span + 0.2,
       `playhead ${state.time} outside ${state.viewStart} … ${state.viewStart + state.span}`,
     );
   });

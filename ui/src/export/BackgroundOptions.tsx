@@ -71,6 +71,7 @@ export function BackgroundOptions({ options, bridge, change, reportError }: Back
       tooltip="Remove or replace the background behind the speaker"
       checked={enabled}
       disabled={unavailable}
+      busy={availability === "checking"}
       onChange={(checked) => change({ removeBackground: checked })}
     >
       {unavailable && (

@@ -30,6 +30,8 @@ interface CheckOptionProps {
   tooltip: string;
   checked: boolean;
   disabled?: boolean;
+  /** Still finding out whether the option can be used. */
+  busy?: boolean;
   onChange(checked: boolean): void;
   children?: ReactNode;
 }
@@ -40,12 +42,13 @@ export function CheckOption({
   tooltip,
   checked,
   disabled,
+  busy,
   onChange,
   children,
 }: CheckOptionProps) {
   const descriptionId = useId();
   return (
-    <div className="export-check">
+    <div className="export-check" aria-busy={busy || undefined}>
       <label className="export-check__label" title={tooltip}>
         <input
           type="checkbox"
