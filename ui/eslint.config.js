@@ -3,6 +3,32 @@ import globals from "globals";
 import reactHooks from "eslint-plugin-react-hooks";
 import tseslint from "typescript-eslint";
 
+const pureImports = [
+  "error",
+  {
+    patterns: [
+      {
+        group: ["react", "react-dom", "react/*", "zustand", "zustand/*", "@tanstack/*", "lucide-react"],
+        message: "Pure rules must not use React or a store library.",
+      },
+      {
+        group: [
+          "**/editorStore*",
+          "**/store/editorState*",
+          "**/store/documentHistory*",
+          "**/hostBridge*",
+          "**/hostShell*",
+          "**/shellStore*",
+          "**/shellServices*",
+          "**/ShellContext*",
+          "**/actions/*",
+        ],
+        message: "Pure rules must not import the store, the shell or the host bridge.",
+      },
+    ],
+  },
+];
+
 export default tseslint.config(
   { ignores: ["dist", "node_modules"] },
   {
@@ -25,33 +51,14 @@ export default tseslint.config(
       "src/core/keybindings.ts",
       "src/**/rules/**/*.ts",
     ],
-    rules: {
-      "no-restricted-imports": [
-        "error",
-        {
-          patterns: [
-            {
-              group: ["react", "react-dom", "react/*", "zustand", "zustand/*", "@tanstack/*", "lucide-react"],
-              message: "Pure rules must not use React or a store library.",
-            },
-            {
-              group: [
-                "**/editorStore*",
-                "**/store/editorState*",
-                "**/store/documentHistory*",
-                "**/hostBridge*",
-                "**/hostShell*",
-                "**/shellStore*",
-                "**/shellServices*",
-                "**/ShellContext*",
-                "**/actions/*",
-              ],
-              message: "Pure rules must not import the store, the shell or the host bridge.",
-            },
-          ],
-        },
-      ],
-    },
+    rules: { "no-restricted-imports": pureImports },
+  },
+  {
+    // The document worker's code runs in a Web Worker, where neither the window's host
+    // bridge nor its store exist; its tests may use both.
+    files: ["src/core/documentFiles/**/*.ts"],
+    ignores: ["**/*.test.ts"],
+    rules: { "no-restricted-imports": pureImports },
   },
   {
     // The timeline's geometry, mapping and decoding stay pure: views and loaders call them.

@@ -7,123 +7,22 @@
 //    same Delete on the 100-word project;
 //  - how many word boxes the DOM holds at the top and after scrolling, out of 50,000.
 // Run inside scripts/with-test-env: `node bench/transcript/run.mjs`.
-import { execFileSync } from "node:child_process";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { mkdirSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { invoke, launchApp } from "../../e2e/lib/app.mjs";
-import { answerNextDialog, click, fileMenu } from "../../e2e/lib/editor.mjs";
 import { startProcessingService } from "../../e2e/lib/processingService.mjs";
 import { By, Key, until } from "../../e2e/lib/webdriver.mjs";
+import { median, ms, timedLoad } from "../lib/measures.mjs";
+import { makeClip, writeProject } from "../lib/projects.mjs";
 
 const LARGE_WORDS = 50000;
 const SMALL_WORDS = 100;
-const WORDS_PER_SEGMENT = 25;
 const LOAD_ROUNDS = 3;
 const KEY_ROUNDS = 15;
 /** A key no shortcut uses and the page does nothing with. */
 const IGNORED_KEY = "m";
 const TIMEOUT_MS = 60000;
-const VOCABULARY = ["so", "today", "we", "talk", "about", "editing", "spoken", "video", "with", "words"];
-
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
-const ms = (value) => `${value.toFixed(1)} ms`;
-
-function makeClip(folder) {
-  const clip = path.join(folder, "bench clip.mp4");
-  // prettier-ignore
-  execFileSync("ffmpeg", [
-    "-nostdin", "-v", "error", "-y",
-    "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=10",
-    "-f", "lavfi", "-i", "sine=frequency=220:sample_rate=16000:duration=10",
-    "-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "ultrafast", "-c:a", "aac", "-shortest",
-    "-movflags", "+faststart", clip,
-  ]);
-  return clip;
-}
-
-/** A project of `count` words, 0.3 s apart, in segments of 25 with alternating speakers. */
-function writeProject(folder, name, count, firstWord, clip) {
-  const words = Array.from({ length: count }, (_, i) => ({
-    word: i === 0 ? firstWord : VOCABULARY[i % VOCABULARY.length],
-    start: +(i * 0.3).toFixed(3),
-    end: +(i * 0.3 + 0.25).toFixed(3),
-    confidence: 0.9,
-  }));
-  const segments = [];
-  for (let first = 0; first < count; first += WORDS_PER_SEGMENT) {
-    const part = words.slice(first, first + WORDS_PER_SEGMENT);
-    segments.push({
-      id: segments.length,
-      start: part[0].start,
-      end: part.at(-1).end,
-      text: part.map((word) => word.word).join(" "),
-      words: part,
-      speaker: `SPEAKER_0${segments.length % 2}`,
-    });
-  }
-  const time = new Date().toISOString();
-  const project = {
-    version: 1,
-    videoPath: clip,
-    words,
-    segments,
-    cutRanges: [],
-    muteRanges: [],
-    gainRanges: [],
-    speedRanges: [],
-    globalGainDb: 0,
-    silenceTrimGroups: [],
-    timelineMarkers: [],
-    language: "en",
-    createdAt: time,
-    modifiedAt: time,
-    zoomConfig: { enabled: false, zoomFactor: 1, panX: 0, panY: 0 },
-    additionalClips: [],
-  };
-  const file = path.join(folder, `${name}.qprj`);
-  writeFileSync(file, JSON.stringify(project, null, 2));
-  return file;
-}
-
-/**
- * Loads the project through Load Project (the start screen's button the first time, the
- * File menu after) and resolves the milliseconds from the press to the painted frame
- * whose first word is `firstWord`.
- */
-async function timedLoad(app, file, firstWord, fromStartScreen) {
-  await app.run(
-    `
-    const [firstWord] = args;
-    window.__benchLoad = new Promise((resolve) => {
-      let start = null;
-      const onClick = (event) => {
-        const pressed = event.target.closest?.("button, [role='menuitem']");
-        if (pressed && pressed.textContent.trim() === "Load Project") start = performance.now();
-      };
-      document.addEventListener("click", onClick, true);
-      const shown = () => document.getElementById("word-0")?.textContent.trim() === firstWord;
-      const observer = new MutationObserver(() => {
-        if (start === null || !shown()) return;
-        observer.disconnect();
-        document.removeEventListener("click", onClick, true);
-        // The frame is painted once the animation frame has run and control returns.
-        requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0));
-      });
-      observer.observe(document.body, { childList: true, subtree: true, characterData: true });
-    });
-  `,
-    firstWord,
-  );
-  await answerNextDialog(app, file);
-  if (fromStartScreen) await click(app, "Load Project");
-  else await fileMenu(app, "Load Project");
-  return app.run("return await window.__benchLoad;");
-}
 
 /**
  * Presses `key` and resolves the milliseconds from the key's arrival to the painted frame:

@@ -15,6 +15,7 @@ import {
   click,
   dialog,
   fileMenu,
+  messageBox,
   noDialog,
   transcriptHeader,
   waitForText,
@@ -63,6 +64,17 @@ describe("the editor shell", () => {
   });
 
   it("saves the project, starts a new one and loads the project back", async () => {
+    // A folder that does not exist: the host's error reaches the user.
+    const missing = path.join(folder, "missing", "Greeting");
+    await answerNextDialog(app, missing);
+    await fileMenu(app, "Save As");
+    assert.match(
+      await messageBox(app),
+      new RegExp(`^Failed to save project: Failed to write file ${missing}\\.qprj: No such file or directory`),
+    );
+    await click(app, "OK", { within: "//*[@role='dialog']" });
+    await noDialog(app);
+
     await answerNextDialog(app, projectBase);
     await fileMenu(app, "Save As");
     const projectFile = `${projectBase}.qprj`;
@@ -98,13 +110,14 @@ describe("the editor shell", () => {
     await button(app, "Open File");
     const words = [
       { word: "recovered", start: 0.2, end: 0.7, confidence: 0.9 },
-      { word: "words", start: 0.8, end: 1.2, confidence: 0.9 },
+      // Read back compressed and decoded in the document worker: multi-byte text must survive.
+      { word: "wörds🎙️", start: 0.8, end: 1.2, confidence: 0.9 },
     ];
     const snapshot = {
       savedAt: Date.now() - 3 * 60000,
       videoPath: speech,
       words,
-      segments: [{ id: 0, start: 0.2, end: 1.2, text: "recovered words", words, globalStartIndex: 0 }],
+      segments: [{ id: 0, start: 0.2, end: 1.2, text: "recovered wörds🎙️", words, globalStartIndex: 0 }],
       cutRanges: [{ id: "cut_1", start: 0.75, end: 0.78 }],
       muteRanges: [],
       gainRanges: [],
@@ -125,7 +138,7 @@ describe("the editor shell", () => {
     assert.match(await prompt.getText(), /Quillora recovered a project from 3 minutes ago\./);
     await click(app, "Recover", { within: "//*[@role='dialog']" });
     await noDialog(app);
-    await waitForText(app, "recovered words");
+    await waitForText(app, "recovered wörds🎙️");
     assert.match(await transcriptHeader(app), /greeting\.wav[\s\S]*2 words · 1 cuts/);
     assert.deepEqual(await invoke(app, "read_autosave", {}), { ok: true, value: null });
   });

@@ -6,6 +6,8 @@ import "@fontsource/inter/600.css";
 import "@fontsource/inter/700.css";
 import "@fontsource/jetbrains-mono/400.css";
 import "./shell/theme.css";
+import { createDocumentFiles } from "./core/documentFiles/documentFiles";
+import { startDocumentWorker } from "./core/documentFiles/startWorker";
 import { createHostBridge } from "./core/hostBridge";
 import { App } from "./shell/App";
 import { installGlobalErrorCapture } from "./shell/errorCapture";
@@ -16,7 +18,9 @@ import { createShellServices } from "./shell/shellServices";
 // default (React's StrictMode mounts the views twice, the services stay one).
 const bridge = createHostBridge();
 installGlobalErrorCapture(window, bridge);
-const services = createShellServices({ bridge, panels: SIDE_PANELS });
+// The document worker starts with the first save, load or autosave.
+const files = createDocumentFiles({ startWorker: startDocumentWorker });
+const services = createShellServices({ bridge, files, panels: SIDE_PANELS });
 
 const container = document.getElementById("root");
 if (!container) throw new Error("The page has no #root element");

@@ -47,7 +47,8 @@ AppWindow::AppWindow(AppContext context)
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
       dispatcher_(context_.registry, context_.command_context),
       dialogs_(context_.automation),
-      router_(dispatcher_, dialogs_, context_.file_policy, GTK_WINDOW(window_)) {
+      router_(dispatcher_, dialogs_, context_.file_policy, GTK_WINDOW(window_)),
+      transfer_context_{context_.file_policy, context_.command_context.app_identifier} {
   create_web_view();
 }
 
@@ -136,8 +137,14 @@ void AppWindow::on_script_message(WebKitUserContentManager*, JSCValue* value, We
                       [pending](const Outcome& outcome) { pending->answer(outcome); });
 }
 
-void AppWindow::on_asset_request(WebKitURISchemeRequest* request, gpointer) {
+void AppWindow::on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
   std::string path = webkit_uri_scheme_request_get_path(request);
+  if (std::string_view(path).substr(0, bridge::kTransferPathPrefix.size()) == bridge::kTransferPathPrefix) {
+    const auto* self = static_cast<AppWindow*>(data);
+    bridge::serve_transfer(request, is_app_page(webkit_uri_scheme_request_get_web_view(request)),
+                           self->transfer_context_);
+    return;
+  }
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   const bool app_host = std::string_view(uri).substr(0, std::strlen("quillora://app/")) == "quillora://app/";
   if (path.empty() || path == "/") path = std::string("/") + config::kEntryAsset;

@@ -4,6 +4,7 @@
 
 #include "app/app_context.hpp"
 #include "bridge/dialogs.hpp"
+#include "bridge/file_transfer.hpp"
 #include "bridge/message_router.hpp"
 #include "commands/dispatcher.hpp"
 #include "handles/owned.hpp"
@@ -41,6 +42,7 @@ class AppWindow {
   Dispatcher dispatcher_;
   DialogService dialogs_;
   bridge::MessageRouter router_;
+  bridge::TransferContext transfer_context_;
   GObjectRef<WebKitWebContext> web_context_;
   GObjectRef<WebKitUserContentManager> content_manager_;
   WebKitWebView* view_ = nullptr;  // owned by window_ once packed

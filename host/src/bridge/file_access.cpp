@@ -46,24 +46,34 @@ bool is_allowed(const AccessPolicy& policy, const fs::path& path) {
                      [&](const fs::path& root) { return lies_within(path, root); });
 }
 
-Outcome read_text_file(const AccessPolicy& policy, const std::string& path) {
-  if (!fs::path(path).is_absolute()) return Outcome::failure("Failed to read file: path is not absolute: " + path);
+std::optional<std::string> read_text(const AccessPolicy& policy, const std::string& path, std::string& failure) {
+  const auto fail = [&](std::string text) -> std::optional<std::string> {
+    failure = std::move(text);
+    return std::nullopt;
+  };
+  if (!fs::path(path).is_absolute()) return fail("Failed to read file: path is not absolute: " + path);
   std::error_code error;
   const fs::path real = fs::canonical(path, error);
-  if (error) return Outcome::failure("Failed to read file " + path + ": " + error.message());
-  if (!is_allowed(policy, real)) return denied(path);
-  if (!fs::is_regular_file(real, error))
-    return Outcome::failure("Failed to read file " + path + ": not a regular file");
+  if (error) return fail("Failed to read file " + path + ": " + error.message());
+  if (!is_allowed(policy, real)) return fail(denied(path).error());
+  if (!fs::is_regular_file(real, error)) return fail("Failed to read file " + path + ": not a regular file");
   std::string detail;
   auto contents = read_whole_file(real, detail);
-  if (!contents) return Outcome::failure("Failed to read file " + path + ": " + detail);
+  if (!contents) return fail("Failed to read file " + path + ": " + detail);
   if (!g_utf8_validate(contents->data(), static_cast<gssize>(contents->size()), nullptr)) {
-    return Outcome::failure("Failed to read file " + path + ": the file is not valid UTF-8 text");
+    return fail("Failed to read file " + path + ": the file is not valid UTF-8 text");
   }
+  return contents;
+}
+
+Outcome read_text_file(const AccessPolicy& policy, const std::string& path) {
+  std::string failure;
+  auto contents = read_text(policy, path, failure);
+  if (!contents) return Outcome::failure(std::move(failure));
   return Outcome::success(std::move(*contents));
 }
 
-Outcome write_text_file(const AccessPolicy& policy, const std::string& path, const std::string& contents) {
+Outcome write_text_file(const AccessPolicy& policy, const std::string& path, std::string_view contents) {
   const fs::path requested(path);
   if (!requested.is_absolute()) return Outcome::failure("Failed to write file: path is not absolute: " + path);
   const fs::path name = requested.filename();

@@ -5,7 +5,9 @@
 #include "commands/outcome.hpp"
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillora::file_access {
@@ -21,8 +23,11 @@ struct AccessPolicy {
 
 // Success value: the file's text. Links and ".." are resolved before the policy is checked.
 [[nodiscard]] Outcome read_text_file(const AccessPolicy& policy, const std::string& path);
+// The same as a plain text, or nothing and `error` set to the failure's text.
+[[nodiscard]] std::optional<std::string> read_text(const AccessPolicy& policy, const std::string& path,
+                                                   std::string& error);
 // Success value: null. The file is replaced atomically.
-[[nodiscard]] Outcome write_text_file(const AccessPolicy& policy, const std::string& path, const std::string& contents);
+[[nodiscard]] Outcome write_text_file(const AccessPolicy& policy, const std::string& path, std::string_view contents);
 
 // True when `path` (already canonical) lies in or at one of the allowed roots.
 [[nodiscard]] bool is_allowed(const AccessPolicy& policy, const fs::path& path);

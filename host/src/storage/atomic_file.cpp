@@ -9,8 +9,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace quillora {
@@ -131,18 +129,28 @@ std::optional<std::string> write_file_atomically(const std::filesystem::path& ta
 }
 
 std::optional<std::string> read_whole_file(const std::filesystem::path& path, std::string& error) {
-  std::ifstream stream(path, std::ios::binary);
-  if (!stream) {
+  // One allocation of the file's size and plain reads: project files can be tens of megabytes.
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat info {};
+  if (!file.ok() || ::fstat(file.get(), &info) != 0) {
     error = errno_text();
     return std::nullopt;
   }
-  std::ostringstream contents;
-  contents << stream.rdbuf();
-  if (stream.bad()) {
-    error = "read failed";
-    return std::nullopt;
+  std::string contents(static_cast<std::size_t>(info.st_size), '\0');
+  std::size_t filled = 0;
+  while (true) {
+    if (filled == contents.size()) contents.resize(contents.size() + 64 * 1024);  // the file grew
+    const ssize_t count = ::read(file.get(), contents.data() + filled, contents.size() - filled);
+    if (count == 0) break;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      error = errno_text();
+      return std::nullopt;
+    }
+    filled += static_cast<std::size_t>(count);
   }
-  return contents.str();
+  contents.resize(filled);
+  return contents;
 }
 
 }  // namespace quillora

@@ -2,9 +2,10 @@
 // host's autosave storage, so work survives a crash. Recovery reads it back at the next
 // start (recovery.ts).
 
-import { buildAutosaveSnapshot, hasAutosaveContent } from "./document/autosaveSnapshot";
+import { hasAutosaveContent } from "./document/autosaveSnapshot";
+import { AUTOSAVE_FIELDS } from "./document/fields";
+import type { DocumentFiles } from "./documentFiles/documentFiles";
 import type { EditorStore } from "./editorStore";
-import type { HostBridge } from "./hostBridge";
 
 export { buildAutosaveSnapshot, hasAutosaveContent } from "./document/autosaveSnapshot";
 
@@ -12,40 +13,60 @@ export const AUTOSAVE_INTERVAL_MS = 60_000;
 
 export interface AutosaveDeps {
   editor: EditorStore;
-  bridge: HostBridge;
+  /** Builds the snapshot's text and hands it to the host, off the window's thread. */
+  files: DocumentFiles;
   now?: () => Date;
   /** Where a failed write is reported; the user is not told. */
   reportError(error: unknown): void;
   intervalMs?: number;
 }
 
-/** Writes one snapshot now, unless the document is empty. */
-export async function writeAutosaveNow({ editor, bridge, now = () => new Date() }: AutosaveDeps) {
-  const state = editor.getState();
-  if (!state.videoPath || !hasAutosaveContent(state)) return;
-  await bridge.writeAutosave(JSON.stringify(buildAutosaveSnapshot(state, now())));
-}
-
 /**
  * Runs the autosave timer while media is open: it restarts whenever the media path
- * changes (first firing one interval after opening) and stops while none is open.
- * Returns the function that stops it for good.
+ * changes (first firing one interval after opening) and stops while none is open. A
+ * firing writes a snapshot only when an autosaved field changed since the last snapshot
+ * written (and none is being written), so an idle document costs nothing. Returns the
+ * function that stops it for good.
  */
-export function startAutosave(deps: AutosaveDeps): () => void {
-  const interval = deps.intervalMs ?? AUTOSAVE_INTERVAL_MS;
+export function startAutosave({
+  editor,
+  files,
+  now = () => new Date(),
+  reportError,
+  intervalMs = AUTOSAVE_INTERVAL_MS,
+}: AutosaveDeps): () => void {
   let timer: ReturnType<typeof setInterval> | null = null;
+  /** Counts the changes of the autosaved fields; compared instead of the snapshot's text. */
+  let version = 0;
+  let writtenVersion = -1;
+  let writing = false;
+
+  const writeIfChanged = async () => {
+    const state = editor.getState();
+    if (!state.videoPath || !hasAutosaveContent(state)) return;
+    if (writing || version === writtenVersion) return;
+    const snapshotVersion = version;
+    writing = true;
+    try {
+      await files.writeAutosave(state, now());
+      writtenVersion = snapshotVersion;
+    } finally {
+      writing = false;
+    }
+  };
 
   const restart = (videoPath: string | null) => {
     if (timer !== null) clearInterval(timer);
     timer = null;
     if (!videoPath) return;
     timer = setInterval(() => {
-      writeAutosaveNow(deps).catch(deps.reportError);
-    }, interval);
+      writeIfChanged().catch(reportError);
+    }, intervalMs);
   };
 
-  restart(deps.editor.getState().videoPath);
-  const unsubscribe = deps.editor.subscribe((state, previous) => {
+  restart(editor.getState().videoPath);
+  const unsubscribe = editor.subscribe((state, previous) => {
+    if (AUTOSAVE_FIELDS.some((field) => state[field] !== previous[field])) version++;
     if (state.videoPath !== previous.videoPath) restart(state.videoPath);
   });
   return () => {

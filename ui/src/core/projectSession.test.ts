@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { createFakeHostBridge } from "../shell/testing/fakeHostBridge";
+import { documentFilesThrough } from "./documentFiles/inThread";
 import { storeWithMedia } from "../test/editorFixture";
 import { createProjectSession } from "./projectSession";
 import { createMemorySettings } from "./store/settingsStore";
@@ -9,7 +10,12 @@ function setup() {
   const editor = storeWithMedia();
   const bridge = createFakeHostBridge();
   const messages: string[] = [];
-  const session = createProjectSession({ editor, bridge, showMessage: (text) => messages.push(text) });
+  const session = createProjectSession({
+    editor,
+    bridge,
+    files: documentFilesThrough(bridge),
+    showMessage: (text) => messages.push(text),
+  });
   return { editor, bridge, messages, session };
 }
 
@@ -27,7 +33,7 @@ describe("saving a project", () => {
     expect(bridge.files.get(written)).toContain('\n  "version": 1');
     expect(editor.getState().projectFilePath).toBe(written);
     expect(session.state.getState().projectName).toBe(name);
-    expect(session.hasUnsavedChanges()).toBe(false);
+    expect(await session.hasUnsavedChanges()).toBe(false);
   });
 
   it("writes to the project's own path without asking once it has one", async () => {
@@ -40,6 +46,7 @@ describe("saving a project", () => {
 
   it("reports a failed write and keeps the path, name and baseline", async () => {
     const { editor, bridge, messages, session } = setup();
+    bridge.files.set("/x/talk.qprj", "the previous project");
     bridge.writeError = new Error("Failed to write file: disk full");
     bridge.dialogAnswers.push("/x/talk");
     const consoleError = vi.spyOn(console, "error").mockImplementation(() => {});
@@ -48,6 +55,7 @@ describe("saving a project", () => {
     expect(messages).toEqual(["Failed to save project: Failed to write file: disk full"]);
     expect(editor.getState().projectFilePath).toBeNull();
     expect(session.state.getState()).toMatchObject({ projectName: null, savedBaseline: null });
+    expect(bridge.files.get("/x/talk.qprj")).toBe("the previous project");
     consoleError.mockRestore();
   });
 
@@ -76,21 +84,39 @@ describe("the saved baseline", () => {
       duckingAttackMs: 10,
       duckingReleaseMs: 200,
     });
-    expect(session.hasUnsavedChanges()).toBe(false);
+    expect(await session.hasUnsavedChanges()).toBe(false);
     state.addMuteRange(1, 2);
-    expect(session.hasUnsavedChanges()).toBe(true);
+    expect(await session.hasUnsavedChanges()).toBe(true);
   });
 
-  it("counts a document without a baseline as unsaved, and no media as nothing to save", () => {
+  it("compares what the document says, not how it was reached", async () => {
+    const { editor, bridge, session } = setup();
+    bridge.dialogAnswers.push("/x/talk");
+    await session.save();
+    editor.getState().updateWordText(1, "Bee");
+    expect(await session.hasUnsavedChanges()).toBe(true);
+    editor.getState().undo();
+    expect(await session.hasUnsavedChanges()).toBe(false);
+    // A cut made and removed again: a new, equally empty list.
+    const saved = editor.getState().cutRanges;
+    editor.getState().addCutRange(1, 2);
+    editor.getState().removeCutRange(editor.getState().cutRanges[0].id);
+    expect(editor.getState().cutRanges).not.toBe(saved);
+    expect(await session.hasUnsavedChanges()).toBe(false);
+  });
+
+  it("counts a document without a baseline as unsaved, and no media as nothing to save", async () => {
     const { session } = setup();
-    expect(session.hasUnsavedChanges()).toBe(true);
+    expect(await session.hasUnsavedChanges()).toBe(true);
     const empty = createEditorStore({ settings: createMemorySettings() });
+    const bridge = createFakeHostBridge();
     const emptySession = createProjectSession({
       editor: empty,
-      bridge: createFakeHostBridge(),
+      bridge,
+      files: documentFilesThrough(bridge),
       showMessage: () => {},
     });
-    expect(emptySession.hasUnsavedChanges()).toBe(false);
+    expect(await emptySession.hasUnsavedChanges()).toBe(false);
   });
 });
 
@@ -117,7 +143,7 @@ describe("loading a project", () => {
     expect(loaded.timelineMarkers).toEqual(saved.timelineMarkers);
     expect(loaded.projectFilePath).toBe("/x/one.qprj");
     expect(other.session.state.getState().projectName).toBe("one");
-    expect(other.session.hasUnsavedChanges()).toBe(false);
+    expect(await other.session.hasUnsavedChanges()).toBe(false);
   });
 
   it("tells how many invalid zones were dropped, and the result counts as unsaved", async () => {
@@ -142,7 +168,7 @@ describe("loading a project", () => {
       expect(messages).toEqual(["2 invalid zones were removed from the loaded project."]),
     );
     expect(editor.getState().cutRanges.map((cut) => cut.id)).toEqual(["cut_3", "old_1"]);
-    expect(session.hasUnsavedChanges()).toBe(true);
+    expect(await session.hasUnsavedChanges()).toBe(true);
   });
 
   it("takes back the loaded document with its path in one undo step, so Save rewrites the earlier file", async () => {
@@ -212,7 +238,7 @@ describe("the keyboard save", () => {
     });
     expect(editor.getState().projectFilePath).toBe("/media/talk.qprj");
     expect(session.state.getState().projectName).toBe("talk");
-    expect(session.hasUnsavedChanges()).toBe(false);
+    expect(await session.hasUnsavedChanges()).toBe(false);
   });
 
   it("does nothing without words, and fails quietly", async () => {
@@ -283,9 +309,9 @@ describe("undo and the project file", () => {
     expect(editor.getState().cutRanges).toEqual([]);
     expect(editor.getState().projectFilePath).toBe("/x/talk.qprj");
     expect(session.state.getState().projectName).toBe("talk");
-    expect(session.hasUnsavedChanges()).toBe(true);
+    expect(await session.hasUnsavedChanges()).toBe(true);
     editor.getState().redo();
-    expect(session.hasUnsavedChanges()).toBe(false);
+    expect(await session.hasUnsavedChanges()).toBe(false);
   });
 
   const otherWords = [{ word: "Other", start: 0, end: 0.5, confidence: 0.9 }];
@@ -319,17 +345,17 @@ describe("undo and the project file", () => {
       await session.save();
       await replace(harness);
       await vi.waitFor(() => expect(editor.getState().videoPath).toBe("/media/other.mp4"));
-      const headerAndState = () => ({
+      const headerAndState = async () => ({
         projectName: session.state.getState().projectName,
-        unsaved: session.hasUnsavedChanges(),
+        unsaved: await session.hasUnsavedChanges(),
       });
-      expect(headerAndState()).toEqual(after);
+      expect(await headerAndState()).toEqual(after);
 
       editor.getState().undo();
       expect(editor.getState().projectFilePath).toBe("/x/first.qprj");
-      expect(headerAndState()).toEqual({ projectName: "first", unsaved: false });
+      expect(await headerAndState()).toEqual({ projectName: "first", unsaved: false });
       editor.getState().redo();
-      expect(headerAndState()).toEqual(after);
+      expect(await headerAndState()).toEqual(after);
     },
   );
 

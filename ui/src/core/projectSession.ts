@@ -1,13 +1,17 @@
 // The project around the open document: its file, its name, the saved baseline that
 // tells whether there is unsaved work, and the flows that save and load it. The
-// unsaved-changes guard protects the document before an action replaces it.
+// unsaved-changes guard protects the document before an action replaces it. The files'
+// texts are built, parsed and compared by the document worker (documentFiles/), so a
+// long transcript never holds up the window.
 //
 // The name and the baseline follow the store's project path wherever it comes from, undo
-// and redo included: the session remembers the text last written to or read from each
-// file, so a document that undo brings back is compared with what its own file holds.
+// and redo included: the session remembers the text (its fingerprint) last written to or
+// read from each file, so a document that undo brings back is compared with what its own
+// file holds.
 
 import { createStore, type StoreApi } from "zustand/vanilla";
-import { documentTextOf, documentTextOfFile } from "./document/documentText";
+import { UNSAVED_WORK_FIELDS, type EditorDocument } from "./document/fields";
+import type { DocumentFiles, DocumentSource } from "./documentFiles/documentFiles";
 import { reportFailure } from "./failureReport";
 import type { EditorStore } from "./editorStore";
 import { projectFilters, type HostBridge } from "./hostBridge";
@@ -16,7 +20,7 @@ import { projectNameFromPath, proposedProjectPath, withProjectExtension } from "
 export interface ProjectSessionState {
   /** Shown in the transcript pane's header; null while the document has no project file. */
   projectName: string | null;
-  /** The document text at the last save or load, or null. */
+  /** The fingerprint of the document text at the last save or load, or null. */
   savedBaseline: string | null;
   /** The unsaved-changes dialog is open and holds an action. */
   guardOpen: boolean;
@@ -25,15 +29,19 @@ export interface ProjectSessionState {
 export interface ProjectSessionDeps {
   editor: EditorStore;
   bridge: HostBridge;
+  files: DocumentFiles;
   /** Shows a modal message box. */
   showMessage(text: string): void;
   /** Called once a loaded project has replaced the document. */
   onDocumentReplaced?(): void;
+  /** The time written into saved projects. */
+  now?: () => Date;
 }
 
 export interface ProjectSession {
   readonly state: StoreApi<ProjectSessionState>;
-  hasUnsavedChanges(): boolean;
+  /** Whether the document's unsaved-work text differs from the saved baseline. */
+  hasUnsavedChanges(): Promise<boolean>;
   /** Writes to the project's file, or asks for one. Resolves whether the project was saved. */
   save(): Promise<boolean>;
   saveAs(): Promise<boolean>;
@@ -41,7 +49,7 @@ export interface ProjectSession {
   loadProjectFromDialog(): Promise<void>;
   /** The keyboard's save: quiet, and only when there is a transcript. */
   keyboardSave(): Promise<void>;
-  /** Runs the action now, or after the user has answered the unsaved-changes dialog. */
+  /** Runs the action once nothing is unsaved, or after the user has answered the unsaved-changes dialog. */
   guard(action: () => void | Promise<void>): void;
   guardCancel(): void;
   guardDontSave(): void;
@@ -56,13 +64,19 @@ export interface ProjectSession {
 export const LOAD_DROPPED_ZONES_MESSAGE = (count: number) =>
   `${count} invalid zones were removed from the loaded project.`;
 
-const projectJson = (document: unknown) => JSON.stringify(document, null, 2);
+type UnsavedWork = Pick<EditorDocument, (typeof UNSAVED_WORK_FIELDS)[number]>;
+
+/** Whether the document holds the very values of `known` in every unsaved-work field. */
+const holdsSameWork = (document: EditorDocument, known: UnsavedWork | null) =>
+  known !== null && UNSAVED_WORK_FIELDS.every((field) => document[field] === known[field]);
 
 export function createProjectSession({
   editor,
   bridge,
+  files,
   showMessage,
   onDocumentReplaced,
+  now = () => new Date(),
 }: ProjectSessionDeps): ProjectSession {
   const state = createStore<ProjectSessionState>()(() => ({
     projectName: null,
@@ -71,39 +85,69 @@ export function createProjectSession({
   }));
   let pendingAction: (() => void | Promise<void>) | null = null;
   let guardSaving = false;
-  /** The document text each project file holds, as far as this window wrote or read it. */
-  const fileTexts = new Map<string, string | null>();
 
-  const followProjectFile = (path: string | null) =>
+  /**
+   * What this window last wrote to or read from each project file: the fingerprint of its
+   * document text, and the values of the unsaved-work fields known to have that text
+   * (while the document still holds them, nothing is unsaved and the worker is not asked).
+   */
+  const fileBaselines = new Map<string, { fingerprint: string | null; work: UnsavedWork | null }>();
+  /** The known values of the open project file's baseline. */
+  let savedWork: UnsavedWork | null = null;
+
+  const followProjectFile = (path: string | null) => {
+    const baseline = path === null ? undefined : fileBaselines.get(path);
+    savedWork = baseline?.work ?? null;
     state.setState({
       projectName: path === null ? null : projectNameFromPath(path),
-      savedBaseline: path === null ? null : (fileTexts.get(path) ?? null),
+      savedBaseline: baseline?.fingerprint ?? null,
     });
+  };
   editor.subscribe((current, previous) => {
     if (current.projectFilePath !== previous.projectFilePath) followProjectFile(current.projectFilePath);
   });
 
-  const currentText = () => documentTextOf(editor.getState());
+  /** The answer when it is known without comparing texts; null when the worker must compare. */
+  const knownUnsavedChanges = (document: EditorDocument): boolean | null => {
+    if (!document.videoPath) return false;
+    if (state.getState().savedBaseline === null) return true;
+    if (holdsSameWork(document, savedWork)) return false;
+    return null;
+  };
 
-  const hasUnsavedChanges = () => {
-    const text = currentText();
-    return text !== null && text !== state.getState().savedBaseline;
+  const hasUnsavedChanges = async () => {
+    const document = editor.getState();
+    const known = knownUnsavedChanges(document);
+    if (known !== null) return known;
+    const baseline = state.getState().savedBaseline;
+    if ((await files.unsavedWork(document)) !== baseline) return true;
+    const path = document.projectFilePath;
+    const file = path === null ? undefined : fileBaselines.get(path);
+    if (file && file.fingerprint === baseline && editor.getState().projectFilePath === path) {
+      file.work = document;
+      savedWork = document;
+    }
+    return false;
   };
 
   // The actions report their own failures; anything they miss reaches the window's
   // capture of unhandled errors, which logs it to the host.
   const runAction = (action: () => void | Promise<void>) => void action();
 
-  /** Writes the project to the path; on failure the path, name and baseline stay as they were. */
+  /** Writes the document to the path (".qprj" added); on failure the path, name and baseline stay as they were. */
+  const writeProject = async (path: string, document: DocumentSource) => {
+    if (!document.videoPath) throw new Error("No video loaded");
+    const finalPath = withProjectExtension(path);
+    const baseline = await files.writeProject(finalPath, document, now());
+    fileBaselines.set(finalPath, { fingerprint: baseline, work: document });
+    editor.getState().setProjectFilePath(finalPath);
+    // What was just written is the saved state, and the header names it.
+    followProjectFile(finalPath);
+  };
+
   const writeTo = async (path: string): Promise<boolean> => {
     try {
-      const baseline = currentText();
-      const document = editor.getState().saveProject();
-      const finalPath = withProjectExtension(path);
-      await bridge.writeFile(finalPath, projectJson(document));
-      fileTexts.set(finalPath, baseline);
-      editor.getState().setProjectFilePath(finalPath);
-      followProjectFile(finalPath);
+      await writeProject(path, editor.getState());
       return true;
     } catch (error) {
       reportFailure(showMessage, "Failed to save project", error);
@@ -130,15 +174,23 @@ export function createProjectSession({
 
   const loadFromPath = async (path: string) => {
     try {
-      const parsed: unknown = JSON.parse(await bridge.readFile(path));
-      // The document and its path change together: one undo step takes back both, so a
-      // Save after that undo cannot write the earlier document into this project's file.
-      // A file that cannot make a document throws here and changes nothing.
-      const dropped = editor.getState().loadProject(parsed, { projectFilePath: path });
-      fileTexts.set(path, documentTextOfFile(parsed));
+      const read = await files.readProject(path);
+      let dropped: number | null = null;
+      try {
+        // The document and its path change together: one undo step takes back both, so a
+        // Save after that undo cannot write the earlier document into this project's file.
+        // A file that cannot make a document throws here and changes nothing.
+        dropped = editor.getState().loadProject(read.file, { projectFilePath: path });
+      } finally {
+        void files.loaded(read, dropped === null ? null : editor.getState());
+      }
+      // The file's text as read is the baseline, so a file that lost zones counts as changed.
+      fileBaselines.set(path, { fingerprint: read.unsavedWork, work: null });
+      followProjectFile(path);
       onDocumentReplaced?.();
       if (dropped > 0) showMessage(LOAD_DROPPED_ZONES_MESSAGE(dropped));
-      followProjectFile(path);
+      // Compared now, in the worker, so the next action's guard knows at once.
+      hasUnsavedChanges().catch(() => undefined);
     } catch (error) {
       reportFailure(showMessage, "Failed to load project", error);
     }
@@ -158,37 +210,46 @@ export function createProjectSession({
   };
 
   const keyboardSave = async () => {
-    const editorState = editor.getState();
-    if (!editorState.videoPath || editorState.words.length === 0) return;
+    const document = editor.getState();
+    if (!document.videoPath || document.words.length === 0) return;
     try {
-      const baseline = currentText();
-      const document = editorState.saveProject();
-      let path = editorState.projectFilePath;
+      let path = document.projectFilePath;
       if (!path) {
         path = await bridge.saveFile({
-          defaultPath: proposedProjectPath(editorState.videoPath),
+          defaultPath: proposedProjectPath(document.videoPath),
           filters: projectFilters,
         });
         if (path === null) return;
       }
-      const finalPath = withProjectExtension(path);
-      await bridge.writeFile(finalPath, projectJson(document));
-      fileTexts.set(finalPath, baseline);
-      editor.getState().setProjectFilePath(finalPath);
-      // Like Save: what was just written is the saved state, and the header names it.
-      followProjectFile(finalPath);
+      // The document as it was when the key was pressed, like the dialog's answer's.
+      await writeProject(path, document);
     } catch (error) {
       console.error("Failed to save project:", error);
     }
   };
 
   function guard(action: () => void | Promise<void>) {
-    if (!hasUnsavedChanges()) {
-      runAction(action);
+    const decide = (unsaved: boolean) => {
+      if (!unsaved) {
+        runAction(action);
+        return;
+      }
+      pendingAction = action;
+      state.setState({ guardOpen: true });
+    };
+    // Usually known at once; otherwise the worker compares the texts.
+    const known = knownUnsavedChanges(editor.getState());
+    if (known !== null) {
+      decide(known);
       return;
     }
-    pendingAction = action;
-    state.setState({ guardOpen: true });
+    hasUnsavedChanges()
+      .catch((error: unknown) => {
+        // When the comparison itself fails, the user decides.
+        console.error("Failed to compare the document with the saved project:", error);
+        return true;
+      })
+      .then(decide);
   }
 
   const closeGuard = () => {
@@ -222,6 +283,9 @@ export function createProjectSession({
       const action = closeGuard();
       if (action) runAction(action);
     },
-    forgetProject: () => state.setState({ projectName: null, savedBaseline: null }),
+    forgetProject: () => {
+      savedWork = null;
+      state.setState({ projectName: null, savedBaseline: null });
+    },
   };
 }

@@ -1,11 +1,19 @@
 import { describe, expect, it, vi } from "vitest";
 import { createFakeHostBridge } from "../shell/testing/fakeHostBridge";
+import { documentFilesThrough } from "./documentFiles/inThread";
 import { createEditorStore } from "./editorStore";
-import { parseRecoveryOffer, recoverSnapshot, recoveryPromptText } from "./recovery";
+import { readRecoveryOffer, recoverSnapshot, recoveryPromptText } from "./recovery";
 import { createMemorySettings } from "./store/settingsStore";
 
 const NOW = new Date("2024-05-01T10:00:00.000Z");
 const secondsAgo = (seconds: number) => NOW.getTime() - seconds * 1000;
+
+/** The offer made from an autosave holding `text` (null: there is none). */
+function offerOf(text: string | null) {
+  const bridge = createFakeHostBridge();
+  bridge.autosave = text;
+  return readRecoveryOffer(documentFilesThrough(bridge), NOW);
+}
 
 describe("the recovery offer", () => {
   it.each([
@@ -13,17 +21,17 @@ describe("the recovery offer", () => {
     [60, "Quillora recovered a project from 1 minute ago."],
     [20, "Quillora recovered a project from 0 minutes ago."],
     [3600, "Quillora recovered a project from 60 minutes ago."],
-  ])("announces a snapshot saved %i s ago as: %s", (seconds, text) => {
-    const offer = parseRecoveryOffer(JSON.stringify({ savedAt: secondsAgo(seconds) }), NOW);
+  ])("announces a snapshot saved %i s ago as: %s", async (seconds, text) => {
+    const offer = await offerOf(JSON.stringify({ savedAt: secondsAgo(seconds) }));
     expect(recoveryPromptText(offer!.ageMinutes)).toBe(text);
   });
 
-  it("calls a snapshot without a save time 0 minutes old", () => {
-    expect(parseRecoveryOffer(JSON.stringify({ videoPath: "/a.mp4" }), NOW)?.ageMinutes).toBe(0);
+  it("calls a snapshot without a save time 0 minutes old", async () => {
+    expect((await offerOf(JSON.stringify({ videoPath: "/a.mp4" })))?.ageMinutes).toBe(0);
   });
 
-  it.each([[null], [""], ["{ broken"], ["[1, 2]"], ["42"]])("offers nothing for %j", (text) => {
-    expect(parseRecoveryOffer(text, NOW)).toBeNull();
+  it.each([[null], [""], ["{ broken"], ["[1, 2]"], ["42"]])("offers nothing for %j", async (text) => {
+    expect(await offerOf(text)).toBeNull();
   });
 });
 
@@ -62,9 +70,10 @@ describe("recovering a snapshot", () => {
     const editor = createEditorStore({ settings: createMemorySettings() });
     const bridge = createFakeHostBridge();
     bridge.autosave = JSON.stringify(snapshot);
+    const files = documentFilesThrough(bridge);
     const messages: string[] = [];
-    const offer = parseRecoveryOffer(bridge.autosave, NOW)!;
-    await recoverSnapshot({ editor, bridge, showMessage: (text) => messages.push(text) }, offer);
+    const offer = (await readRecoveryOffer(files, NOW))!;
+    await recoverSnapshot({ editor, bridge, files, showMessage: (text) => messages.push(text) }, offer);
 
     const state = editor.getState();
     expect(state.videoPath).toBe("/media/talk.mp4");
@@ -83,7 +92,7 @@ describe("recovering a snapshot", () => {
     const messages: string[] = [];
     const consoleError = vi.spyOn(console, "error").mockImplementation(() => {});
     await recoverSnapshot(
-      { editor, bridge, showMessage: (text) => messages.push(text) },
+      { editor, bridge, files: documentFilesThrough(bridge), showMessage: (text) => messages.push(text) },
       { snapshot: { savedAt: 1 }, ageMinutes: 0 },
     );
     expect(messages[0]).toMatch(/^Failed to recover project: /);

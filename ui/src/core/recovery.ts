@@ -1,6 +1,7 @@
 // Crash recovery: at start the host's autosave, if there is one, is offered back to the
 // user, who either recovers it or dismisses it; both delete it.
 
+import type { DocumentFiles, LoadedFile } from "./documentFiles/documentFiles";
 import type { EditorStore } from "./editorStore";
 import { reportFailure } from "./failureReport";
 import type { HostBridge } from "./hostBridge";
@@ -11,6 +12,8 @@ export type AutosaveSnapshotRecord = Record<string, unknown>;
 export interface RecoveryOffer {
   snapshot: AutosaveSnapshotRecord;
   ageMinutes: number;
+  /** The snapshot as the document worker read it (absent when made some other way). */
+  read?: LoadedFile;
 }
 
 const isRecord = (value: unknown): value is AutosaveSnapshotRecord =>
@@ -27,26 +30,33 @@ export function recoveryPromptText(ageMinutes: number): string {
   return `Quillora recovered a project from ${ageMinutes} minute${ageMinutes === 1 ? "" : "s"} ago.`;
 }
 
-/** The autosave as an offer, or null when there is none or it is not a JSON object. */
-export function parseRecoveryOffer(text: string | null | undefined, now: Date): RecoveryOffer | null {
-  if (typeof text !== "string" || text === "") return null;
-  let snapshot: unknown;
-  try {
-    snapshot = JSON.parse(text);
-  } catch {
-    return null;
-  }
+/** The parsed autosave as an offer, or null when it is not a JSON object. */
+export function recoveryOfferOf(snapshot: unknown, now: Date): RecoveryOffer | null {
   if (!isRecord(snapshot)) return null;
   return { snapshot, ageMinutes: snapshotAgeMinutes(snapshot, now) };
 }
 
-export async function readRecoveryOffer(bridge: HostBridge, now: Date): Promise<RecoveryOffer | null> {
-  return parseRecoveryOffer(await bridge.readAutosave(), now);
+/** The autosave as an offer, or null when there is none or it is not a JSON object. */
+export async function readRecoveryOffer(files: DocumentFiles, now: Date): Promise<RecoveryOffer | null> {
+  const read = await files.readAutosave();
+  if (!read) return null;
+  const offer = recoveryOfferOf(read.file, now);
+  if (!offer) {
+    await files.loaded(read, null);
+    return null;
+  }
+  return { ...offer, read };
+}
+
+/** The offer was declined: the worker need not keep the snapshot it read. */
+export async function declineOffer(files: DocumentFiles, offer: RecoveryOffer) {
+  if (offer.read) await files.loaded(offer.read, null);
 }
 
 export interface RecoverDeps {
   editor: EditorStore;
   bridge: HostBridge;
+  files: DocumentFiles;
   showMessage(text: string): void;
 }
 
@@ -55,15 +65,20 @@ export interface RecoverDeps {
  * The recovered document has no project file and no saved baseline: it counts as unsaved.
  * A snapshot that cannot be loaded is kept in storage, so nothing is lost.
  */
-export async function recoverSnapshot({ editor, bridge, showMessage }: RecoverDeps, offer: RecoveryOffer) {
+export async function recoverSnapshot(
+  { editor, bridge, files, showMessage }: RecoverDeps,
+  offer: RecoveryOffer,
+) {
   const { snapshot } = offer;
   let dropped: number;
   try {
     dropped = editor.getState().loadProject(snapshot);
   } catch (error) {
+    void declineOffer(files, offer);
     reportFailure(showMessage, "Failed to recover project", error);
     return;
   }
+  if (offer.read) void files.loaded(offer.read, editor.getState());
   if (dropped > 0) showMessage(LOAD_DROPPED_ZONES_MESSAGE(dropped));
   if (snapshot.markInTime !== undefined && snapshot.markInTime !== null) {
     editor.getState().setMarkInTime(snapshot.markInTime as number);

@@ -235,7 +235,7 @@ describe("the recovery prompt", () => {
     await waitFor(() => expect(bridge.autosave).toBeNull());
     expect(services.editor.getState()).toMatchObject({ videoPath: "/media/talk.mp4", markOutTime: 0.5 });
     expect(services.shell.getState().chosenModel).toBe("tiny");
-    expect(services.session.hasUnsavedChanges()).toBe(true);
+    expect(await services.session.hasUnsavedChanges()).toBe(true);
     expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
   });
 

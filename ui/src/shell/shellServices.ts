@@ -6,11 +6,13 @@
 import { createActionRegistry, type ActionRegistry } from "../actions/registry";
 import { ACTION_TABLE } from "../actions/table";
 import { createAiSettingsStore, type AiSettingsStore } from "../ai/aiSettingsStore";
+import type { DocumentFiles } from "../core/documentFiles/documentFiles";
+import { documentFilesThrough } from "../core/documentFiles/inThread";
 import { createEditorStore, type EditorStore } from "../core/editorStore";
 import { reportFailure } from "../core/failureReport";
 import type { HostBridge } from "../core/hostBridge";
 import { createProjectSession, type ProjectSession } from "../core/projectSession";
-import { recoverSnapshot } from "../core/recovery";
+import { declineOffer, recoverSnapshot } from "../core/recovery";
 import { withServiceSecret } from "../core/serviceAccess";
 import {
   createMemorySettings,
@@ -64,6 +66,8 @@ export interface ShellServices {
   /** The side panels by name. */
   panels: PanelRegistry;
   bridge: HostBridge;
+  /** Project files and the autosave, built and read by the document worker. */
+  files: DocumentFiles;
   /** The web view's persistent settings; views showing a preference redraw on its changes. */
   settings: WatchedSettings;
   /** The language-model provider settings and the AI panel's results. */
@@ -84,6 +88,11 @@ export interface ShellServices {
 
 export interface ShellServiceOptions {
   bridge: HostBridge;
+  /**
+   * The window passes the document worker's; by default (tests) its logic runs in this
+   * thread and reaches the host through the bridge.
+   */
+  files?: DocumentFiles;
   /** A store made by the caller (tests); by default a new one with the settings below. */
   editor?: EditorStore;
   settings?: SettingsStore;
@@ -110,6 +119,7 @@ export function createShellServices(options: ShellServiceOptions): ShellServices
   const now = options.now ?? (() => new Date());
   const editor = options.editor ?? createEditorStore({ settings, now });
   const { bridge } = options;
+  const files = options.files ?? documentFilesThrough(bridge);
   const shell = createShellStore();
   // Every request to the processing service goes through it: it adds the service's secret.
   const fetchImpl = withServiceSecret(options.fetch ?? ((input, init) => fetch(input, init)), () =>
@@ -128,6 +138,8 @@ export function createShellServices(options: ShellServiceOptions): ShellServices
   const session = createProjectSession({
     editor,
     bridge,
+    files,
+    now,
     showMessage,
     onDocumentReplaced: () => transcription.abandonRunning(),
   });
@@ -194,12 +206,14 @@ export function createShellServices(options: ShellServiceOptions): ShellServices
       if (!offer) return;
       shell.getState().setRecoveryOffer(null);
       transcription.abandonRunning();
-      await recoverSnapshot({ editor, bridge, showMessage }, offer);
+      await recoverSnapshot({ editor, bridge, files, showMessage }, offer);
     },
 
     dismissRecovery: async () => {
-      if (!shell.getState().recoveryOffer) return;
+      const offer = shell.getState().recoveryOffer;
+      if (!offer) return;
       shell.getState().setRecoveryOffer(null);
+      void declineOffer(files, offer);
       await bridge.deleteAutosave();
     },
   };
@@ -217,6 +231,7 @@ export function createShellServices(options: ShellServiceOptions): ShellServices
     find: createFindRequests(),
     panels: createPanelRegistry(options.panels),
     bridge,
+    files,
     settings,
     aiSettings,
     windowStorage: options.windowStorage ?? defaultWindowStorage(),

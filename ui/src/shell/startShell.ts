@@ -34,7 +34,7 @@ export function startShell(services: ShellServices, target: Window = window): ()
   let stopped = false;
   const stops: Array<() => void> = [];
 
-  readRecoveryOffer(bridge, services.now())
+  readRecoveryOffer(services.files, services.now())
     .then((offer) => {
       if (!stopped && offer) shell.getState().setRecoveryOffer(offer);
     })
@@ -92,7 +92,9 @@ export function startShell(services: ShellServices, target: Window = window): ()
       setDisconnected: (disconnected) => shell.getState().setDisconnected(disconnected),
     }),
   );
-  stops.push(startAutosave({ editor, bridge, now: services.now, reportError: services.reportError }));
+  stops.push(
+    startAutosave({ editor, files: services.files, now: services.now, reportError: services.reportError }),
+  );
 
   return () => {
     stopped = true;

@@ -1,0 +1,261 @@
+// Long documents in the real window, 50,000 words (a five-hour recording):
+//  - how long the page's thread is held up during Load Project, Save, the keyboard save
+//    and the autosave: the longest gap between its animation frames against the longest
+//    gap of the idle window in the same run, and the processor time the page's thread used
+//    meanwhile against its idle use (frame gaps on a busy machine also count the times the
+//    thread got no processor; its processor time does not);
+//  - Load Project time to the painted transcript against a 100-word project;
+//  - memory (PSS of the app and its WebKit processes): the empty editor, the loaded
+//    document when idle, and after saves and autosaves;
+//  - whether an autosave of an unchanged document is skipped.
+// Run inside scripts/with-test-env (and a private network namespace, for the processing
+// service): `node bench/documents/run.mjs`.
+import { existsSync, mkdirSync, statSync } from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { invoke, launchApp } from "../../e2e/lib/app.mjs";
+import { answerNextDialog, fileMenu } from "../../e2e/lib/editor.mjs";
+import { startProcessingService } from "../../e2e/lib/processingService.mjs";
+import { By, Key, until } from "../../e2e/lib/webdriver.mjs";
+import {
+  appMemoryMiB,
+  median,
+  ms,
+  sleep,
+  startFrameGaps,
+  stopFrameGaps,
+  timedLoad,
+} from "../lib/measures.mjs";
+import { makeClip, writeProject } from "../lib/projects.mjs";
+
+const LARGE_WORDS = 50000;
+const SMALL_WORDS = 100;
+const LOAD_ROUNDS = 3;
+const SAVE_ROUNDS = 3;
+const AUTOSAVE_ROUNDS = 2;
+/** Long enough for an idle window that matches an autosave's window below. */
+const IDLE_MS = 3000;
+/** Time for the page to settle (and collect garbage) before memory is read. */
+const SETTLE_MS = 8000;
+/** After the work is seen done, frames keep being recorded this long. */
+const TAIL_MS = 500;
+/**
+ * The autosave fires on its own timer: its window is this long before the snapshot was
+ * written (building and sending it) and TAIL_MS after.
+ */
+const AUTOSAVE_LEAD_MS = 2500;
+const AUTOSAVE_WAIT_MS = 75000;
+/**
+ * An hour of autosaves cannot wait for the timer: the keyboard save goes the same way (the
+ * document worker builds and writes the text, then is replaced once idle), so the memory
+ * is followed over this many edits each followed by a keyboard save, spaced like requests
+ * that come minutes apart (the worker is replaced in between).
+ */
+const SOAK_ROUNDS = 20;
+const SOAK_SPACING_MS = 3000;
+const TIMEOUT_MS = 60000;
+
+const mib = ({ pss, uss }) => `${pss.toFixed(0)}/${uss.toFixed(0)} MiB`;
+const ratio = (a, b) => `${(a.pss / b.pss).toFixed(2)}/${(a.uss / b.uss).toFixed(2)}`;
+const modified = (file) => (existsSync(file) ? statSync(file).mtimeMs : 0);
+
+async function waitForChange(file, before, timeout) {
+  const deadline = Date.now() + timeout;
+  while (Date.now() < deadline) {
+    if (modified(file) !== before) return true;
+    await sleep(20);
+  }
+  return false;
+}
+
+/** Records the page while `work` runs and until `file` has been rewritten. */
+async function measureWrite(app, file, work) {
+  const before = modified(file);
+  await startFrameGaps(app);
+  await work();
+  const written = await waitForChange(file, before, TIMEOUT_MS);
+  await sleep(TAIL_MS);
+  const run = await stopFrameGaps(app);
+  if (!written) throw new Error(`${file} was not written`);
+  return run;
+}
+
+/** Records the page until the autosave's timer has written a snapshot. */
+async function measureAutosave(app, file) {
+  const before = modified(file);
+  await startFrameGaps(app);
+  const written = await waitForChange(file, before, AUTOSAVE_WAIT_MS);
+  await sleep(TAIL_MS);
+  const at = modified(file);
+  const run = await stopFrameGaps(app, at - AUTOSAVE_LEAD_MS, at + TAIL_MS);
+  if (!written) throw new Error("no autosave was written");
+  return run;
+}
+
+async function measureIdle(app) {
+  await startFrameGaps(app);
+  await sleep(IDLE_MS);
+  return stopFrameGaps(app);
+}
+
+/** Cuts words 1 and 2 (selected with the pointer) so the document changes. */
+async function cutTwoWords(app) {
+  const box = (index) => app.driver.findElement(By.id(`word-${index}`));
+  await app.driver.wait(until.elementLocated(By.id("word-2")), TIMEOUT_MS);
+  await app.driver.wait(
+    () => app.run("return document.querySelector('.player video')?.readyState >= 1;"),
+    TIMEOUT_MS,
+    "the clip never loaded",
+  );
+  await app.driver
+    .actions()
+    .move({ origin: await box(1) })
+    .click()
+    .perform();
+  await app.driver
+    .actions()
+    .keyDown(Key.SHIFT)
+    .move({ origin: await box(2) })
+    .click()
+    .keyUp(Key.SHIFT)
+    .perform();
+  await app.driver.actions().sendKeys(Key.DELETE).perform();
+  await app.driver.wait(
+    () => app.run("return document.getElementById('word-1').classList.contains('word--zone-cut');"),
+    TIMEOUT_MS,
+    "the cut was not made",
+  );
+}
+
+/** Takes the cut back with Ctrl+Z. */
+async function undoCut(app) {
+  await app.driver.actions().keyDown(Key.CONTROL).sendKeys("z").keyUp(Key.CONTROL).perform();
+  await app.driver.wait(
+    () => app.run("return !document.getElementById('word-1').classList.contains('word--zone-cut');"),
+    TIMEOUT_MS,
+    "undo did not remove the cut",
+  );
+}
+
+function report(label, runs, idle) {
+  const longest = Math.max(...runs.map((run) => run.longest));
+  const busy = median(runs.map((run) => run.busyMs));
+  const span = median(runs.map((run) => run.spanMs));
+  const idleBusy = (idle.busyMs / idle.spanMs) * span;
+  console.log(
+    `  ${label}: longest frame gap ${ms(longest)} (idle ${ms(idle.longest)}, ratio ${(longest / idle.longest).toFixed(2)}); ` +
+      `page thread busy ${ms(busy)} of ${ms(span)} (idle ${ms(idleBusy)}) (medians of ${runs.length})`,
+  );
+}
+
+async function main() {
+  const folder = path.join(os.homedir(), "bench-documents");
+  mkdirSync(folder, { recursive: true });
+  const clip = makeClip(folder);
+  const projects = [];
+  for (let round = 0; round < LOAD_ROUNDS; round++) {
+    for (const [size, count] of [
+      ["small", SMALL_WORDS],
+      ["large", LARGE_WORDS],
+    ]) {
+      const firstWord = `${size}${round}`;
+      projects.push({ size, firstWord, file: writeProject(folder, firstWord, count, firstWord, clip) });
+    }
+  }
+  const savedFile = path.join(folder, "saved.qprj");
+  const autosaveFile = path.join(process.env.XDG_DATA_HOME, "com.quillora.app", "autosave.json");
+
+  const service = await startProcessingService();
+  let app;
+  try {
+    app = await launchApp();
+    await sleep(SETTLE_MS);
+    const emptyMemory = appMemoryMiB();
+
+    const loads = { small: [], large: [] };
+    const loadRuns = [];
+    let smallMemory = null;
+    for (const [index, project] of projects.entries()) {
+      if (project.size === "large") await startFrameGaps(app);
+      loads[project.size].push(await timedLoad(app, project.file, project.firstWord, index === 0));
+      if (project.size === "large") {
+        await sleep(TAIL_MS);
+        loadRuns.push(await stopFrameGaps(app));
+      } else if (index === 0) {
+        // The media's player and the page's first document, without the long transcript.
+        await sleep(SETTLE_MS);
+        smallMemory = appMemoryMiB();
+      }
+    }
+    await sleep(SETTLE_MS);
+    const loadedMemory = appMemoryMiB();
+    const idle = await measureIdle(app);
+
+    const saves = [];
+    await answerNextDialog(app, savedFile);
+    saves.push(await measureWrite(app, savedFile, () => fileMenu(app, "Save As")));
+    for (let round = 1; round < SAVE_ROUNDS; round++) {
+      saves.push(await measureWrite(app, savedFile, () => fileMenu(app, "Save")));
+    }
+    const keyboardSaves = [];
+    for (let round = 0; round < SAVE_ROUNDS; round++) {
+      keyboardSaves.push(
+        await measureWrite(app, savedFile, () =>
+          app.driver.actions().keyDown(Key.CONTROL).sendKeys("s").keyUp(Key.CONTROL).perform(),
+        ),
+      );
+    }
+    await sleep(SETTLE_MS);
+    const savedMemory = appMemoryMiB();
+
+    // The autosave fires once a minute, and writes only when the document changed.
+    const autosaves = [];
+    const autosaveMemory = [];
+    for (let round = 0; round < AUTOSAVE_ROUNDS; round++) {
+      await (round % 2 === 0 ? cutTwoWords(app) : undoCut(app));
+      autosaves.push(await measureAutosave(app, autosaveFile));
+      await sleep(SETTLE_MS);
+      autosaveMemory.push(appMemoryMiB());
+    }
+    const beforeSkip = modified(autosaveFile);
+    const rewritten = await waitForChange(autosaveFile, beforeSkip, AUTOSAVE_WAIT_MS);
+
+    const soakMemory = [];
+    for (let round = 1; round <= SOAK_ROUNDS; round++) {
+      await (round % 2 === 1 ? cutTwoWords(app) : undoCut(app));
+      const before = modified(savedFile);
+      await app.driver.actions().keyDown(Key.CONTROL).sendKeys("s").keyUp(Key.CONTROL).perform();
+      if (!(await waitForChange(savedFile, before, TIMEOUT_MS)))
+        throw new Error("the keyboard save wrote nothing");
+      await sleep(SOAK_SPACING_MS);
+      if (round % 5 === 0) soakMemory.push(appMemoryMiB());
+    }
+
+    const smallLoad = median(loads.small);
+    const largeLoad = median(loads.large);
+    console.log(`long documents, ${LARGE_WORDS.toLocaleString("en")} words`);
+    console.log(
+      `  Load Project to painted transcript: ${ms(largeLoad)}   ${SMALL_WORDS} words (baseline): ${ms(smallLoad)}   ratio ${(largeLoad / smallLoad).toFixed(2)}`,
+    );
+    report("Load Project", loadRuns, idle);
+    report("Save", saves, idle);
+    report("keyboard save", keyboardSaves, idle);
+    report("autosave", autosaves, idle);
+    console.log(
+      `  memory (PSS/USS): empty editor ${mib(emptyMemory)}   ${SMALL_WORDS} words loaded ${mib(smallMemory)}   ` +
+        `${LARGE_WORDS} words loaded, idle ${mib(loadedMemory)}   ratio to empty ${ratio(loadedMemory, emptyMemory)}, ` +
+        `to ${SMALL_WORDS} words ${ratio(loadedMemory, smallMemory)}`,
+    );
+    console.log(
+      `  memory after ${SAVE_ROUNDS * 2} saves: ${mib(savedMemory)}   after each autosave: ${autosaveMemory.map(mib).join(", ")}   ` +
+        `unchanged document autosaved again: ${rewritten ? "yes" : "no"}`,
+    );
+    console.log(`  memory over ${SOAK_ROUNDS} edits each saved, every 5: ${soakMemory.map(mib).join(", ")}`);
+    await invoke(app, "delete_autosave", {});
+  } finally {
+    await app?.quit();
+    await service.stop();
+  }
+}
+
+await main();

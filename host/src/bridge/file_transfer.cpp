@@ -1,0 +1,207 @@
+#include "bridge/file_transfer.hpp"
+
+#include "handles/owned.hpp"
+#include "storage/autosave_store.hpp"
+#include "storage/user_dirs.hpp"
+
+#include <gio/gio.h>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace quillora::bridge {
+namespace {
+
+constexpr int kOk = 200;
+constexpr int kNoContent = 204;
+constexpr int kFailed = 500;
+
+TransferRefusal refuse(int status, std::string text) { return {status, std::move(text)}; }
+
+// Compresses a text for the way to the page. WebKit moves a scheme's answer to the page in small
+// pieces, each a round trip between its processes, which for a long project's text takes longer
+// than compressing it: the JSON of a transcript shrinks to a sixth or less at zlib's fastest
+// level (12 MB in about 75 ms).
+std::optional<std::string> gzip(std::string_view text, std::string& error) {
+  g_autoptr(GZlibCompressor) compressor = g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP, 1);
+  std::string packed;
+  std::size_t read_total = 0;
+  char buffer[64 * 1024];
+  while (true) {
+    gsize read = 0;
+    gsize written = 0;
+    g_autoptr(GError) failure = nullptr;
+    const GConverterResult result =
+        g_converter_convert(G_CONVERTER(compressor), text.data() + read_total, text.size() - read_total, buffer,
+                            sizeof buffer, G_CONVERTER_INPUT_AT_END, &read, &written, &failure);
+    if (result == G_CONVERTER_ERROR) {
+      error = failure->message;
+      return std::nullopt;
+    }
+    read_total += read;
+    packed.append(buffer, written);
+    if (result == G_CONVERTER_FINISHED) return packed;
+  }
+}
+
+TransferAnswer answer_of(const Outcome& outcome) {
+  if (!outcome.ok()) return {kFailed, outcome.error()};
+  if (outcome.value().is_string()) return {kOk, outcome.value().get<std::string>()};
+  return {outcome.value().is_null() ? kNoContent : kOk, {}};
+}
+
+// Data owner: the GTask owns one job (freed with the task); the job holds its own reference to the
+// scheme request, so the request stays valid until it is answered on the main thread.
+struct TransferJob {
+  GObjectRef<WebKitURISchemeRequest> request;
+  TransferRequest transfer;
+  TransferContext context;
+  Owned<GBytes, g_bytes_unref> body;
+  std::optional<TransferAnswer> answer;
+};
+
+void respond(WebKitURISchemeRequest* request, TransferAnswer answer) {
+  // Data owner: the bytes own the body from here (moved, not copied: a read answers a whole
+  // file) and free it when WebKit has read the last of it.
+  auto body = std::make_unique<std::string>(std::move(answer.body));
+  g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, body.get());
+  body.release();
+  g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_autoptr(WebKitURISchemeResponse) response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
+  const char* type = answer.packed ? "application/gzip" : "text/plain; charset=utf-8";
+  webkit_uri_scheme_response_set_content_type(response, type);
+  // The page's fetch sees only these headers, so the type is repeated among them.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", type);
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership of headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+}
+
+void run_job(GTask* task, gpointer, gpointer task_data, GCancellable*) {
+  auto* job = static_cast<TransferJob*>(task_data);
+  const std::string_view body =
+      job->body ? std::string_view(static_cast<const char*>(g_bytes_get_data(job->body.get(), nullptr)),
+                                   g_bytes_get_size(job->body.get()))
+                : std::string_view();
+  try {
+    job->answer = run_transfer(job->transfer, body, job->context);
+    if (job->answer->status == kOk) {
+      std::string error;
+      if (auto packed = gzip(job->answer->body, error)) {
+        job->answer->body = std::move(*packed);
+        job->answer->packed = true;
+      } else {
+        job->answer = TransferAnswer{kFailed, "Failed to compress the text: " + error};
+      }
+    }
+  } catch (const std::exception& error) {
+    job->answer = TransferAnswer{kFailed, std::string("Host error: ") + error.what()};
+  }
+  job->body.reset();
+  g_task_return_boolean(task, TRUE);
+}
+
+void finish_job(GObject*, GAsyncResult* result, gpointer) {
+  auto* job = static_cast<TransferJob*>(g_task_get_task_data(G_TASK(result)));
+  respond(job->request.get(), job->answer
+                                  ? std::move(*job->answer)
+                                  : TransferAnswer{kFailed, "Host error: the transfer ended without an answer"});
+}
+
+void start_job(std::unique_ptr<TransferJob> job) {
+  g_autoptr(GTask) task = g_task_new(nullptr, nullptr, finish_job, nullptr);
+  g_task_set_task_data(task, job.release(), [](gpointer data) { delete static_cast<TransferJob*>(data); });
+  g_task_run_in_thread(task, run_job);
+}
+
+// The body is read on the main loop without blocking it; the job then goes to the pool.
+// Data owner: `data` is the job, released to the splice by serve_transfer and taken back here.
+void on_body_read(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<TransferJob> job(static_cast<TransferJob*>(data));
+  g_autoptr(GError) error = nullptr;
+  if (g_output_stream_splice_finish(G_OUTPUT_STREAM(source), result, &error) < 0) {
+    respond(job->request.get(), {kFailed, std::string("Failed to receive the text: ") + error->message});
+    return;
+  }
+  job->body.reset(g_memory_output_stream_steal_as_bytes(G_MEMORY_OUTPUT_STREAM(source)));
+  start_job(std::move(job));
+}
+
+}  // namespace
+
+std::variant<TransferRequest, TransferRefusal> parse_transfer(std::string_view method, std::string_view uri) {
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GUri) parsed = g_uri_parse(std::string(uri).c_str(), G_URI_FLAGS_ENCODED, &error);
+  if (parsed == nullptr) return refuse(400, std::string("Invalid transfer address: ") + error->message);
+  const char* host = g_uri_get_host(parsed);
+  const std::string path = g_uri_get_path(parsed);
+  if (host == nullptr || std::string_view(host) != "app") return refuse(404, "No such transfer: " + path);
+
+  const bool file = path == "/host/file";
+  if (!file && path != "/host/autosave") return refuse(404, "No such transfer: " + path);
+  if (method != "GET" && method != "PUT") return refuse(405, "The transfer " + path + " takes GET or PUT");
+  const bool reads = method == "GET";
+  if (!file) return TransferRequest{reads ? TransferKind::ReadAutosave : TransferKind::WriteAutosave, {}};
+  const TransferKind kind = reads ? TransferKind::ReadFile : TransferKind::WriteFile;
+
+  const char* query = g_uri_get_query(parsed);
+  g_autoptr(GHashTable) params =
+      query != nullptr ? g_uri_parse_params(query, -1, "&", G_URI_PARAMS_NONE, &error) : nullptr;
+  const auto* target = params != nullptr ? static_cast<const char*>(g_hash_table_lookup(params, "path")) : nullptr;
+  if (target == nullptr || *target == '\0') return refuse(400, "The transfer " + path + " needs the file's path");
+  return TransferRequest{kind, target};
+}
+
+TransferAnswer run_transfer(const TransferRequest& request, std::string_view body, const TransferContext& context) {
+  switch (request.kind) {
+    case TransferKind::ReadFile: {
+      std::string failure;
+      auto text = file_access::read_text(context.policy, request.path, failure);
+      return text ? TransferAnswer{kOk, std::move(*text)} : TransferAnswer{kFailed, std::move(failure)};
+    }
+    case TransferKind::WriteFile:
+      return answer_of(file_access::write_text_file(context.policy, request.path, body));
+    case TransferKind::ReadAutosave:
+      return answer_of(autosave::read(user_dirs::data_dir(context.app_identifier)));
+    case TransferKind::WriteAutosave:
+      return answer_of(autosave::write(user_dirs::data_dir(context.app_identifier), body));
+  }
+  return {kFailed, "Host error: unknown transfer"};
+}
+
+void serve_transfer(WebKitURISchemeRequest* request, bool from_app_page, const TransferContext& context) {
+  if (!from_app_page) {
+    respond(request, {403, "The host's files are only available to the application's own page"});
+    return;
+  }
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  auto parsed = parse_transfer(method != nullptr ? method : "GET", webkit_uri_scheme_request_get_uri(request));
+  if (auto* refusal = std::get_if<TransferRefusal>(&parsed)) {
+    respond(request, {refusal->status, std::move(refusal->text)});
+    return;
+  }
+  auto job = std::make_unique<TransferJob>(
+      TransferJob{add_ref(request), std::get<TransferRequest>(std::move(parsed)), context, nullptr, std::nullopt});
+  const bool writes =
+      job->transfer.kind == TransferKind::WriteFile || job->transfer.kind == TransferKind::WriteAutosave;
+  GInputStream* body = writes ? webkit_uri_scheme_request_get_http_body(request) : nullptr;
+  if (body == nullptr) {
+    start_job(std::move(job));
+    return;
+  }
+  GOutputStream* collected = g_memory_output_stream_new_resizable();
+  g_output_stream_splice_async(
+      collected, body,
+      static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE | G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
+      G_PRIORITY_DEFAULT, nullptr, on_body_read, job.release());
+  // The splice holds its own references to both streams until it finishes.
+  g_object_unref(collected);
+  g_object_unref(body);
+}
+
+}  // namespace quillora::bridge

@@ -1,0 +1,68 @@
+#pragma once
+// Long texts between the page and the disk through the application's own scheme, so that a
+// five-hour transcript does not travel as one bridge message (a message is copied, escaped and
+// parsed whole, on the page's thread and on the window's main thread). The page's document
+// worker reads and writes with fetch:
+//
+//   GET quillora://app/host/file?path=<absolute path>   answers the file's text
+//   PUT quillora://app/host/file?path=<absolute path>   the body replaces the file
+//   GET quillora://app/host/autosave                    answers the autosave snapshot (204: none)
+//   PUT quillora://app/host/autosave                    the body replaces the autosave snapshot
+//
+// The work runs on the blocking-task pool; the same checks and error texts apply as for the
+// text-file service and the autosave commands. A read answers 200 with the text compressed with
+// gzip (204 when there is no autosave), a write 204; a failure answers 500 with the error text as
+// the body, a refused request 4xx with the reason.
+
+#include "bridge/file_access.hpp"
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace quillora::bridge {
+
+// Paths of the scheme under this prefix are transfers; every other path is an asset.
+inline constexpr std::string_view kTransferPathPrefix = "/host/";
+
+enum class TransferKind { ReadFile, WriteFile, ReadAutosave, WriteAutosave };
+
+struct TransferRequest {
+  TransferKind kind;
+  std::string path;  // the file's path for ReadFile and WriteFile
+};
+
+struct TransferRefusal {
+  int status;
+  std::string text;
+};
+
+// Reads the method and the request's URI (as WebKit gives it, percent-encoded).
+[[nodiscard]] std::variant<TransferRequest, TransferRefusal> parse_transfer(std::string_view method,
+                                                                            std::string_view uri);
+
+// Copied into every transfer, so a transfer still running never refers to the window's state.
+struct TransferContext {
+  file_access::AccessPolicy policy;
+  std::string app_identifier;
+};
+
+// What the page receives: a status and a UTF-8 text body, which travels compressed with gzip
+// when `packed` (the content type then says "application/gzip").
+struct TransferAnswer {
+  int status;
+  std::string body;
+  bool packed = false;
+};
+
+// Does the blocking work of one transfer; `body` is the request's body for writes.
+[[nodiscard]] TransferAnswer run_transfer(const TransferRequest& request, std::string_view body,
+                                          const TransferContext& context);
+
+// Answers `request` (a scheme request whose path starts with the prefix) later, on the main
+// thread. `from_app_page` says whether the window shows the application's own page.
+void serve_transfer(WebKitURISchemeRequest* request, bool from_app_page, const TransferContext& context);
+
+}  // namespace quillora::bridge

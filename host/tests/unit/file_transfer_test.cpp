@@ -1,0 +1,128 @@
+#include "bridge/file_transfer.hpp"
+#include "test_support.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+
+namespace quillora {
+namespace {
+
+using bridge::parse_transfer;
+using bridge::TransferKind;
+using bridge::TransferRefusal;
+using bridge::TransferRequest;
+using testing_support::read_file;
+using testing_support::write_file;
+
+TEST(FileTransfer, ReadsTheKindAndTheDecodedPathFromTheAddress) {
+  struct Case {
+    const char* method;
+    const char* uri;
+    TransferKind kind;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"GET", "quillora://app/host/file?path=%2Fhome%2Fzo%C3%AB%2Fmy%20talk.qprj", TransferKind::ReadFile,
+       "/home/zoë/my talk.qprj"},
+      {"PUT", "quillora://app/host/file?path=%2Fx%2Fa%26b%2Bc.qprj", TransferKind::WriteFile, "/x/a&b+c.qprj"},
+      {"GET", "quillora://app/host/autosave", TransferKind::ReadAutosave, ""},
+      {"PUT", "quillora://app/host/autosave", TransferKind::WriteAutosave, ""},
+  };
+  for (const Case& item : cases) {
+    const auto parsed = parse_transfer(item.method, item.uri);
+    ASSERT_TRUE(std::holds_alternative<TransferRequest>(parsed)) << item.uri;
+    EXPECT_EQ(std::get<TransferRequest>(parsed).kind, item.kind) << item.uri;
+    EXPECT_EQ(std::get<TransferRequest>(parsed).path, item.path) << item.uri;
+  }
+}
+
+TEST(FileTransfer, RefusesWhatItDoesNotServe) {
+  struct Case {
+    const char* method;
+    const char* uri;
+    int status;
+  };
+  const Case cases[] = {
+      {"POST", "quillora://app/host/file?path=%2Fx", 405},
+      {"DELETE", "quillora://app/host/autosave", 405},
+      {"GET", "quillora://app/host/file", 400},
+      {"GET", "quillora://app/host/file?path=", 400},
+      {"GET", "quillora://app/host/file?name=%2Fx", 400},
+      {"GET", "quillora://app/host/file?path=%zz", 400},
+      {"GET", "quillora://app/host/secrets", 404},
+      {"GET", "quillora://other/host/file?path=%2Fx", 404},
+  };
+  for (const Case& item : cases) {
+    const auto parsed = parse_transfer(item.method, item.uri);
+    ASSERT_TRUE(std::holds_alternative<TransferRefusal>(parsed)) << item.method << " " << item.uri;
+    EXPECT_EQ(std::get<TransferRefusal>(parsed).status, item.status) << item.method << " " << item.uri;
+  }
+}
+
+class FileTransferRunTest : public testing::Test {
+ protected:
+  FileTransferRunTest() : data_home_("XDG_DATA_HOME", home_.path().string()) {
+    context_.policy.allowed_roots = {std::filesystem::canonical(home_.path())};
+    context_.app_identifier = "com.quillora.app";
+  }
+
+  bridge::TransferAnswer run(TransferKind kind, const std::string& path, std::string_view body = {}) {
+    return bridge::run_transfer({kind, path}, body, context_);
+  }
+
+  testing_support::TempDir home_;
+  testing_support::ScopedEnv data_home_;
+  bridge::TransferContext context_;
+};
+
+TEST_F(FileTransferRunTest, WritesAndReadsTextFilesAndTheAutosave) {
+  const std::string path = (home_.path() / "talk.qprj").string();
+  const std::string text = "{\n  \"word\": \"Grüße 🎙️\"\n}";
+  EXPECT_EQ(run(TransferKind::WriteFile, path, text).status, 204);
+  const auto read = run(TransferKind::ReadFile, path);
+  EXPECT_EQ(read.status, 200);
+  EXPECT_EQ(read.body, text);
+
+  EXPECT_EQ(run(TransferKind::ReadAutosave, "").status, 204) << "no autosave yet";
+  std::filesystem::create_directories(home_.path() / "com.quillora.app");
+  EXPECT_EQ(run(TransferKind::WriteAutosave, "", "{\"savedAt\":1}").status, 204);
+  EXPECT_EQ(run(TransferKind::ReadAutosave, "").body, "{\"savedAt\":1}");
+}
+
+TEST_F(FileTransferRunTest, AnswersFailuresWithTheServicesErrorTexts) {
+  write_file(home_.path() / "binary.qprj", "\xff\xfe");
+  const auto invalid = run(TransferKind::ReadFile, (home_.path() / "binary.qprj").string());
+  EXPECT_EQ(invalid.status, 500);
+  EXPECT_EQ(invalid.body,
+            "Failed to read file " + (home_.path() / "binary.qprj").string() + ": the file is not valid UTF-8 text");
+  const auto outside = run(TransferKind::WriteFile, "/etc/quillora-test.qprj", "x");
+  EXPECT_EQ(outside.status, 500);
+  EXPECT_EQ(outside.body.rfind("File access denied: /etc/quillora-test.qprj", 0), 0u) << outside.body;
+  const auto no_folder = run(TransferKind::WriteAutosave, "", "x");
+  EXPECT_EQ(no_folder.body.rfind("Failed to write autosave: ", 0), 0u) << no_folder.body;
+}
+
+TEST_F(FileTransferRunTest, AFailedWriteKeepsThePreviousFile) {
+  const auto target = home_.path() / "talk.qprj";
+  write_file(target, "the previous project");
+  // Files may grow to 1 KiB only, for root as well: the write of a longer text fails halfway.
+  const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit previous_limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous_limit), 0);
+  rlimit small = previous_limit;
+  small.rlim_cur = 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const auto answer = run(TransferKind::WriteFile, target.string(), std::string(4096, 'x'));
+  setrlimit(RLIMIT_FSIZE, &previous_limit);
+  std::signal(SIGXFSZ, previous_handler);
+
+  EXPECT_EQ(answer.status, 500);
+  EXPECT_EQ(answer.body, "Failed to write file " + target.string() + ": write failed: File too large");
+  EXPECT_EQ(read_file(target), "the previous project");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home_.path()), {}), 1) << "no temporary file left";
+}
+
+}  // namespace
+}  // namespace quillora

@@ -1,0 +1,341 @@
+// The window's side of the document worker. Saving, the autosave and reading a project
+// cost the window's thread only what changed since the last request: the worker keeps a
+// copy of the document and builds, parses and moves the long texts itself. Requests run
+// one at a time, in order; a list that changed wholesale (a new transcript) is sent in
+// parts with the page given a turn between them.
+
+import type { AutosaveSource } from "../document/autosaveSnapshot";
+import { listChange, splitChange, type ListChange } from "./listChanges";
+import {
+  MAX_RECORDS_PER_MESSAGE,
+  MIRRORED_FIELDS,
+  type FromWorker,
+  type HandOverPort,
+  type MirroredField,
+  type ReadFile,
+  type ReadList,
+  type ToWorker,
+} from "./protocol";
+
+/** What the worker copies from the editor's state: the document and the autosaved mark points. */
+export type DocumentSource = AutosaveSource;
+
+/** The part of a Web Worker the window uses. */
+export interface DocumentWorkerPort {
+  postMessage(message: ToWorker, transfer?: Transferable[]): void;
+  onmessage: ((event: { data: FromWorker }) => void) | null;
+  onerror: ((event: { message?: string }) => void) | null;
+  terminate(): void;
+}
+
+/** A file read through the worker, whole again. */
+export interface LoadedFile {
+  /** The parsed file. */
+  file: unknown;
+  /** Fingerprint of its unsaved-work text (project files only). */
+  unsavedWork: string | null;
+  readonly readId: number;
+}
+
+export interface DocumentFiles {
+  /** Writes the project file; resolves the fingerprint of the written document's unsaved-work text. */
+  writeProject(path: string, document: DocumentSource, savedAt: Date): Promise<string | null>;
+  writeAutosave(document: DocumentSource, savedAt: Date): Promise<void>;
+  /** The fingerprint of the document's unsaved-work text, or null without media. */
+  unsavedWork(document: DocumentSource): Promise<string | null>;
+  readProject(path: string): Promise<LoadedFile>;
+  /** The autosave snapshot, or null when there is none or it is not JSON. */
+  readAutosave(): Promise<LoadedFile | null>;
+  /**
+   * Tells the worker the document was loaded from `read` (null: it was not), so its copy
+   * takes the read lists the document holds unchanged instead of receiving them again.
+   */
+  loaded(read: LoadedFile, document: DocumentSource | null): Promise<void>;
+  dispose(): void;
+}
+
+export interface DocumentFilesOptions {
+  startWorker(): DocumentWorkerPort;
+  /** Gives the page a turn between the parts of a long list. */
+  yieldToPage?(): Promise<void>;
+  /** The channel through which a worker hands its copy to its successor. */
+  createChannel?(): { port1: HandOverPort; port2: HandOverPort };
+  /** From this many words on, a worker is replaced after its requests (see RECYCLE_FROM_WORDS). */
+  recycleFromWords?: number;
+  /** How long the worker is left idle before it is replaced. */
+  recycleDelayMs?: number;
+}
+
+/**
+ * A worker's garbage collector runs only when the worker allocates, so the megabytes of
+ * text a request leaves behind would stay until the next request, and the next (measured:
+ * some 40 MB after reading and saving a 50,000-word project). So once the requests on a
+ * long document are over, a fresh worker takes over the copy (worker to worker, not
+ * through the window's thread) and the old one is stopped with all it holds. 5,000 words
+ * make about 1.2 MB of project text.
+ */
+const RECYCLE_FROM_WORDS = 5000;
+/** Requests often come in runs (a load, then its comparison; a save, then the autosave). */
+const RECYCLE_DELAY_MS = 2000;
+
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+type Json = Record<string, unknown>;
+const isRecord = (value: unknown): value is Json =>
+  typeof value === "object" && value !== null && !Array.isArray(value);
+
+interface Pending {
+  resolve(value: string | ReadFile | null): void;
+  reject(error: Error): void;
+  words: unknown[];
+  segments: unknown[];
+}
+
+/** The document's segments are the read ones, each with its first word's index added. */
+function holdsReadSegments(held: readonly unknown[], read: unknown[]): boolean {
+  if (held.length !== read.length) return false;
+  let first = 0;
+  return read.every((segment, index) => {
+    const copy = held[index];
+    if (!isRecord(segment) || !isRecord(copy) || !Array.isArray(segment.words)) return false;
+    const keys = Object.keys(segment);
+    if (!("globalStartIndex" in segment)) keys.push("globalStartIndex");
+    const heldKeys = Object.keys(copy);
+    const same =
+      copy.globalStartIndex === first &&
+      heldKeys.length === keys.length &&
+      keys.every(
+        (key, at) => heldKeys[at] === key && (key === "globalStartIndex" || copy[key] === segment[key]),
+      );
+    first += segment.words.length;
+    return same;
+  });
+}
+
+const sameItems = (a: readonly unknown[], b: readonly unknown[]) =>
+  a.length === b.length && a.every((item, index) => item === b[index]);
+
+export function createDocumentFiles({
+  startWorker,
+  yieldToPage = nextTask,
+  createChannel = () => new MessageChannel() as unknown as { port1: HandOverPort; port2: HandOverPort },
+  recycleFromWords = RECYCLE_FROM_WORDS,
+  recycleDelayMs = RECYCLE_DELAY_MS,
+}: DocumentFilesOptions): DocumentFiles {
+  let port: DocumentWorkerPort | null = null;
+  /** What the worker's copy holds, by field, as last sent. */
+  let sent = new Map<MirroredField, unknown>();
+  const pending = new Map<number, Pending>();
+  let nextId = 1;
+  let queue: Promise<unknown> = Promise.resolve();
+  let lastRead: LoadedFile | null = null;
+  let recycleTimer: ReturnType<typeof setTimeout> | null = null;
+
+  const stopWorker = (reason: string) => {
+    port?.terminate();
+    port = null;
+    lastRead = null;
+    for (const entry of pending.values()) entry.reject(new Error(reason));
+    pending.clear();
+  };
+
+  const receive = (message: FromWorker) => {
+    if (message.type === "broken") {
+      stopWorker(`The document worker failed: ${message.message}`);
+      return;
+    }
+    const entry = pending.get(message.id);
+    if (!entry) return;
+    if (message.type === "part") {
+      for (const word of message.words) entry.words.push(word);
+      for (const segment of message.segments) entry.segments.push(segment);
+      return;
+    }
+    pending.delete(message.id);
+    if (message.type === "failed") entry.reject(new Error(message.message));
+    else entry.resolve(message.value);
+  };
+
+  const start = (): DocumentWorkerPort => {
+    const started = startWorker();
+    started.onmessage = (event) => receive(event.data);
+    started.onerror = (event) => {
+      if (started === port) stopWorker(`The document worker stopped: ${event.message ?? "unknown error"}`);
+    };
+    return started;
+  };
+
+  const worker = (): DocumentWorkerPort => {
+    if (port) return port;
+    port = start();
+    sent = new Map();
+    return port;
+  };
+
+  /** Runs tasks one at a time, in the order asked. */
+  function exclusive<T>(task: () => Promise<T>): Promise<T> {
+    const run = queue.then(task, task);
+    queue = run.catch(() => undefined);
+    return run;
+  }
+
+  const post = (target: DocumentWorkerPort, message: ToWorker, transfer: Transferable[] = []) => {
+    if (target !== port) throw new Error("The document worker stopped");
+    target.postMessage(message, transfer);
+  };
+
+  const request = (
+    target: DocumentWorkerPort,
+    message: ToWorker & { id: number },
+    transfer?: Transferable[],
+  ) =>
+    new Promise<string | ReadFile | null>((resolve, reject) => {
+      pending.set(message.id, { resolve, reject, words: [], segments: [] });
+      post(target, message, transfer);
+    });
+
+  /** Replaces the worker by a fresh one holding the same copy (see RECYCLE_FROM_WORDS). */
+  const recycle = () =>
+    exclusive(async () => {
+      const old = port;
+      if (!old) return;
+      const channel = createChannel();
+      post(old, { type: "handOver", port: channel.port1 }, [channel.port1 as unknown as Transferable]);
+      const fresh = start();
+      port = fresh;
+      try {
+        await request(fresh, { type: "takeOver", id: nextId++, port: channel.port2 }, [
+          channel.port2 as unknown as Transferable,
+        ]);
+      } catch {
+        // The failure stopped the worker; the next request starts one with the whole document.
+      } finally {
+        old.terminate();
+      }
+    });
+
+  /** Replaces the worker once it has been idle a while, after requests on a long document. */
+  const recycleAfter = (wordCount: number) => {
+    if (recycleTimer !== null) clearTimeout(recycleTimer);
+    recycleTimer = null;
+    if (wordCount < recycleFromWords) return;
+    recycleTimer = setTimeout(() => {
+      recycleTimer = null;
+      void recycle();
+    }, recycleDelayMs);
+  };
+
+  const sendChange = async (target: DocumentWorkerPort, field: MirroredField, change: ListChange) => {
+    for (const [index, part] of splitChange(change, MAX_RECORDS_PER_MESSAGE).entries()) {
+      if (index > 0) await yieldToPage();
+      post(target, { type: "change", field, change: part });
+    }
+  };
+
+  /** Brings the worker's copy up to `document`: what changed by identity since the last time. */
+  const sync = async (target: DocumentWorkerPort, document: DocumentSource) => {
+    for (const field of MIRRORED_FIELDS) {
+      const next = document[field];
+      const previous = sent.get(field);
+      if (sent.has(field) && previous === next) continue;
+      // Until the field is wholly sent, nothing is known about the worker's copy of it.
+      sent.delete(field);
+      if (Array.isArray(next)) {
+        if (!Array.isArray(previous)) post(target, { type: "set", field, value: [] });
+        const change = listChange(Array.isArray(previous) ? previous : [], next);
+        if (change) await sendChange(target, field, change);
+      } else {
+        post(target, { type: "set", field, value: next });
+      }
+      sent.set(field, next);
+    }
+  };
+
+  const synced = <T>(document: DocumentSource, ask: (target: DocumentWorkerPort, id: number) => Promise<T>) =>
+    exclusive(async () => {
+      const target = worker();
+      await sync(target, document);
+      return ask(target, nextId++);
+    });
+
+  const read = (message: (id: number) => ToWorker & { id: number }) =>
+    exclusive(async (): Promise<LoadedFile | null> => {
+      const target = worker();
+      const id = nextId++;
+      const entry = { words: [] as unknown[], segments: [] as unknown[] };
+      const value = await new Promise<string | ReadFile | null>((resolve, reject) => {
+        pending.set(id, { resolve, reject, ...entry });
+        post(target, message(id));
+      });
+      if (value === null || typeof value === "string") return null;
+      const file = value.file;
+      if (isRecord(file)) {
+        if (value.lists.includes("words")) file.words = entry.words;
+        if (value.lists.includes("segments")) file.segments = entry.segments;
+      }
+      lastRead = { file, unsavedWork: value.unsavedWork, readId: id };
+      return lastRead;
+    });
+
+  return {
+    writeProject: (path, document, savedAt) =>
+      synced(document, async (target, id) => {
+        try {
+          const value = await request(target, { type: "writeProject", id, path, savedAt: savedAt.getTime() });
+          return typeof value === "string" ? value : null;
+        } finally {
+          recycleAfter(document.words.length);
+        }
+      }),
+
+    writeAutosave: (document, savedAt) =>
+      synced(document, async (target, id) => {
+        try {
+          await request(target, { type: "writeAutosave", id, savedAt: savedAt.getTime() });
+        } finally {
+          recycleAfter(document.words.length);
+        }
+      }),
+
+    unsavedWork: (document) =>
+      synced(document, async (target, id) => {
+        try {
+          const value = await request(target, { type: "unsavedWork", id });
+          return typeof value === "string" ? value : null;
+        } finally {
+          recycleAfter(document.words.length);
+        }
+      }),
+
+    readProject: async (path) => {
+      const loaded = await read((id) => ({ type: "readProject", id, path }));
+      if (!loaded) throw new Error(`Failed to read ${path}: the host gave no text`);
+      return loaded;
+    },
+
+    readAutosave: () => read((id) => ({ type: "readAutosave", id })),
+
+    loaded: (readFile, document) =>
+      exclusive(async () => {
+        // A later read, or a restarted worker, has replaced this one: nothing to take over.
+        if (readFile !== lastRead || !port) return;
+        lastRead = null;
+        const file = isRecord(readFile.file) ? readFile.file : {};
+        const lists: ReadList[] = [];
+        if (document && Array.isArray(file.words) && sameItems(document.words, file.words))
+          lists.push("words");
+        if (document && Array.isArray(file.segments) && holdsReadSegments(document.segments, file.segments)) {
+          lists.push("segments");
+        }
+        post(port, { type: "adopt", readId: readFile.readId, lists });
+        for (const list of lists) sent.set(list, document?.[list]);
+        // The read's text and parse are garbage now, however long the file was.
+        recycleAfter(Array.isArray(file.words) ? file.words.length : 0);
+      }),
+
+    dispose: () => {
+      if (recycleTimer !== null) clearTimeout(recycleTimer);
+      stopWorker("The document worker was stopped");
+    },
+  };
+}

@@ -1,0 +1,46 @@
+// The document worker's way to the host's files: fetch through the application's own
+// scheme, which the host answers on its task pool (see the host's bridge/file_transfer).
+// A long text thus never travels as one message of the window's bridge.
+
+/** Where the host answers file transfers; the page's own origin. */
+export const HOST_TRANSFER_URL = "quillora://app/host";
+
+export interface HostTransfer {
+  /** The file's text. */
+  readText(path: string): Promise<string>;
+  /** Creates or replaces the file (atomically). */
+  writeText(path: string, text: string): Promise<void>;
+  /** The autosave text, or null when there is none. */
+  readAutosave(): Promise<string | null>;
+  writeAutosave(text: string): Promise<void>;
+}
+
+const NO_CONTENT = 204;
+
+/** The text of an answer; the host compresses the texts it reads (see its file_transfer). */
+async function textOf(response: Response): Promise<string> {
+  if (response.headers.get("Content-Type") !== "application/gzip" || !response.body) return response.text();
+  return new Response(response.body.pipeThrough(new DecompressionStream("gzip"))).text();
+}
+
+/** The transfer of the real window; a failure carries the host's error text unchanged. */
+export function createFetchTransfer(fetchText: typeof fetch = fetch): HostTransfer {
+  const call = async (path: string, init?: RequestInit): Promise<Response> => {
+    const response = await fetchText(`${HOST_TRANSFER_URL}${path}`, init);
+    if (!response.ok) {
+      const text = await response.text();
+      throw new Error(text || `The host answered ${response.status} to ${path}`);
+    }
+    return response;
+  };
+  const fileUrl = (path: string) => `/file?path=${encodeURIComponent(path)}`;
+  return {
+    readText: async (path) => textOf(await call(fileUrl(path))),
+    writeText: async (path, text) => void (await call(fileUrl(path), { method: "PUT", body: text })),
+    readAutosave: async () => {
+      const response = await call("/autosave");
+      return response.status === NO_CONTENT ? null : textOf(response);
+    },
+    writeAutosave: async (text) => void (await call("/autosave", { method: "PUT", body: text })),
+  };
+}

@@ -1,0 +1,66 @@
+// The messages between the window and its document worker. The window keeps the worker's
+// copy of the document current by sending what changed (whole values, or list changes),
+// then asks for a file to be written or read; every request gets one answer, and a file
+// read comes back in parts so that no single message takes long to receive.
+
+import { FIELD_TABLE, type TableField } from "../document/fields";
+import type { ListChange } from "./listChanges";
+
+/** The fields the worker copies: every field the project file, the autosave or the unsaved-work text carries. */
+export const MIRRORED_FIELDS: readonly TableField[] = (Object.keys(FIELD_TABLE) as TableField[]).filter(
+  (field) => {
+    const rule = FIELD_TABLE[field];
+    return rule.projectFile !== "left out" || rule.autosave === "written" || rule.unsavedWork === "compared";
+  },
+);
+
+export type MirroredField = TableField;
+
+/** The lists a file read can hand over to the worker's copy once the window has loaded them. */
+export type ReadList = "words" | "segments";
+
+/**
+ * Records per message. Copying a message costs about 2 µs per record in WebKit on a quiet
+ * machine of the kind this runs on (a 50,000-word transcript with its segments, 100,000
+ * records, took about 200 ms); 2,000 records stay within a few milliseconds even when the
+ * machine is busy.
+ */
+export const MAX_RECORDS_PER_MESSAGE = 2000;
+
+/** The part of a MessagePort a worker uses to hand its copy to its successor. */
+export interface HandOverPort {
+  postMessage(data: unknown): void;
+  onmessage: ((event: { data: unknown }) => void) | null;
+  close(): void;
+}
+
+export type ToWorker =
+  | { type: "set"; field: MirroredField; value: unknown }
+  | { type: "change"; field: MirroredField; change: ListChange }
+  /** The lists of the last file read are now the document's (`lists` may be empty: forget the read). */
+  | { type: "adopt"; readId: number; lists: ReadList[] }
+  | { type: "writeProject"; id: number; path: string; savedAt: number }
+  | { type: "writeAutosave"; id: number; savedAt: number }
+  | { type: "unsavedWork"; id: number }
+  | { type: "readProject"; id: number; path: string }
+  | { type: "readAutosave"; id: number }
+  /** Sends the copy through the port; the worker is about to be stopped. */
+  | { type: "handOver"; port: HandOverPort }
+  /** Takes the copy from the port before anything else; answered once it has it. */
+  | { type: "takeOver"; id: number; port: HandOverPort };
+
+/** A read file without its long lists, which arrive before it in parts. */
+export interface ReadFile {
+  /** The parsed file; the lists named in `lists` are empty here. */
+  file: unknown;
+  lists: ReadList[];
+  /** Fingerprint of the file's unsaved-work text (project files only). */
+  unsavedWork: string | null;
+}
+
+export type FromWorker =
+  | { type: "part"; id: number; words: unknown[]; segments: unknown[] }
+  | { type: "done"; id: number; value: string | ReadFile | null }
+  | { type: "failed"; id: number; message: string }
+  /** Handling a message failed outside any request: the copy can no longer be trusted. */
+  | { type: "broken"; message: string };
