@@ -196,13 +196,16 @@ def test_cuts_keep_exact_frames_and_samples():
     # The sound comes in blocks of a second from its own small graph, and is cut to the sample.
     assert built.files["sound.lavfi"] == (
         "amovie=recording:si=1,aresample=48000:async=1:first_pts=0,"
-        "aformat=sample_fmts=fltp:sample_rates=48000:channel_layouts=stereo,asetnsamples=n=48000:p=0[out0]\n"
+        "aformat=sample_fmts=fltp:sample_rates=48000:channel_layouts=stereo,"
+        "atrim=end_sample=480000,asetnsamples=n=48000:p=0[out0]\n"  # read to a second past the last piece
     )
-    assert ["-f", "lavfi", "-graph_file", "sound.lavfi", "-i", "sound.lavfi"] == built.inputs[2:]
+    assert built.inputs == ["-t", "10.000000", "-i", "file:/media/talk.mp4",
+                            "-f", "lavfi", "-graph_file", "sound.lavfi", "-i", "sound.lavfi"]  # fmt: skip
     assert "[as0]atrim=start_sample=48000:end_sample=144000,asetpts=PTS-STARTPTS,afade=t=in:ss=0:ns=240," \
            "afade=t=out:ss=95760:ns=240[pa0]" in sound  # fmt: skip
     assert "[as1]atrim=start_sample=192000:end_sample=432000," in sound
     assert "concat=n=2:v=0:a=1,apad=whole_len=336000,atrim=end_sample=336000[ma]" in sound
+    assert sound.endswith("asetnsamples=n=1024:p=0,asetpts=N/SR/TB[aout]\n")  # to the encoder a frame at a time
     assert built.duration == pytest.approx(7.0)
     argv = built.argv(["/work/render.0.graph", "/work/render.1.graph"], "file:/out/.tmp.mp4")
     assert argv[:2] == ["ffmpeg", "-nostdin"] and argv[-1] == "file:/out/.tmp.mp4"

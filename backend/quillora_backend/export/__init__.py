@@ -16,7 +16,8 @@ Modules, in the order an export uses them:
   re-times caption words onto it; `envelope` builds the gain curves of mute/gain zones and of
   music ducking.
 - `graph`: the pure builder of ffmpeg command lines and filter graphs; `cutting` builds the
-  chains that cut the keep segments out of the picture and the sound.
+  filters that cut the keep segments out of the picture and the sound; `reading` decides
+  where the picture is read in runs that skip long cut stretches.
 - `runner`: runs the analysis passes (speech detection for ducking, the loudness measurement
   of two-pass normalisation) and the render, into a temporary file beside the target that is
   renamed only on success (and entered in the journal of unfinished outputs meanwhile).

@@ -78,6 +78,13 @@ CAPTION_STYLE = (
 )
 
 
+# How far past its last piece the recording is read (the picture's frame-rate conversion
+# looks a frame ahead; the sound's resampler a little).
+READ_MARGIN_S = 1.0
+# Samples per frame handed to the sound's encoder (AAC's frame; other encoders re-chunk).
+OUTPUT_AUDIO_FRAME = 1024
+
+
 @dataclass(frozen=True)
 class WorkFiles:
     """Names of helper files inside the work folder."""
@@ -167,10 +174,11 @@ class _Graph:
         widen = ",pan=stereo|c0=c0|c1=c0" if self.layout.channels == 2 else ""
         return f"amovie={name},aresample={self.layout.sample_rate},aformat=sample_fmts=fltp:channel_layouts=mono{widen}"
 
-    def sound_input(self, name: str, chains: list[str], files: dict[str, str]) -> int:
+    def sound_input(self, name: str, chains: list[str], files: dict[str, str], samples: int) -> int:
         """An input made by a small graph (its last chain's output is the input's sound),
-        handed on in blocks of a second."""
-        chains[-1] += f",asetnsamples=n={self.layout.sample_rate}:p=0[out0]"
+        `samples` long, handed on in blocks of a second. Its end stops the reading: ffmpeg
+        would otherwise decode a file to its end whether or not a graph still takes it."""
+        chains[-1] += f",atrim=end_sample={samples},asetnsamples=n={self.layout.sample_rate}:p=0[out0]"
         files[name] = ";\n".join(chains) + "\n"
         return self.add_input("-f", "lavfi", "-graph_file", name, "-i", name)
 
@@ -182,8 +190,11 @@ class _Graph:
         return [";\n".join(chains) + "\n" for chains in (self.picture, self.sound) if chains]
 
 
-def _main_sound_input(g: _Graph, request: ExportRequest, main: MediaFacts, files: dict[str, str]) -> int:
-    """The recording's sound, with the source-time effects applied, as an input of its own."""
+def _main_sound_input(
+    g: _Graph, request: ExportRequest, main: MediaFacts, timeline: Timeline, files: dict[str, str]
+) -> int:
+    """The recording's sound, with the source-time effects applied, as an input of its own,
+    read up to a second past the last piece."""
     assert main.audio is not None
     lay = g.layout
     steps = [f"amovie={RECORDING_LINK}:si={main.audio.index}"]
@@ -192,10 +203,16 @@ def _main_sound_input(g: _Graph, request: ExportRequest, main: MediaFacts, files
     steps += [f"aresample={lay.sample_rate}:async=1:first_pts=0", g.audio_format()]
     if request.global_gain_db:
         steps.append(f"volume={request.global_gain_db:.6g}dB")
+    samples = round((_read_end(timeline) + READ_MARGIN_S) * lay.sample_rate)
     if not (request.mute_ranges or request.gain_ranges):
-        return g.sound_input("sound.lavfi", [",".join(steps)], files)
+        return g.sound_input("sound.lavfi", [",".join(steps)], files, samples)
     chains = [",".join(steps) + "[recorded]", f"{g.curve(WorkFiles.zone_curve)}[zones]", "[recorded][zones]amultiply"]
-    return g.sound_input("sound.lavfi", chains, files)
+    return g.sound_input("sound.lavfi", chains, files, samples)
+
+
+def _read_end(timeline: Timeline) -> float:
+    """Where reading of the recording may stop."""
+    return max(piece.read_from + piece.read_length for piece in timeline.pieces)
 
 
 def _main_part(
@@ -219,7 +236,8 @@ def _main_part(
             steps.append(run_source(main.video.index))
             pieces_read = pieces_on_read_timeline(pieces, runs)
         else:
-            index = g.add_input("-i", local_url(sources.picture_override or main.path))
+            limit = f"{_read_end(timeline) + READ_MARGIN_S:.6f}"
+            index = g.add_input("-t", limit, "-i", local_url(sources.picture_override or main.path))
             source = f"[{index}:v:0]" if sources.picture_override else f"[{index}:{main.video.index}]"
             pieces_read = list(pieces)
         steps.append(f"fps=fps={rate_text(lay.rate)}:start_time=0")
@@ -233,7 +251,7 @@ def _main_part(
         video_label = "mv"
     if lay.audio:
         if main.audio is not None:
-            index = _main_sound_input(g, request, main, files)
+            index = _main_sound_input(g, request, main, timeline, files)
             g.sound.append(f"[{index}:a]aformat=sample_fmts=fltp[asrc]")
             g.sound += sound_cut_chains("asrc", pieces, lay.sample_rate)
             n = len(pieces)
@@ -329,8 +347,8 @@ def _music(
     if duck:
         chains[0] += "[music]"
         chains += [f"{g.curve(WorkFiles.ducking_curve)}[ducking]", "[music][ducking]amultiply"]
-    index = g.sound_input("music.lavfi", chains, files)
-    g.sound.append(f"[{index}:a]aformat=sample_fmts=fltp,atrim=end_sample={total_samples}[mus]")
+    index = g.sound_input("music.lavfi", chains, files, total_samples)
+    g.sound.append(f"[{index}:a]aformat=sample_fmts=fltp[mus]")
     g.sound.append(f"[{speech_label}][mus]amix=inputs=2:duration=first:dropout_transition=0:normalize=0[mixed]")
     return "mixed"
 
@@ -418,7 +436,9 @@ def build_plan(request: ExportRequest, layout: Layout, sources: RenderSources, *
         g.picture.append(f"[{video}]setpts=N*{lay.rate.denominator}/({lay.rate.numerator}*TB)[vout]")
         outputs += ["-map", "[vout]", *(fmt.video_codec or ()), "-pix_fmt", "yuv420p"]
     if audio:
-        g.sound.append(f"[{audio}]asetpts=N/SR/TB[aout]")
+        # Handed to the encoder a frame at a time: a second of sound at once would keep the
+        # encoding of the picture waiting, and the render would use one core where it can use two.
+        g.sound.append(f"[{audio}]asetnsamples=n={OUTPUT_AUDIO_FRAME}:p=0,asetpts=N/SR/TB[aout]")
         outputs += ["-map", "[aout]", *fmt.audio_codec, "-ar", str(lay.sample_rate)]
     outputs += ["-map_chapters", "-1", "-max_muxing_queue_size", "4096", *fmt.muxer_options, "-f", fmt.muxer, "-y"]
     return Plan(g.inputs, g.texts(), outputs, clock.time, files)
