@@ -5,12 +5,12 @@ import { createMemorySettings } from "../core/store/settingsStore";
 import { App } from "../shell/App";
 import { createShellServices } from "../shell/shellServices";
 import { createFakeHostBridge } from "../shell/testing/fakeHostBridge";
-import { openTranscribedMedia } from "../shell/testing/shellFixture";
+import { openTranscribedMedia, recordDiagnostics } from "../shell/testing/shellFixture";
 import { giveElementsClientHeight } from "../test/layout";
 import { makeWords } from "../test/words";
 import { AI_SETTINGS_KEY } from "./aiSettings";
 import { PROTECTED_PREFIX } from "./protectedValues";
-import { createFakeService, json } from "./testing/fakeService";
+import { createFakeService, json } from "../shell/testing/fakeProcessingService";
 import { SIDE_PANELS } from "../shell/sidePanels";
 
 giveElementsClientHeight(600);
@@ -45,6 +45,7 @@ function setup() {
     settings,
     windowStorage: createMemorySettings(),
     fetch: service.fetch,
+    diagnostics: recordDiagnostics(),
     reload: vi.fn(),
     panels: SIDE_PANELS,
   });

@@ -13,7 +13,7 @@ import {
 } from "./aiFlows";
 import { createAiSettingsStore } from "./aiSettingsStore";
 import { createFakeKeyBridge } from "./testing/fakeKeyBridge";
-import { createFakeService, json, type FakeService } from "./testing/fakeService";
+import { createFakeService, json, type FakeService } from "../shell/testing/fakeProcessingService";
 
 const KEY = "sk-live-8d1e44aa";
 // "So um I think uh we like should go": fillers at 1, 4 and 6.

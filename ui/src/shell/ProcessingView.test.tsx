@@ -7,12 +7,8 @@ afterEach(cleanup);
 describe("processing view", () => {
   it("names the speech engine while a transcription runs", async () => {
     const engine = { engine: "faster-whisper", languages: null, uses_model_names: true, enable_hint: "" };
-    const fixture = createShellFixture({
-      fetch: async (input) =>
-        String(input).endsWith("/speech/engine")
-          ? Response.json(engine)
-          : new Response(null, { status: 404 }),
-    });
+    const fixture = createShellFixture();
+    fixture.service.routes.set("GET /speech/engine", () => Response.json(engine));
     renderShell(fixture);
     act(() => fixture.services.editor.getState().setTranscribing(true, 20, "Transcribing audio..."));
     expect(

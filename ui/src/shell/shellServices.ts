@@ -32,6 +32,9 @@ import { createRetranscription, type Retranscribe } from "./transcript/retranscr
 import { createTranscriptionController, type TranscriptionController } from "./transcription";
 
 /** The flows the File menu, the start screen and the shell's dialogs run. */
+/** The console's levels that diagnostic lines use. */
+export type Diagnostics = Pick<Console, "info" | "warn" | "error">;
+
 export interface ShellFlows {
   openFile(): void;
   newProject(): void;
@@ -76,6 +79,8 @@ export interface ShellServices {
   windowStorage: SettingsStore;
   /** Every request to the processing service goes through it: it adds the service's secret. */
   fetch: typeof fetch;
+  /** Where diagnostic lines go: the console in the window; tests keep them. */
+  diagnostics: Diagnostics;
   now: () => Date;
   /** Reloads the user interface. */
   reload: () => void;
@@ -99,6 +104,7 @@ export interface ShellServiceOptions {
   aiSettings?: AiSettingsStore;
   windowStorage?: SettingsStore;
   fetch?: typeof fetch;
+  diagnostics?: Diagnostics;
   now?: () => Date;
   reload?: () => void;
   /** The side panels that exist; the others show a placeholder. */
@@ -236,6 +242,7 @@ export function createShellServices(options: ShellServiceOptions): ShellServices
     aiSettings,
     windowStorage: options.windowStorage ?? defaultWindowStorage(),
     fetch: fetchImpl,
+    diagnostics: options.diagnostics ?? console,
     now,
     reload: options.reload ?? (() => window.location.reload()),
     reportError,

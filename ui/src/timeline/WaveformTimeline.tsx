@@ -27,7 +27,7 @@ export type WaveformTimelineProps = ModeFlags;
 const NO_CUTS: never[] = [];
 
 export function WaveformTimeline(props: WaveformTimelineProps) {
-  const { editor, fetch, actions } = useServices();
+  const { editor, fetch, diagnostics, actions } = useServices();
   const videoUrl = useEditor((state) => state.videoUrl);
   const videoPath = useEditor((state) => state.videoPath);
   const backendUrl = useEditor((state) => state.backendUrl);
@@ -38,7 +38,13 @@ export function WaveformTimeline(props: WaveformTimelineProps) {
   const renderer = useRef<TimelineRenderer | null>(null);
   const [pendingDelete, setPendingDelete] = useState<PendingDelete | null>(null);
 
-  const { loaded, error, everDecoded, retry } = useWaveform({ videoUrl, videoPath, backendUrl, fetch });
+  const { loaded, error, everDecoded, retry } = useWaveform({
+    videoUrl,
+    videoPath,
+    backendUrl,
+    fetch,
+    log: diagnostics,
+  });
   const decodedDuration = loaded?.waveform.duration ?? 0;
   const sourceTotal = duration > 0 ? duration : decodedDuration;
   const shownCuts = adjusted ? cutRanges : NO_CUTS;

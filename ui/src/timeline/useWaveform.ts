@@ -5,10 +5,13 @@
 import { useEffect, useState } from "react";
 import { useStore } from "zustand";
 import { createWaveformDecoder, type WaveformDecoderHandle } from "./load/waveformDecoder";
+import type { WaveformLog } from "./load/waveformLoader";
 import { createWaveformSource, type WaveformInputs, type WaveformSourceState } from "./waveformSource";
 
 export interface UseWaveformOptions extends WaveformInputs {
   fetch: typeof fetch;
+  /** Where the request's diagnostic lines go. */
+  log: WaveformLog;
   createDecoder?: () => WaveformDecoderHandle;
 }
 
@@ -21,9 +24,10 @@ export function useWaveform({
   videoPath,
   backendUrl,
   fetch,
+  log,
   createDecoder = createWaveformDecoder,
 }: UseWaveformOptions): WaveformState {
-  const [source] = useState(() => createWaveformSource(fetch));
+  const [source] = useState(() => createWaveformSource(fetch, log));
 
   useEffect(() => {
     const decoder = createDecoder();

@@ -4,7 +4,7 @@
 
 import { createStore, type StoreApi } from "zustand/vanilla";
 import { inlineDecoder, type WaveformDecoder } from "./load/waveformDecoder";
-import { loadWaveform, type LoadedWaveform } from "./load/waveformLoader";
+import { loadWaveform, type LoadedWaveform, type WaveformLog } from "./load/waveformLoader";
 
 export interface WaveformSourceState {
   loaded: LoadedWaveform | null;
@@ -35,7 +35,7 @@ export interface WaveformSource {
 const sameInputs = (a: WaveformInputs | null, b: WaveformInputs) =>
   a !== null && a.videoUrl === b.videoUrl && a.videoPath === b.videoPath && a.backendUrl === b.backendUrl;
 
-export function createWaveformSource(fetcher: typeof fetch): WaveformSource {
+export function createWaveformSource(fetcher: typeof fetch, log: WaveformLog = console): WaveformSource {
   const state = createStore<WaveformSourceState>()(() => ({ loaded: null, error: null, everDecoded: false }));
   let inputs: WaveformInputs | null = null;
   let controller: AbortController | null = null;
@@ -56,7 +56,7 @@ export function createWaveformSource(fetcher: typeof fetch): WaveformSource {
     const request = new AbortController();
     controller = request;
     const source = { backendUrl: current.backendUrl, videoPath: current.videoPath };
-    void loadWaveform(source, request.signal, { fetch: fetcher, decoder: decoding }).then((outcome) => {
+    void loadWaveform(source, request.signal, { fetch: fetcher, decoder: decoding, log }).then((outcome) => {
       if (request.signal.aborted) return;
       controller = null;
       if (outcome.kind === "loaded") state.setState({ loaded: outcome.loaded, everDecoded: true });

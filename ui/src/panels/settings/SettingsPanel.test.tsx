@@ -223,13 +223,16 @@ describe("model manager", () => {
   });
 
   it("names the built-in speech engine and how to turn on faster-whisper", async () => {
-    const engine = {
-      engine: "pocketsphinx",
-      languages: ["en"],
-      uses_model_names: false,
-      enable_hint: "Install faster-whisper into .venv.",
-    };
-    renderPanel(<ModelManager />, { fetch: async () => Response.json(engine) });
+    const fixture = createShellFixture();
+    fixture.service.routes.set("GET /speech/engine", () =>
+      Response.json({
+        engine: "pocketsphinx",
+        languages: ["en"],
+        uses_model_names: false,
+        enable_hint: "Install faster-whisper into .venv.",
+      }),
+    );
+    renderPanel(<ModelManager />, fixture);
     expect(await screen.findByText(/^Speech engine: pocketsphinx/)).toHaveTextContent(
       "Speech engine: pocketsphinx (built-in, English only; the chosen model is not used)",
     );

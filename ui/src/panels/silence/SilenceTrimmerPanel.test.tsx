@@ -15,7 +15,6 @@ const json = (body: unknown, status = 200, statusText = "OK") =>
 function setup(detect: (body: Record<string, unknown>) => Promise<Response> | Response) {
   const requests: Array<Record<string, unknown>> = [];
   const answer = vi.fn(async (url: RequestInfo | URL, init?: RequestInit) => {
-    if (String(url).endsWith("/health")) return new Response(null, { status: 200 });
     const body = JSON.parse(String(init?.body));
     requests.push({ url: String(url), ...body });
     return detect(body);

@@ -1,5 +1,6 @@
 // Builds the shell with fakes: a fresh editor store, a fake host bridge, settings in
-// memory and a health check that answers as told.
+// memory, a processing service that answers as a running one does and diagnostic lines
+// kept instead of printed.
 
 import { render } from "@testing-library/react";
 import type { ReactNode } from "react";
@@ -12,12 +13,17 @@ import type { PanelComponents } from "../panelRegistry";
 import { ShellProvider } from "../ShellContext";
 import { createShellServices, type ShellServices } from "../shellServices";
 import { createFakeHostBridge, type FakeHostBridge } from "./fakeHostBridge";
+import { createFakeService, json, type FakeService } from "./fakeProcessingService";
 
 export interface ShellFixture {
   services: ShellServices;
   bridge: FakeHostBridge;
-  /** Whether the fake processing service answers /health. */
+  /** The processing service: add or replace routes, read the requests. */
+  service: FakeService;
+  /** Whether the fake processing service answers /health as healthy. */
   health: { ok: boolean };
+  /** The diagnostic lines the window wrote, by level. */
+  diagnostics: RecordedDiagnostics;
   reload: ReturnType<typeof vi.fn>;
   clock: { time: Date };
 }
@@ -27,16 +33,36 @@ export interface ShellFixtureOptions {
   windowStorage?: Record<string, string>;
   /** A store to use instead of a fresh one (made with the fixture's settings and clock). */
   editor?: EditorStore;
-  /** The HTTP client for the processing service; by default one whose /health answers as told. */
+  /**
+   * Answers the processing-service requests that the fake service has no route for (a 404
+   * by default); /health, the waveform and the speech engine are the service's own.
+   */
   fetch?: typeof fetch;
   /** The side panels the window offers; none by default (placeholders). */
   panels?: PanelComponents;
+}
+
+export interface RecordedDiagnostics extends Pick<Console, "info" | "warn" | "error"> {
+  lines: Array<{ level: "info" | "warn" | "error"; text: string }>;
+}
+
+/** Keeps each line's first argument; the timeline's request lines carry their meaning there. */
+export function recordDiagnostics(): RecordedDiagnostics {
+  const lines: RecordedDiagnostics["lines"] = [];
+  const keep = (level: "info" | "warn" | "error") => (first: unknown) =>
+    void lines.push({ level, text: String(first) });
+  return { lines, info: keep("info"), warn: keep("warn"), error: keep("error") };
 }
 
 export function createShellFixture(options: ShellFixtureOptions = {}): ShellFixture {
   const clock = { time: new Date("2024-05-01T10:00:00.000Z") };
   const bridge = createFakeHostBridge();
   const health = { ok: true };
+  const service = createFakeService(
+    { "GET /health": () => (health.ok ? json({ status: "ok" }) : json({ detail: "starting" }, 503)) },
+    { fallback: options.fetch },
+  );
+  const diagnostics = recordDiagnostics();
   const reload = vi.fn();
   const settings = createMemorySettings(options.settings);
   const services = createShellServices({
@@ -44,20 +70,13 @@ export function createShellFixture(options: ShellFixtureOptions = {}): ShellFixt
     bridge,
     settings,
     windowStorage: createMemorySettings(options.windowStorage),
-    // Waveform requests stay unanswered (the timeline shows its loading state); its own
-    // tests play the service's answers.
-    fetch:
-      options.fetch ??
-      vi.fn((input: RequestInfo | URL) =>
-        String(input).includes("/audio/waveform")
-          ? new Promise<Response>(() => {})
-          : Promise.resolve(new Response(null, { status: health.ok ? 200 : 503 })),
-      ),
+    fetch: service.fetch,
+    diagnostics,
     now: () => clock.time,
     reload,
     panels: options.panels,
   });
-  return { services, bridge, health, reload, clock };
+  return { services, bridge, service, health, diagnostics, reload, clock };
 }
 
 /** Renders views of the shell (not the whole window) with the services they read. */

@@ -48,7 +48,8 @@ describe("createWaveformDecoder", () => {
     decoder.dispose();
   });
 
-  it("decodes on the page when the worker fails before it has started", async () => {
+  it("decodes on the page when the worker fails before it has started, and says so", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     const fake = fakeWorker();
     const decoder = createWaveformDecoder(fake.create);
     const job = decoder.start(null);
@@ -56,6 +57,8 @@ describe("createWaveformDecoder", () => {
     fake.fail();
     expect(Array.from((await job.finish()).waveform.samples)).toEqual([100, -200, 300]);
     expect(fake.sent).toEqual([]);
+    expect(warn).toHaveBeenCalledWith(expect.stringMatching(/decoding worker failed/), "boom");
+    warn.mockRestore();
   });
 
   it("decodes on the page when the worker never announces itself", async () => {

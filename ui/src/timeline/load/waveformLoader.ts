@@ -19,11 +19,14 @@ export interface WaveformSource {
 export type LoadOutcome =
   { kind: "loaded"; loaded: LoadedWaveform } | { kind: "aborted" } | { kind: "failed"; text: string };
 
+/** Where a load's diagnostic lines go (the console by default). */
+export type WaveformLog = Pick<Console, "info" | "warn" | "error">;
+
 export interface LoaderDeps {
   fetch: typeof fetch;
   /** Decodes the body as it arrives. */
   decoder: WaveformDecoder;
-  log?: Pick<Console, "info" | "warn" | "error">;
+  log?: WaveformLog;
   now?: () => number;
   random?: () => number;
 }
