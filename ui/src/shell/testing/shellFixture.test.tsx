@@ -24,7 +24,9 @@ describe("the shell fixture's processing service", () => {
     const own = createShellFixture({ fetch: async () => Response.json({ ranges: [] }) });
     const bare = createShellFixture();
     const url = "http://127.0.0.1:8000/audio/detect-silence";
-    expect(await (await own.services.fetch(url, { method: "POST", body: "{}" })).json()).toEqual({ ranges: [] });
+    expect(await (await own.services.fetch(url, { method: "POST", body: "{}" })).json()).toEqual({
+      ranges: [],
+    });
     expect((await bare.services.fetch(url, { method: "POST", body: "{}" })).status).toBe(404);
   });
 });
