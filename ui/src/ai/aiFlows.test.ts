@@ -278,19 +278,33 @@ describe("clip suggestions", () => {
     ]);
   });
 
+  const freeName = () => new Response(null, { status: 404 });
   it.each([
     [
       "a refused export",
-      {
-        "HEAD /file": () => new Response(null, { status: 404 }),
-        "POST /export": () => json({ detail: "no space" }, 500),
-      },
+      { "HEAD /file": freeName, "POST /export": () => json({ detail: "no space" }, 500) },
+      "Export failed: no space",
     ],
-    ["a name that cannot be checked", { "HEAD /file": () => new Response(null, { status: 500 }) }],
-  ])("tells the user when %s fails, without exporting over anything", async (_case, routes) => {
+    [
+      "an export refused with a structured reason",
+      { "HEAD /file": freeName, "POST /export": () => json({ detail: [{ loc: "mode" }] }, 422) },
+      'Export failed: [{"loc":"mode"}]',
+    ],
+    [
+      "an export refused without a readable reason",
+      { "HEAD /file": freeName, "POST /export": () => new Response("<html>", { status: 502 }) },
+      "Export failed: HTTP 502",
+    ],
+    [
+      "a name that cannot be checked",
+      { "HEAD /file": () => new Response(null, { status: 500 }) },
+      "Could not check whether /media/Why_we_should_go_clip.mp4 exists (500)",
+    ],
+  ])("tells the user when %s fails, without exporting over anything", async (_case, routes, logged) => {
     const { service, showMessage, deps } = setup(createFakeService(routes));
     await exportSuggestedClip(deps, CLIP);
     expect(showMessage).toHaveBeenCalledWith(CLIP_EXPORT_FAILED);
+    expect(console.error).toHaveBeenCalledWith("Clip export error:", logged);
     if (!("POST /export" in routes)) expect(service.requests.some((r) => r.path === "/export")).toBe(false);
   });
 });

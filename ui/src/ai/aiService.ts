@@ -2,7 +2,9 @@
 // Ollama model list and the single-clip export, with the bodies built from the settings.
 
 import type { Word } from "../core/documentTypes";
+import { serviceFailureMessage } from "../core/serviceFailure";
 import { mediaUrlFor } from "../core/store/editorState";
+import { EXPORT_FAILED } from "../export/exportService";
 import type { PersistedAiSettings } from "./aiSettings";
 import { parseClipSuggestions, parseFillerResult, type ClipSuggestion, type FillerResult } from "./aiResults";
 
@@ -130,14 +132,8 @@ export async function exportClip(access: ServiceAccess, clip: ClipExport): Promi
     mode: "fast",
     format: "mp4",
   });
+  if (!response.ok) throw new Error(`${EXPORT_FAILED}: ${await serviceFailureMessage(response)}`);
   const body = await jsonOrNull(response);
-  if (!response.ok) {
-    const detail =
-      typeof body === "object" && body !== null ? (body as { detail?: unknown }).detail : undefined;
-    throw new Error(
-      `Export failed: ${typeof detail === "string" ? detail : response.statusText || response.status}`,
-    );
-  }
   const written =
     typeof body === "object" && body !== null ? (body as { output_path?: unknown }).output_path : undefined;
   return typeof written === "string" && written !== "" ? written : clip.outputPath;
