@@ -255,6 +255,28 @@ describe("restore", () => {
     fireEvent.click(restore);
     expect(selection()).toEqual([8]);
   });
+
+  it("sits below a word on the first line in view, inside the list at its right edge, and still restores", () => {
+    const { word, store } = setup();
+    act(() => store.getState().addCutRange(3, 3.5));
+    // The list shows 0..500 px across from 100 px down; word 3 ends at its right edge on the top line.
+    const list = screen.getByTestId("transcript-list");
+    vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (this: Element) {
+      if (this === list) return new DOMRect(0, 100, 500, 600);
+      if (this === word(3)) return new DOMRect(470, 104, 30, 26);
+      return new DOMRect();
+    });
+    vi.spyOn(Element.prototype, "clientWidth", "get").mockReturnValue(500);
+    vi.spyOn(HTMLElement.prototype, "offsetWidth", "get").mockReturnValue(60);
+    vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockReturnValue(22);
+
+    fireEvent.mouseEnter(word(3));
+    const restore = screen.getByRole("button", { name: "Restore" });
+    expect(restore.style.top).toBe("26px");
+    expect(restore.style.left).toBe(`${500 - 4 - 60 - 470}px`);
+    fireEvent.click(restore);
+    expect(store.getState().cutRanges).toEqual([]);
+  });
 });
 
 describe("inline editing", () => {

@@ -1,8 +1,18 @@
 // One word of the transcript: its box, its tooltip, the "Restore" button while the
 // pointer is over a word in a zone, and the inline editor while it is being edited.
 
-import { memo, useEffect, useRef, type KeyboardEvent, type MouseEvent } from "react";
+import {
+  memo,
+  useEffect,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type CSSProperties,
+  type KeyboardEvent,
+  type MouseEvent,
+} from "react";
 import type { Word } from "../../core/documentTypes";
+import { restoreButtonOffset, type Box } from "./rules/restorePlacement";
 
 export interface WordHandlers {
   press(index: number, event: MouseEvent): void;
@@ -74,6 +84,54 @@ function WordEditor({ text, width, handlers }: WordEditorProps) {
   );
 }
 
+/** The visible part of the scrolling list the word is in (the window when there is none). */
+function visibleArea(element: HTMLElement): Box {
+  const list = element.closest<HTMLElement>(".transcript-list");
+  if (!list) return { left: 0, top: 0, right: window.innerWidth, bottom: window.innerHeight };
+  const box = list.getBoundingClientRect();
+  const left = box.left + list.clientLeft;
+  const top = box.top + list.clientTop;
+  return { left, top, right: left + list.clientWidth, bottom: top + list.clientHeight };
+}
+
+/**
+ * Placed where the list shows all of it before it is painted: above the word, below it
+ * on the first line in view, moved sideways near an edge. It is the word's child, so the
+ * pointer going from the word onto it never leaves the word.
+ */
+function RestoreButton({ index, handlers }: { index: number; handlers: WordHandlers }) {
+  const button = useRef<HTMLButtonElement>(null);
+  const [place, setPlace] = useState<CSSProperties | null>(null);
+  useLayoutEffect(() => {
+    const element = button.current;
+    const word = element?.parentElement;
+    if (!element || !word) return;
+    const { left, top } = restoreButtonOffset(word.getBoundingClientRect(), visibleArea(word), {
+      width: element.offsetWidth,
+      height: element.offsetHeight,
+    });
+    setPlace({ left, top, bottom: "auto", transform: "none" });
+  }, []);
+  return (
+    <button
+      ref={button}
+      type="button"
+      className="word__restore"
+      style={place ?? undefined}
+      onMouseDown={(event) => {
+        event.preventDefault();
+        event.stopPropagation();
+      }}
+      onClick={(event) => {
+        event.stopPropagation();
+        handlers.restore(index);
+      }}
+    >
+      Restore
+    </button>
+  );
+}
+
 export const WordBox = memo(function WordBox({
   index,
   word,
@@ -106,22 +164,7 @@ export const WordBox = memo(function WordBox({
       onDoubleClick={() => handlers.doubleClick(index)}
     >
       {word.word}{" "}
-      {showRestore && (
-        <button
-          type="button"
-          className="word__restore"
-          onMouseDown={(event) => {
-            event.preventDefault();
-            event.stopPropagation();
-          }}
-          onClick={(event) => {
-            event.stopPropagation();
-            handlers.restore(index);
-          }}
-        >
-          Restore
-        </button>
-      )}
+      {showRestore && <RestoreButton index={index} handlers={handlers} />}
     </span>
   );
 });

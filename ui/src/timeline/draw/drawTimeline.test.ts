@@ -7,6 +7,7 @@ import type { TimeScale } from "../model/viewport";
 import { ALL_ZONES_VISIBLE } from "../model/zones";
 import { recordingContext } from "../testing/recordingContext";
 import { computeWaveformColumns, drawTimeline, type TimelineDrawing } from "./drawTimeline";
+import { MARK_COLOR, WAVEFORM_COLOR, ZONE_LOOKS } from "./palette";
 
 const WIDTH = 200;
 const HEIGHT = 121; // band 21 … 121, centre 71, peaks reach 45 px
@@ -124,5 +125,52 @@ describe("drawTimeline", () => {
     const pps = WIDTH / (20 - 5 + 0.08);
     expect(rects[0].args[2]).toBeCloseTo(0.08 * pps, 6);
     expect(rects[1].args[0]).toBeCloseTo(5.08 * pps, 6);
+  });
+
+  it("paints the waveform over the zones' fills but under every mark, and the selected zone's handles last", () => {
+    // A selected cut under a later mute zone, marks, a marker and a creation preview.
+    const view = drawing({
+      zones: {
+        cut: [{ id: "cut_1", start: 4, end: 9 }],
+        mute: [{ id: "mute_2", start: 6, end: 12 }],
+        gain: [],
+        speed: [],
+      },
+      selected: { type: "cut", id: "cut_1" },
+      markInTime: 2,
+      markOutTime: 14,
+      markers: [{ id: "m", time: 9, label: "Intro", color: "#6366f1" }],
+      preview: { kind: "gain", anchor: 15, current: 18 },
+    });
+    const loud = Int16Array.from({ length: 2000 }, (_, i) => (i % 2 ? 20000 : -20000));
+    view.waveform = computeWaveformColumns(view.scale, WIDTH, buildPeakPyramid(loud), 100);
+    const recorded = recordingContext();
+    drawTimeline(recorded.ctx, view);
+    const { calls } = recorded;
+    const at = (test: (call: (typeof calls)[number]) => boolean) =>
+      calls.flatMap((call, index) => (test(call) ? [index] : []));
+
+    const waveform = at((call) => call.method === "stroke" && call.strokeStyle === WAVEFORM_COLOR);
+    const zoneFills = at(
+      (call) =>
+        call.method === "fillRect" &&
+        /^rgba\((239, 68, 68|59, 130, 246), 0\.(46|62|3)\)$/.test(String(call.fillStyle)),
+    );
+    const marks = at((call) => call.method === "stroke" && call.strokeStyle === MARK_COLOR);
+    const markerDisc = at((call) => call.method === "arc" && call.args[2] === 7);
+    const selection = at(
+      (call) =>
+        (call.method === "strokeRect" && call.strokeStyle === ZONE_LOOKS.cut.selectedOutline.color) ||
+        (call.method === "arc" && call.args[2] === 6),
+    );
+
+    expect(waveform).toHaveLength(1);
+    expect(zoneFills).toHaveLength(2);
+    expect(Math.max(...zoneFills)).toBeLessThan(waveform[0]);
+    expect(waveform[0]).toBeLessThan(Math.min(...marks, ...markerDisc));
+    expect(selection).toHaveLength(3);
+    // Nothing but the handles' own paths and fills comes after the selection starts.
+    const after = calls.slice(selection[0]).map((call) => call.method);
+    expect(new Set(after)).toEqual(new Set(["strokeRect", "beginPath", "arc", "fill"]));
   });
 });

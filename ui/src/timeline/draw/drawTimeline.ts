@@ -1,7 +1,9 @@
 // The timeline's static canvas, layer by layer, each painted over the ones before: ruler,
-// ticks, zone overlays, speed labels, creation preview, mark range and lines, markers,
-// and the waveform last. Everything is drawn in logical pixels; the caller scales the
-// context to the device pixel ratio.
+// ticks, zone overlays, the waveform, speed labels, creation preview, mark range and
+// lines, markers, and last the selected zone's outline and resize handles. The waveform
+// lies over the zones' fills, so the speech shows through them, and under every mark:
+// what the pointer grabs or reads is never painted over. Everything is drawn in logical
+// pixels; the caller scales the context to the device pixel ratio.
 
 import type { SpeedRange, TimelineMarker, ZoneKind } from "../../core/documentTypes";
 import { displayToSource } from "../model/displayMap";
@@ -11,6 +13,7 @@ import { SAMPLE_SCALE } from "../model/wavFile";
 import { chooseTickSteps, formatRulerTime, tickTimes } from "../model/ruler";
 import { pixelsPerSecond, visibleSpan, xOfSourceTime, type TimeScale } from "../model/viewport";
 import {
+  findZone,
   isSelected,
   ZONE_KINDS,
   type SelectedZone,
@@ -52,11 +55,12 @@ export function drawTimeline(ctx: CanvasRenderingContext2D, view: TimelineDrawin
   ctx.clearRect(0, 0, view.width, view.height);
   drawRuler(ctx, view);
   drawZones(ctx, view);
+  drawWaveform(ctx, view);
   drawSpeedLabels(ctx, view);
   drawCreationPreview(ctx, view);
   drawMarks(ctx, view);
   drawMarkers(ctx, view);
-  drawWaveform(ctx, view);
+  drawSelectedZone(ctx, view);
 }
 
 function drawRuler(ctx: CanvasRenderingContext2D, { width, scale }: TimelineDrawing): void {
@@ -100,10 +104,10 @@ function zoneSpan(view: TimelineDrawing, start: number, end: number): [number, n
   return xe < -margin || xs > view.width + margin ? null : [xs, xe];
 }
 
+/** Every visible zone's fill; the outline of the unselected ones that have one. */
 function drawZones(ctx: CanvasRenderingContext2D, view: TimelineDrawing): void {
   const top = BAND_TOP;
   const height = bandHeight(view.height);
-  const centre = bandCentre(view.height);
   for (const kind of ZONE_KINDS) {
     if (!view.visible[kind]) continue;
     const zoneLook = look.ZONE_LOOKS[kind];
@@ -114,21 +118,33 @@ function drawZones(ctx: CanvasRenderingContext2D, view: TimelineDrawing): void {
       const selected = isSelected(view.selected, kind, zone.id);
       ctx.fillStyle = selected ? zoneLook.selectedFill : zoneLook.fill;
       ctx.fillRect(xs, top, xe - xs, height);
-      const outline = selected ? zoneLook.selectedOutline : zoneLook.outline;
-      if (outline) {
-        ctx.strokeStyle = outline.color;
-        ctx.lineWidth = outline.width;
+      if (!selected && zoneLook.outline) {
+        ctx.strokeStyle = zoneLook.outline.color;
+        ctx.lineWidth = zoneLook.outline.width;
         ctx.strokeRect(xs, top, xe - xs, height);
       }
-      if (selected) {
-        ctx.fillStyle = zoneLook.solid;
-        for (const x of [xs, xe]) {
-          ctx.beginPath();
-          ctx.arc(x, centre, HANDLE_RADIUS, 0, Math.PI * 2);
-          ctx.fill();
-        }
-      }
     }
+  }
+}
+
+/** The selected zone's outline and a resize handle at each end, on the band's centre line. */
+function drawSelectedZone(ctx: CanvasRenderingContext2D, view: TimelineDrawing): void {
+  const { selected } = view;
+  if (!selected || !view.visible[selected.type]) return;
+  const zone = findZone(view.zones, selected);
+  const span = zone && zoneSpan(view, zone.start, zone.end);
+  if (!span) return;
+  const [xs, xe] = span;
+  const zoneLook = look.ZONE_LOOKS[selected.type];
+  ctx.strokeStyle = zoneLook.selectedOutline.color;
+  ctx.lineWidth = zoneLook.selectedOutline.width;
+  ctx.strokeRect(xs, BAND_TOP, xe - xs, bandHeight(view.height));
+  ctx.fillStyle = zoneLook.solid;
+  const centre = bandCentre(view.height);
+  for (const x of [xs, xe]) {
+    ctx.beginPath();
+    ctx.arc(x, centre, HANDLE_RADIUS, 0, Math.PI * 2);
+    ctx.fill();
   }
 }
 
