@@ -68,7 +68,11 @@ export async function answerNextDialog(app, path) {
  * page, since WebDriver's visible text leaves out the ellipsised file name.
  */
 export async function transcriptHeader(app) {
-  await app.driver.wait(until.elementLocated(By.css(".transcript-header")), TIMEOUT_MS, "no transcript header");
+  await app.driver.wait(
+    until.elementLocated(By.css(".transcript-header")),
+    TIMEOUT_MS,
+    "no transcript header",
+  );
   return app.run("return document.querySelector('.transcript-header')?.textContent ?? '';");
 }
 

@@ -16,7 +16,10 @@ describe("host services through the window", () => {
   });
 
   it("keeps one autosave snapshot in the data folder", async () => {
-    const dataDir = path.join(process.env.XDG_DATA_HOME ?? path.join(os.homedir(), ".local/share"), "com.quillora.app");
+    const dataDir = path.join(
+      process.env.XDG_DATA_HOME ?? path.join(os.homedir(), ".local/share"),
+      "com.quillora.app",
+    );
     assert.ok(existsSync(dataDir), "the window creates the data folder");
     assert.deepEqual(await invoke(app, "read_autosave", {}), { ok: true, value: null });
     const snapshot = JSON.stringify({ videoPath: "/home/user/talk.mp4", note: "Grüße" });
@@ -50,13 +53,18 @@ describe("host services through the window", () => {
     const models = await invoke(app, "list_models", {});
     assert.equal(models.ok, true, models.error);
     assert.ok(Array.isArray(models.value));
-    assert.deepEqual(await invoke(app, "log_error", { message: "boom in e2e", stack: "", componentStack: "" }), {
-      ok: true,
-      value: null,
-    });
+    assert.deepEqual(
+      await invoke(app, "log_error", { message: "boom in e2e", stack: "", componentStack: "" }),
+      {
+        ok: true,
+        value: null,
+      },
+    );
     const stateHome = process.env.XDG_STATE_HOME ?? path.join(os.homedir(), ".local/state");
     const logDir = path.join(stateHome, "com.quillora.app", "logs");
-    const logged = readdirSync(logDir).map((name) => readFileSync(path.join(logDir, name), "utf8")).join("\n");
+    const logged = readdirSync(logDir)
+      .map((name) => readFileSync(path.join(logDir, name), "utf8"))
+      .join("\n");
     assert.match(logged, /boom in e2e/);
   });
 });

@@ -25,17 +25,7 @@ const TIMEOUT_MS = 15000;
 /** A project on a two-second clip whose second word was heard with low confidence. */
 function writeProject(folder) {
   const media = path.join(folder, "talk.wav");
-  execFileSync("ffmpeg", [
-    "-nostdin",
-    "-v",
-    "error",
-    "-y",
-    "-f",
-    "lavfi",
-    "-i",
-    "sine=d=2",
-    media,
-  ]);
+  execFileSync("ffmpeg", ["-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=d=2", media]);
   const words = [
     { word: "clearly", start: 0.1, end: 0.5, confidence: 0.95 },
     { word: "mumbled", start: 0.6, end: 1.0, confidence: 0.4 },
@@ -45,9 +35,7 @@ function writeProject(folder) {
     version: 1,
     videoPath: media,
     words,
-    segments: [
-      { id: 0, start: 0.1, end: 1.5, text: "clearly mumbled words", words },
-    ],
+    segments: [{ id: 0, start: 0.1, end: 1.5, text: "clearly mumbled words", words }],
     language: "en",
   };
   const file = path.join(folder, "panels.qprj");
@@ -64,18 +52,13 @@ function writeFakeModel() {
   );
   const model = path.join(hub, "models--Systran--faster-whisper-tiny");
   mkdirSync(path.join(model, "snapshots", "abc123"), { recursive: true });
-  writeFileSync(
-    path.join(model, "snapshots", "abc123", "model.bin"),
-    Buffer.alloc(2048),
-  );
+  writeFileSync(path.join(model, "snapshots", "abc123", "model.bin"), Buffer.alloc(2048));
   return model;
 }
 
 /** Visible text leaves out ellipsised names, so panels are read by their text content. */
 const panelText = (app, name) =>
-  app.run(
-    `return document.querySelector('aside[aria-label="${name}"]')?.textContent ?? "";`,
-  );
+  app.run(`return document.querySelector('aside[aria-label="${name}"]')?.textContent ?? "";`);
 
 const panel = (app, name) =>
   app.driver.wait(
@@ -122,18 +105,12 @@ describe("music, clips, settings and help panels", () => {
     await click(app, "Load Music File");
     await panel(app, "Background Music");
     await app.driver.wait(
-      async () =>
-        (await panelText(app, "Background Music")).includes("Calm Bed.mp3"),
+      async () => (await panelText(app, "Background Music")).includes("Calm Bed.mp3"),
       TIMEOUT_MS,
       "the music's name never showed",
     );
-    assert.match(
-      await panelText(app, "Background Music"),
-      /-10 dB[\s\S]*Auto-ducking/,
-    );
-    const requests = await app.run(
-      "return window.quillora.automation.dialogRequests();",
-    );
+    assert.match(await panelText(app, "Background Music"), /-10 dB[\s\S]*Auto-ducking/);
+    const requests = await app.run("return window.quillora.automation.dialogRequests();");
     assert.deepEqual(requests.at(-1).filters[0], {
       name: "Audio Files",
       extensions: ["mp3", "wav", "m4a", "flac", "ogg", "aac", "wma"],
@@ -148,13 +125,9 @@ describe("music, clips, settings and help panels", () => {
       await waitForText(app, name);
     }
     const order = () =>
-      app.run(
-        `return [...document.querySelectorAll(".clip-row")].map((row) => row.textContent);`,
-      );
+      app.run(`return [...document.querySelectorAll(".clip-row")].map((row) => row.textContent);`);
     assert.deepEqual(await order(), ["intro.mp4#1", "outro.mp4#2"]);
-    await app.driver
-      .findElement(By.css(".clip-row:first-child button[title='Move down']"))
-      .click();
+    await app.driver.findElement(By.css(".clip-row:first-child button[title='Move down']")).click();
     await app.driver.wait(
       async () => (await order()).join() === "outro.mp4#1,intro.mp4#2",
       TIMEOUT_MS,
@@ -165,9 +138,7 @@ describe("music, clips, settings and help panels", () => {
   it("rebinds a shortcut in the settings and runs it with the new key", async () => {
     await toolbar(app, "Settings");
     await panel(app, "Settings");
-    const field = await app.driver.findElement(
-      By.css("input[aria-label='Shortcut for Shortcut Help']"),
-    );
+    const field = await app.driver.findElement(By.css("input[aria-label='Shortcut for Shortcut Help']"));
     await field.click();
     await app.driver.actions().sendKeys("h").perform();
     await app.driver.wait(
@@ -181,23 +152,16 @@ describe("music, clips, settings and help panels", () => {
     await app.driver.actions().sendKeys("h").perform();
     await app.driver.wait(
       async () =>
-        (
-          await app.driver.findElements(
-            By.xpath("//*[contains(., 'Active preset:')]"),
-          )
-        ).length === 0,
+        (await app.driver.findElements(By.xpath("//*[contains(., 'Active preset:')]"))).length === 0,
       TIMEOUT_MS,
       "the reference sheet did not close",
     );
   });
 
   it("underlines a low-confidence word once the threshold is set", async () => {
-    const className = (index) =>
-      app.run(`return document.getElementById("word-${index}").className;`);
+    const className = (index) => app.run(`return document.getElementById("word-${index}").className;`);
     assert.doesNotMatch(await className(1), /low-confidence/);
-    const field = await app.driver.findElement(
-      By.css("input[aria-label='Low-confidence threshold value']"),
-    );
+    const field = await app.driver.findElement(By.css("input[aria-label='Low-confidence threshold value']"));
     await field.clear();
     await field.sendKeys("0.6");
     await app.driver.wait(
@@ -206,17 +170,13 @@ describe("music, clips, settings and help panels", () => {
       "the mumbled word was not underlined",
     );
     assert.doesNotMatch(await className(0), /low-confidence/);
-    assert.match(
-      await app.run(`return document.getElementById("word-1").title;`),
-      /40% ⚠️ Low confidence/,
-    );
+    assert.match(await app.run(`return document.getElementById("word-1").title;`), /40% ⚠️ Low confidence/);
   });
 
   it("names the speech engine the processing service uses", async () => {
     const settings = await panel(app, "Settings");
     await app.driver.wait(
-      async () =>
-        (await settings.getText()).includes("Speech engine: pocketsphinx"),
+      async () => (await settings.getText()).includes("Speech engine: pocketsphinx"),
       TIMEOUT_MS,
       "the speech engine was not named",
     );
@@ -226,9 +186,7 @@ describe("music, clips, settings and help panels", () => {
   it("lists a downloaded model with its size and deletes it after confirmation", async () => {
     await waitForText(app, "2.0 KB · Whisper");
     assert.match(await panelText(app, "Settings"), /tiny2\.0 KB · Whisper/);
-    await app.driver
-      .findElement(By.css("button[aria-label='Delete model tiny']"))
-      .click();
+    await app.driver.findElement(By.css("button[aria-label='Delete model tiny']")).click();
     await click(app, "Delete", { within: "//*[@role='dialog']" });
     await noDialog(app);
     await waitForText(app, "No downloaded models found.");

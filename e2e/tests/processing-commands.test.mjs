@@ -23,10 +23,26 @@ describe("processing commands through the window", () => {
     mkdirSync(folder, { recursive: true });
     video = path.join(folder, "pattern.mp4");
     execFileSync("ffmpeg", [
-      "-nostdin", "-y", "-loglevel", "error",
-      "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2",
-      "-f", "lavfi", "-i", "sine=frequency=440:duration=2",
-      "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-shortest", video,
+      "-nostdin",
+      "-y",
+      "-loglevel",
+      "error",
+      "-f",
+      "lavfi",
+      "-i",
+      "testsrc2=size=320x240:rate=25:duration=2",
+      "-f",
+      "lavfi",
+      "-i",
+      "sine=frequency=440:duration=2",
+      "-c:v",
+      "libx264",
+      "-preset",
+      "ultrafast",
+      "-c:a",
+      "aac",
+      "-shortest",
+      video,
     ]);
     app = await launchApp();
   });
@@ -45,7 +61,10 @@ describe("processing commands through the window", () => {
     const exported = await invoke(app, "export_reencode", {
       inputPath: video,
       outputPath: output,
-      keepSegments: [{ start: 0, end: 0.6 }, { start: 1.2, end: 2 }],
+      keepSegments: [
+        { start: 0, end: 0.6 },
+        { start: 1.2, end: 2 },
+      ],
       resolution: "original",
       formatHint: "mp4",
     });
@@ -85,7 +104,12 @@ describe("processing commands through the window", () => {
     await new Promise((resolve) => provider.listen(0, "127.0.0.1", resolve));
     try {
       const baseUrl = `http://127.0.0.1:${provider.address().port}/v1`;
-      const answer = await invoke(app, "ai_complete", { prompt: "Find fillers", provider: "openai", apiKey: key, baseUrl });
+      const answer = await invoke(app, "ai_complete", {
+        prompt: "Find fillers",
+        provider: "openai",
+        apiKey: key,
+        baseUrl,
+      });
       assert.deepEqual(answer, { ok: true, value: "um, uh" });
       assert.deepEqual(seen, [`Bearer ${key}`]);
     } finally {

@@ -70,7 +70,9 @@ describe("the editor shell", () => {
     await fileMenu(app, "Save As");
     assert.match(
       await messageBox(app),
-      new RegExp(`^Failed to save project: Failed to write file ${missing}\\.qprj: No such file or directory`),
+      new RegExp(
+        `^Failed to save project: Failed to write file ${missing}\\.qprj: No such file or directory`,
+      ),
     );
     await click(app, "OK", { within: "//*[@role='dialog']" });
     await noDialog(app);

@@ -22,7 +22,10 @@ describe("the application window", () => {
     assert.deepEqual([rect.width, rect.height], [1400, 900]);
     await app.driver.manage().window().setRect({ width: 600, height: 400 });
     const shrunk = await app.driver.manage().window().getRect();
-    assert.ok(shrunk.width >= 1024 && shrunk.height >= 700, `window shrank to ${shrunk.width} x ${shrunk.height}`);
+    assert.ok(
+      shrunk.width >= 1024 && shrunk.height >= 700,
+      `window shrank to ${shrunk.width} x ${shrunk.height}`,
+    );
   });
 
   it("enforces the content security policy", async () => {
@@ -90,8 +93,16 @@ describe("the application window", () => {
     assert.equal(result.opened, "/home/user/talk.mp4");
     assert.equal(result.saved, null);
     assert.deepEqual(result.requests, [
-      { kind: "open", filters: [{ name: "Audio and Video Files", extensions: ["mp4", "wav"] }], defaultPath: null },
-      { kind: "save", filters: [{ name: "Quillora Project", extensions: ["qprj"] }], defaultPath: "/x/Projects/project.qprj" },
+      {
+        kind: "open",
+        filters: [{ name: "Audio and Video Files", extensions: ["mp4", "wav"] }],
+        defaultPath: null,
+      },
+      {
+        kind: "save",
+        filters: [{ name: "Quillora Project", extensions: ["qprj"] }],
+        defaultPath: "/x/Projects/project.qprj",
+      },
     ]);
   });
 

@@ -10,18 +10,12 @@ import os from "node:os";
 import path from "node:path";
 import { By, Key, until } from "selenium-webdriver";
 import { invoke, launchApp } from "../lib/app.mjs";
-import {
-  answerNextDialog,
-  click,
-  transcriptCounts,
-  transcriptHeader,
-} from "../lib/editor.mjs";
+import { answerNextDialog, click, transcriptCounts, transcriptHeader } from "../lib/editor.mjs";
 import { startProcessingService } from "../lib/processingService.mjs";
 
 const TRANSCRIPTION_TIMEOUT_MS = 60000;
 const TIMEOUT_MS = 10000;
-const SENTENCE =
-  "the quick brown fox jumps over the lazy dog and then runs into the green forest";
+const SENTENCE = "the quick brown fox jumps over the lazy dog and then runs into the green forest";
 
 /** The Left-Hand preset as the settings panel stores it. */
 const LEFT_HAND = [
@@ -78,9 +72,7 @@ async function waitForClasses(app, indices, predicate, message) {
     async () => {
       const states = await wordStates(app);
       return indices.every((index) =>
-        predicate(
-          states.find((state) => state.index === index)?.className ?? "",
-        ),
+        predicate(states.find((state) => state.index === index)?.className ?? ""),
       );
     },
     TIMEOUT_MS,
@@ -125,18 +117,11 @@ describe("the transcript editor", () => {
       TRANSCRIPTION_TIMEOUT_MS,
       "the transcript never arrived",
     );
-    await app.driver.wait(
-      until.elementLocated(By.id("word-0")),
-      TIMEOUT_MS,
-      "no word boxes",
-    );
+    await app.driver.wait(until.elementLocated(By.id("word-0")), TIMEOUT_MS, "no word boxes");
     words = await app.run(`
       return [...document.querySelectorAll("[data-word-index]")].map((box) => box.textContent.trim());
     `);
-    assert.ok(
-      words.length >= 8,
-      `only ${words.length} words recognised: ${words.join(" ")}`,
-    );
+    assert.ok(words.length >= 8, `only ${words.length} words recognised: ${words.join(" ")}`);
   });
 
   after(async () => {
@@ -146,11 +131,7 @@ describe("the transcript editor", () => {
   });
 
   it("cuts three words dragged over with the mouse on Delete, tints them and plays past them", async () => {
-    const [first, middle, last] = [
-      await wordBox(app, 2),
-      await wordBox(app, 3),
-      await wordBox(app, 4),
-    ];
+    const [first, middle, last] = [await wordBox(app, 2), await wordBox(app, 3), await wordBox(app, 4)];
     await app.driver
       .actions()
       .move({ origin: first })
@@ -169,14 +150,8 @@ describe("the transcript editor", () => {
     await pressKeys(app, Key.DELETE);
     await waitForClasses(app, [2, 3, 4], isCut, "the cut words are not tinted");
     const states = await wordStates(app);
-    assert.equal(
-      isCut(states.find((state) => state.index === 1).className),
-      false,
-    );
-    assert.equal(
-      isCut(states.find((state) => state.index === 5).className),
-      false,
-    );
+    assert.equal(isCut(states.find((state) => state.index === 1).className), false);
+    assert.equal(isCut(states.find((state) => state.index === 5).className), false);
     assert.match(await transcriptHeader(app), /1 cuts/);
 
     // Play from just before the cut and follow the position on every frame. The cut runs
@@ -218,9 +193,7 @@ describe("the transcript editor", () => {
       "no position before the cut was seen",
     );
     // The first frame inside the cut moves on to its end: nothing well inside is played.
-    const inside = samples.seen.filter(
-      (time) => time > cut.start + 0.15 && time <= cut.lastWordStart,
-    );
+    const inside = samples.seen.filter((time) => time > cut.start + 0.15 && time <= cut.lastWordStart);
     assert.deepEqual(
       inside,
       [],
@@ -230,20 +203,10 @@ describe("the transcript editor", () => {
 
   it("undoes the cut with Ctrl+Z and redoes it with Ctrl+Shift+Z", async () => {
     await pressKeys(app, Key.CONTROL, "z");
-    await waitForClasses(
-      app,
-      [2, 3, 4],
-      (name) => !isCut(name),
-      "undo left the tint",
-    );
+    await waitForClasses(app, [2, 3, 4], (name) => !isCut(name), "undo left the tint");
     assert.match(await transcriptHeader(app), /0 cuts/);
     await pressKeys(app, Key.CONTROL, Key.SHIFT, "z");
-    await waitForClasses(
-      app,
-      [2, 3, 4],
-      isCut,
-      "redo did not bring the cut back",
-    );
+    await waitForClasses(app, [2, 3, 4], isCut, "redo did not bring the cut back");
   });
 
   it("finds a word with Ctrl+F and shows the counter", async () => {
@@ -255,19 +218,14 @@ describe("the transcript editor", () => {
     );
     await app.driver.wait(
       async () =>
-        (await app.run("return document.activeElement?.placeholder ?? '';")) ===
-        "Search transcript",
+        (await app.run("return document.activeElement?.placeholder ?? '';")) === "Search transcript",
       TIMEOUT_MS,
       "the find field did not take the focus",
     );
     const query = words[6].toLowerCase();
-    const expected = words.filter((word) =>
-      word.toLowerCase().includes(query),
-    ).length;
+    const expected = words.filter((word) => word.toLowerCase().includes(query)).length;
     await field.sendKeys(query);
-    const counter = await app.driver.findElement(
-      By.css(".transcript-find__counter"),
-    );
+    const counter = await app.driver.findElement(By.css(".transcript-find__counter"));
     await app.driver.wait(
       async () => (await counter.getText()) === `1/${expected}`,
       TIMEOUT_MS,
@@ -275,9 +233,7 @@ describe("the transcript editor", () => {
     );
     await field.sendKeys(Key.ESCAPE);
     await app.driver.wait(
-      async () =>
-        (await app.driver.findElements(By.css(".transcript-find"))).length ===
-        0,
+      async () => (await app.driver.findElements(By.css(".transcript-find"))).length === 0,
       TIMEOUT_MS,
       "Escape did not close the find bar",
     );
@@ -298,42 +254,26 @@ describe("the transcript editor", () => {
     // The editor opens with its text selected, so typing replaces it.
     await editor.sendKeys("quillora", Key.ENTER);
     await app.driver.wait(
-      async () =>
-        (await wordStates(app)).find((state) => state.index === 7)?.text ===
-        "quillora",
+      async () => (await wordStates(app)).find((state) => state.index === 7)?.text === "quillora",
       TIMEOUT_MS,
       "the word was not changed",
     );
   });
 
   it("cuts with X, and no longer with Delete, under the Left-Hand preset", async () => {
-    await app.run(
-      "localStorage.setItem('quillora:keybindings', JSON.stringify(args[0]));",
-      LEFT_HAND,
-    );
+    await app.run("localStorage.setItem('quillora:keybindings', JSON.stringify(args[0]));", LEFT_HAND);
     await pressKeys(app, Key.SHIFT, "?");
     const sheet = await app.driver.wait(
-      until.elementLocated(
-        By.css("[role='dialog'][aria-labelledby='shortcut-sheet-title']"),
-      ),
+      until.elementLocated(By.css("[role='dialog'][aria-labelledby='shortcut-sheet-title']")),
       TIMEOUT_MS,
       "no reference sheet",
     );
     assert.match(await sheet.getText(), /Active preset: Left-Hand Preset/);
     await pressKeys(app, Key.ESCAPE);
-    await app.driver.wait(
-      until.stalenessOf(sheet),
-      TIMEOUT_MS,
-      "the sheet stayed open",
-    );
+    await app.driver.wait(until.stalenessOf(sheet), TIMEOUT_MS, "the sheet stayed open");
 
     await clickWord(app, 0);
-    await waitForClasses(
-      app,
-      [0],
-      (name) => name.includes("word--selected"),
-      "word 0 was not selected",
-    );
+    await waitForClasses(app, [0], (name) => name.includes("word--selected"), "word 0 was not selected");
     await pressKeys(app, Key.DELETE);
     await pressKeys(app, "x");
     await waitForClasses(app, [0], isCut, "X did not cut the selected word");
@@ -343,10 +283,7 @@ describe("the transcript editor", () => {
   it("restores a word from its cut and mute zones, and one Ctrl+Z brings both back", async () => {
     // Word 0 is still selected and cut; the selection bar adds a mute over it too.
     await click(app, "Mute", { within: "//*[@aria-label='Selected words']" });
-    await app.driver.wait(
-      async () => /2 cuts · 1 mutes/.test(await transcriptHeader(app)),
-      TIMEOUT_MS,
-    );
+    await app.driver.wait(async () => /2 cuts · 1 mutes/.test(await transcriptHeader(app)), TIMEOUT_MS);
     await app.driver
       .actions()
       .move({ origin: await wordBox(app, 0) })

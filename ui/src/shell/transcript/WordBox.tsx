@@ -163,8 +163,7 @@ export const WordBox = memo(function WordBox({
       onMouseLeave={handlers.leave}
       onDoubleClick={() => handlers.doubleClick(index)}
     >
-      {word.word}{" "}
-      {showRestore && <RestoreButton index={index} handlers={handlers} />}
+      {word.word} {showRestore && <RestoreButton index={index} handlers={handlers} />}
     </span>
   );
 });
