@@ -146,13 +146,15 @@ describe("the filler-word tab", () => {
 });
 
 describe("the reprocess tab", () => {
-  it("asks the shell to reprocess with the model chosen here", () => {
+  it("asks the shell to reprocess with the model chosen here, saying whether the engine uses it", async () => {
     const { panel, services } = setup();
     const requestReprocess = vi.spyOn(services.flows, "requestReprocess");
     fireEvent.click(panel().getByRole("tab", { name: "Reprocess" }));
-    fireEvent.change(panel().getByRole("combobox", { name: "Whisper Model" }), {
-      target: { value: "small.en" },
-    });
+    expect(await panel().findByText(/the chosen model is not used/)).toBeInTheDocument();
+    const model = panel().getByRole("combobox", { name: "Whisper Model" });
+    fireEvent.change(model, { target: { value: "distil-large-v3" } });
+    expect(model).toHaveAttribute("title", "distil-large-v3 — ~1.5 GB · fast, near large-v3 quality");
+    fireEvent.change(model, { target: { value: "small.en" } });
     fireEvent.click(panel().getByRole("button", { name: "Reprocess Transcript" }));
     expect(services.shell.getState().chosenModel).toBe("small.en");
     expect(requestReprocess).toHaveBeenCalledTimes(1);

@@ -1,8 +1,10 @@
-// The "Reprocess" tab: the speech model for the next transcription and the button that
-// asks the shell to transcribe the whole media again (it confirms first).
+// The "Reprocess" tab: the speech model for the next transcription, which engine will
+// use it, and the button that asks the shell to transcribe the whole media again (it
+// confirms first).
 
 import { RefreshCw } from "lucide-react";
 import { ActionButton } from "../actions/ActionButton";
+import { SpeechEngineNote } from "../shell/SpeechEngineNote";
 import { SPEECH_MODEL_GROUPS } from "./speechModels";
 
 /** The shell's action that confirms and transcribes again with the chosen model. */
@@ -13,7 +15,9 @@ export interface ReprocessTabProps {
   setWhisperModel(name: string): void;
 }
 
-const LISTED = new Set(SPEECH_MODEL_GROUPS.flatMap((group) => group.models.map((model) => model.value)));
+const LABELS = new Map(
+  SPEECH_MODEL_GROUPS.flatMap((group) => group.models.map((model) => [model.value, model.label] as const)),
+);
 
 export function ReprocessTab({ whisperModel, setWhisperModel }: ReprocessTabProps) {
   return (
@@ -25,11 +29,13 @@ export function ReprocessTab({ whisperModel, setWhisperModel }: ReprocessTabProp
         <span className="ai-field__label">Whisper Model</span>
         <select
           className="ai-field__input"
+          // The longer labels do not fit the panel's width.
+          title={LABELS.get(whisperModel) ?? whisperModel}
           value={whisperModel}
           onChange={(event) => setWhisperModel(event.target.value)}
         >
           {/* A model the transcript came from that the list lacks stays the choice shown. */}
-          {!LISTED.has(whisperModel) && <option value={whisperModel}>{whisperModel}</option>}
+          {!LABELS.has(whisperModel) && <option value={whisperModel}>{whisperModel}</option>}
           {SPEECH_MODEL_GROUPS.map((group) => (
             <optgroup key={group.label} label={group.label}>
               {group.models.map((model) => (
@@ -41,6 +47,8 @@ export function ReprocessTab({ whisperModel, setWhisperModel }: ReprocessTabProp
           ))}
         </select>
       </label>
+      {/* The built-in engine ignores the model: say so where the model is chosen. */}
+      <SpeechEngineNote className="ai-engine" />
       <ActionButton
         actionId={REPROCESS}
         className="button button--primary ai-run-button"
