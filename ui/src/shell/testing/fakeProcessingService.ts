@@ -29,21 +29,21 @@ export interface FakeService {
 export const json = (body: unknown, status = 200) =>
   new Response(JSON.stringify(body), { status, headers: { "Content-Type": "application/json" } });
 
-export const notFound = () => json({ detail: "Not Found" }, 404);
+const notFound = () => json({ detail: "Not Found" }, 404);
 
 /** What the service answers on /speech/engine when faster-whisper is not installed. */
-export const BUILT_IN_SPEECH_ENGINE = {
+const BUILT_IN_SPEECH_ENGINE = {
   engine: "pocketsphinx",
   languages: ["en"],
   uses_model_names: false,
   enable_hint: "To use Whisper models and other languages, install faster-whisper.",
 };
 
-export const QUIET_RECORDING_SECONDS = 10;
+const QUIET_RECORDING_SECONDS = 10;
 const QUIET_RECORDING_RATE = 100;
 
 /** A mono 16-bit WAV of a faint tone, as /audio/waveform renders one. */
-export function quietRecording(): Response {
+function quietRecording(): Response {
   const samples = Array.from({ length: QUIET_RECORDING_SECONDS * QUIET_RECORDING_RATE }, (_, i) =>
     Math.round(600 * Math.sin(i / 4)),
   );
