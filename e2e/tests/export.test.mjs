@@ -1,7 +1,8 @@
 // The export panel in the real window with the real processing service: a generated
 // recording with two cuts, a mute and a speed zone exported through the panel and checked
-// with ffprobe, the progress block's values, a cancelled export that leaves no file, and
-// the transcript written as plain text and as subtitles timed on the edited video.
+// with ffprobe, the progress block's values, a cancelled export that leaves no file, the
+// transcript written as plain text and as subtitles timed on the edited video, and the edit
+// saved as an MLT timeline.
 //
 // QUILLORA_E2E_SHOTS=<folder> saves screenshots of the panel (import -window root) there.
 import { after, before, describe, it } from "node:test";
@@ -204,59 +205,49 @@ describe("the export panel with the processing service", () => {
     assert.ok(stages.length > 0, "no stage was shown");
   });
 
-  // The fast export re-encodes because of the cuts; keeping the source's 320x240 there
-  // needs the service change of branch py-export (today it scales to the hidden 1080p).
-  it(
-    "keeps the source's frame size when a fast export has to re-encode",
-    {
-      todo: "needs the service to keep the frame size in the fast re-encode fallback (py-export)",
-    },
-    () => {
-      const video = probe(path.join(folder, "talk_edited.mp4")).streams.find((s) => s.codec_type === "video");
-      assert.deepEqual([video.width, video.height], [320, 240]);
-    },
-  );
+  // The fast export re-encodes because of the cuts; the resolution list is hidden in fast
+  // mode, so the re-encode keeps the source's 320x240 rather than scaling to its 1080p.
+  it("keeps the source's frame size when a fast export has to re-encode", () => {
+    const video = probe(path.join(folder, "talk_edited.mp4")).streams.find((s) => s.codec_type === "video");
+    assert.deepEqual([video.width, video.height], [320, 240]);
+  });
 
-  // Closing the /export request stops the render only with the service change of branch
-  // py-export (today's service renders on, and the panel then says the file was written).
-  it(
-    "cancels a long export and leaves no file behind",
-    {
-      todo: "needs the service to stop the render when the request closes (py-export)",
-    },
-    async () => {
-      const output = path.join(folder, "cancelled.mp4");
-      const before = readdirSync(folder).sort();
-      // Re-encoding at 720p makes the render last long enough to be cancelled halfway.
-      await app.driver
-        .findElement(By.xpath(`${PANEL}//*[@role='radio'][.//span[normalize-space(.)='Re-encode']]`))
-        .click();
-      await chooseOption(app, "Resolution", "720p");
-      await answerNextDialog(app, output);
-      await click(app, "Export Video", { within: PANEL });
-      await app.driver.wait(
-        async () => {
-          const shown = await app.driver.findElements(By.css(".export-progress__percent"));
-          return shown.length > 0 && Number((await shown[0].getText()).replace("%", "")) > 0;
-        },
-        EXPORT_TIMEOUT_MS,
-        "the long export never reported progress",
-      );
-      await click(app, "Cancel", { within: PANEL });
-      await waitForText(app, "Export cancelled. No file was written.", 30000);
-      await exportFinished(app, 5000);
-      const progress = await (
-        await fetch("http://127.0.0.1:8000/export/progress", { headers: { "X-Quillora-Secret": SERVICE_SECRET } })
-      ).json();
-      assert.equal(progress.running, false);
-      assert.equal(existsSync(output), false, "the cancelled export left its file");
-      assert.deepEqual(
-        readdirSync(folder).sort(),
-        before,
-        "the cancelled export left something in the folder",
-      );
-    },
-  );
+  // Closing the /export request makes the service stop ffmpeg and drop its temporary file.
+  it("cancels a long export and leaves no file behind", async () => {
+    const output = path.join(folder, "cancelled.mp4");
+    const before = readdirSync(folder).sort();
+    // Re-encoding at 4K makes the render last several seconds past its first progress
+    // report (at 720p it can end within half a second of it, before Cancel is clicked).
+    await app.driver
+      .findElement(By.xpath(`${PANEL}//*[@role='radio'][.//span[normalize-space(.)='Re-encode']]`))
+      .click();
+    await chooseOption(app, "Resolution", "4k");
+    await answerNextDialog(app, output);
+    await click(app, "Export Video", { within: PANEL });
+    await app.driver.wait(
+      async () => {
+        const shown = await app.driver.findElements(By.css(".export-progress__percent"));
+        return shown.length > 0 && Number((await shown[0].getText()).replace("%", "")) > 0;
+      },
+      EXPORT_TIMEOUT_MS,
+      "the long export never reported progress",
+    );
+    await click(app, "Cancel", { within: PANEL });
+    await waitForText(app, "Export cancelled. No file was written.", 30000);
+    await exportFinished(app, 5000);
+    const answer = await fetch("http://127.0.0.1:8000/export/progress", {
+      headers: { "X-Quillora-Secret": SERVICE_SECRET },
+    });
+    const progress = await answer.json();
+    assert.equal(answer.status, 200, `the progress request was refused: ${JSON.stringify(progress)}`);
+    assert.equal(progress.running, false);
+    assert.equal(existsSync(output), false, "the cancelled export left its file");
+    assert.deepEqual(
+      readdirSync(folder).sort(),
+      before,
+      "the cancelled export left something in the folder",
+    );
+  });
 
   it("writes the transcript as plain text and as subtitles timed on the edited video", async () => {
     const text = path.join(folder, "talk_transcript.txt");
@@ -280,5 +271,53 @@ describe("the export panel with the processing service", () => {
       ].join("\n"), // prettier-ignore
     );
     await screenshot("export-transcript");
+  });
+
+  it("saves the edit as an MLT timeline whose playlist plays the kept stretches", async () => {
+    const timeline = path.join(folder, "talk_edited.mlt");
+    await answerNextDialog(app, timeline);
+    await click(app, "Save Timeline...", { within: PANEL });
+    await waitForText(app, `Timeline saved to ${timeline}`);
+    await screenshot("export-timeline");
+
+    const xml = readFileSync(timeline, "utf8");
+    assert.match(xml, /^<\?xml [^>]*\?>\s*<mlt [^>]*producer="main"/);
+    assert.ok(
+      xml.includes(`<property name="resource">${recording}</property>`),
+      "the producer reads another file",
+    );
+    const entries = [
+      ...xml.matchAll(/<entry producer="([^"]+)" in="(\d+)" out="(\d+)"(?:\s*\/>|>([\s\S]*?)<\/entry>)/g),
+    ].map(([, producer, first, last, body = ""]) => ({
+      producer,
+      first: Number(first),
+      last: Number(last),
+      muted: /name="level">-96</.test(body),
+    }));
+    // Source seconds of each kept stretch: 4.1–6.9 split around the mute, 8.1–11.9 around
+    // the double-speed zone, read from the timewarp producer whose frame n is source frame 2n.
+    const kept = [
+      ["recording", 0.1, 1.9, false],
+      ["recording", 4.1, 5.0, false],
+      ["recording", 5.0, 5.5, true],
+      ["recording", 5.5, 6.9, false],
+      ["recording", 8.1, 9.0, false],
+      ["recording_x2", 9.0 / 2, 11.0 / 2, false],
+      ["recording", 11.0, 11.9, false],
+    ];
+    assert.deepEqual(
+      entries.map(({ producer, muted }) => [producer, muted]),
+      kept.map(([producer, , , muted]) => [producer, muted]),
+    );
+    // Stretches start and end on half frames here (0.1 s is frame 2.5): within a frame.
+    entries.forEach(({ first, last }, i) => {
+      const [, start, end] = kept[i];
+      assert.ok(
+        Math.abs(first - start / FRAME) <= 1 && Math.abs(last + 1 - end / FRAME) <= 1,
+        `entry ${i} plays frames ${first}–${last}, not ${start}–${end} s`,
+      );
+    });
+    const frames = entries.reduce((sum, { first, last }) => sum + last - first + 1, 0);
+    assert.equal(frames, Math.round(EXPECTED_SECONDS / FRAME), "the timeline's length is not the export's");
   });
 });

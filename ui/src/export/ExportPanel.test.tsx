@@ -7,7 +7,11 @@ import { EXPORT_CANCELLED, EXPORT_FINISHED_BEFORE_CANCEL, exportControllerFor } 
 import { BACKGROUND_UNAVAILABLE } from "./BackgroundOptions";
 import { FAST_MODE_NOTE, FAST_MODE_REENCODE_NOTE } from "./ExportStatus";
 import { ExportPanel } from "./ExportPanel";
-import { BURN_IN_NEEDS_PICTURE, defaultExportOptions } from "./rules/exportOptions";
+import {
+  BURN_IN_NEEDS_PICTURE,
+  defaultExportOptions,
+  TIMELINE_WAITS_FOR_EXPORT,
+} from "./rules/exportOptions";
 import { createFakeExportService, jsonResponse } from "./testing/fakeExportService";
 
 afterEach(cleanup);
@@ -248,11 +252,9 @@ describe("exporting the video", () => {
     expect(service.exports[0].signal?.aborted).toBe(true);
 
     fireEvent.click(within(screen.getByRole("toolbar")).getByRole("button", { name: "Export" }));
-    expect(["export-video", "export-cancel", "export-transcript"].map((id) => actions.get(id))).toEqual([
-      undefined,
-      undefined,
-      undefined,
-    ]);
+    expect(
+      ["export-video", "export-cancel", "export-transcript", "export-timeline"].map((id) => actions.get(id)),
+    ).toEqual([undefined, undefined, undefined, undefined]);
   });
 
   it("refuses burnt-in captions on a sound-only export before asking for a file", async () => {
@@ -302,5 +304,93 @@ describe("exporting the transcript only", () => {
     await waitFor(() => expect(service.exports).toHaveLength(1));
     expect(panel().queryByRole("alert")).toBeNull();
     vi.restoreAllMocks();
+  });
+});
+
+describe("exporting a timeline", () => {
+  const saveTimelineButton = () => screen.getByRole("button", { name: "Save Timeline..." });
+
+  it("posts the edit with its zones in the chosen format to the chosen file and says where it went", async () => {
+    const { panel, bridge, service, services } = setup({ cut: true });
+    act(() => {
+      services.editor.getState().addMuteRange(0.6, 0.8);
+      services.editor.getState().addSpeedRange(2.0, 2.2, 2);
+    });
+    fireEvent.change(panel().getByLabelText("Timeline format"), { target: { value: "edl" } });
+    bridge.dialogAnswers.push("/out/cut.edl");
+    fireEvent.click(saveTimelineButton());
+    await waitFor(() => expect(service.timelines).toHaveLength(1));
+    expect(bridge.saveFile).toHaveBeenCalledWith({
+      defaultPath: "/media/talk_edited.edl",
+      filters: [{ name: "CMX 3600 EDL", extensions: ["edl"] }],
+    });
+    expect(service.timelines[0].body).toEqual({
+      input_path: "/media/talk.mp4",
+      output_path: "/out/cut.edl",
+      keep_segments: [
+        { start: 0.5, end: 1.0 },
+        { start: 2.0, end: 2.4 },
+      ],
+      mute_ranges: [{ start: 0.6, end: 0.8 }],
+      speed_ranges: [{ start: 2.0, end: 2.2, speed: 2 }],
+      format: "edl",
+    });
+    expect(saveTimelineButton()).toBeDisabled();
+
+    await act(async () =>
+      service.timelines[0].answer.resolve(
+        jsonResponse({ output_path: "/out/cut.edl", format: "edl", clips: 3, duration: 0.8 }),
+      ),
+    );
+    expect(await panel().findByText("Timeline saved to /out/cut.edl")).toBeInTheDocument();
+    expect(panel().queryByRole("alert")).toBeNull();
+    expect(saveTimelineButton()).toBeEnabled();
+  });
+
+  it("does nothing when the save dialog is cancelled", async () => {
+    const { panel, bridge, service } = setup();
+    fireEvent.click(saveTimelineButton());
+    await waitFor(() => expect(bridge.saveFile).toHaveBeenCalledTimes(1));
+    expect(bridge.saveFile.mock.calls[0][0]).toEqual({
+      defaultPath: "/media/talk_edited.mlt",
+      filters: [{ name: "MLT XML", extensions: ["mlt"] }],
+    });
+    await act(async () => {});
+    expect(service.timelines).toEqual([]);
+    expect(panel().queryByRole("alert")).toBeNull();
+    expect(panel().queryByText(/Timeline saved/)).toBeNull();
+  });
+
+  it("shows the service's detail when it refuses, and frees the button", async () => {
+    const { panel, bridge, service } = setup();
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    bridge.dialogAnswers.push("/out/talk_edited.fcpxml");
+    fireEvent.change(panel().getByLabelText("Timeline format"), { target: { value: "fcpxml" } });
+    fireEvent.click(saveTimelineButton());
+    await waitFor(() => expect(service.timelines).toHaveLength(1));
+    expect(service.timelines[0].body.format).toBe("fcpxml");
+    await act(async () =>
+      service.timelines[0].answer.resolve(
+        jsonResponse({ detail: "input_path: cannot read /media/talk.mp4: no such file" }, 400),
+      ),
+    );
+    expect(await panel().findByRole("alert")).toHaveTextContent(
+      "Timeline export failed: input_path: cannot read /media/talk.mp4: no such file",
+    );
+    expect(saveTimelineButton()).toBeEnabled();
+    vi.restoreAllMocks();
+  });
+
+  it("waits, and says so, while the video export runs", async () => {
+    const { panel, bridge, service } = setup();
+    bridge.dialogAnswers.push("/out/x.mp4");
+    fireEvent.click(exportVideoButton());
+    await waitFor(() => expect(service.exports).toHaveLength(1));
+    expect(saveTimelineButton()).toBeDisabled();
+    expect(panel().getByText(TIMELINE_WAITS_FOR_EXPORT)).toBeInTheDocument();
+
+    await act(async () => service.exports[0].answer.resolve(jsonResponse({})));
+    await waitFor(() => expect(saveTimelineButton()).toBeEnabled());
+    expect(panel().queryByText(TIMELINE_WAITS_FOR_EXPORT)).toBeNull();
   });
 });

@@ -1,5 +1,5 @@
 // The export side panel: the video export's options and its button, the transcript-only
-// export, and what the running or last export says. The options are the panel's own and
+// export, the timeline for another editor, and what the running or last export says. The options are the panel's own and
 // start from their defaults each time it opens (and when another source is opened).
 
 import { useCallback, useEffect, useMemo, useState } from "react";
@@ -9,8 +9,9 @@ import { PanelActionButton } from "./controls";
 import { EXPORT_VIDEO, useExportActions } from "./exportActions";
 import { exportControllerFor, type ExportController } from "./exportController";
 import { ExportMessages, ExportProgress, FastModeNote } from "./ExportStatus";
-import type { TranscriptFormat } from "./rules/exportFiles";
+import type { TimelineFormat, TranscriptFormat } from "./rules/exportFiles";
 import { defaultExportOptions, isAudioOnlySource, type ExportOptions } from "./rules/exportOptions";
+import { TimelineExport } from "./TimelineExport";
 import { TranscriptExport } from "./TranscriptExport";
 import { VideoOptions } from "./VideoOptions";
 import "./exportPanel.css";
@@ -20,6 +21,7 @@ function ExportForm({ controller, videoPath }: { controller: ExportController; v
   const audioOnly = isAudioOnlySource(videoPath);
   const [options, setOptions] = useState<ExportOptions>(() => defaultExportOptions(audioOnly));
   const [transcriptFormat, setTranscriptFormat] = useState<TranscriptFormat>("txt");
+  const [timelineFormat, setTimelineFormat] = useState<TimelineFormat>("mlt");
   const change = useCallback(
     (patch: Partial<ExportOptions>) => setOptions((old) => ({ ...old, ...patch })),
     [],
@@ -28,7 +30,7 @@ function ExportForm({ controller, videoPath }: { controller: ExportController; v
     (message: string) => controller.state.setState({ error: message, notice: null }),
     [controller],
   );
-  const registered = useExportActions(actions, controller, { options, transcriptFormat });
+  const registered = useExportActions(actions, controller, { options, transcriptFormat, timelineFormat });
   if (!registered) return null;
 
   return (
@@ -41,6 +43,7 @@ function ExportForm({ controller, videoPath }: { controller: ExportController; v
         reportError={reportError}
       />
       <TranscriptExport controller={controller} format={transcriptFormat} setFormat={setTranscriptFormat} />
+      <TimelineExport controller={controller} format={timelineFormat} setFormat={setTimelineFormat} />
       <PanelActionButton
         actionId={EXPORT_VIDEO}
         className="button button--primary export-primary-button"

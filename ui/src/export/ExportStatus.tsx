@@ -69,15 +69,22 @@ export function ExportProgress({ controller }: { controller: ExportController })
 export function ExportMessages({ controller }: { controller: ExportController }) {
   const error = useStore(controller.state, (state) => state.error);
   const notice = useStore(controller.state, (state) => state.notice);
+  const errorBox = useRef<HTMLDivElement>(null);
+  const noticeLine = useRef<HTMLParagraphElement>(null);
+  // The messages sit at the foot of a long panel, below the blocks whose buttons lead to
+  // them: bring a new one into view.
+  useEffect(() => {
+    (errorBox.current ?? noticeLine.current)?.scrollIntoView?.({ block: "nearest" });
+  }, [error, notice]);
   return (
     <>
       {error && (
-        <div className="export-error" role="alert">
+        <div ref={errorBox} className="export-error" role="alert">
           {error}
         </div>
       )}
       {notice && (
-        <p className="export-notice" role="status">
+        <p ref={noticeLine} className="export-notice" role="status">
           {notice}
         </p>
       )}

@@ -1,5 +1,6 @@
 // Small form controls of the export panel: a check box with its description, a labelled
-// list and a labelled slider. Each carries its tooltip.
+// list, a labelled slider, and the block that writes a file in a chosen format. Each
+// carries its tooltip.
 
 import { useId, type ReactNode } from "react";
 import { useAction } from "../actions/useAction";
@@ -146,5 +147,56 @@ export function SliderOption({ label, tooltip, value, shown, limits, onChange }:
       />
       <span className="export-slider__value">{shown}</span>
     </div>
+  );
+}
+
+interface FileExportBlockProps<T extends string> {
+  title: string;
+  icon: ReactNode;
+  hint: string;
+  /** The format list's name, read out but not shown. */
+  formatLabel: string;
+  format: T;
+  choices: readonly Choice<T>[];
+  setFormat(format: T): void;
+  /** The action that asks where to write and writes. */
+  actionId: string;
+  busy: boolean;
+  /** Why the action cannot run now, shown beneath it. */
+  reason?: string | null;
+}
+
+/** A framed block: heading, hint, a format list and the button that writes the file. */
+export function FileExportBlock<T extends string>({
+  title,
+  icon,
+  hint,
+  formatLabel,
+  format,
+  choices,
+  setFormat,
+  actionId,
+  busy,
+  reason,
+}: FileExportBlockProps<T>) {
+  const headingId = useId();
+  return (
+    <section className="export-section export-file-block" aria-labelledby={headingId}>
+      <h3 id={headingId}>
+        {icon} {title}
+      </h3>
+      <p className="export-hint">{hint}</p>
+      <div className="export-file-block__row">
+        <SelectOption<T>
+          label={formatLabel}
+          labelHidden
+          value={format}
+          choices={choices}
+          onChange={setFormat}
+        />
+        <PanelActionButton actionId={actionId} className="button export-secondary-button" busy={busy} />
+      </div>
+      {reason && <p className="export-hint export-file-block__reason">{reason}</p>}
+    </section>
   );
 }

@@ -1,23 +1,25 @@
-// The export panel's user actions. They act on the panel's own options and transcript
-// format, so the panel registers them while it is shown (`useExportActions`) and its
+// The export panel's user actions. They act on the panel's own options and the transcript
+// and timeline formats, so the panel registers them while it is shown (`useExportActions`) and its
 // buttons run them through the window's action registry.
 
 import { useLayoutEffect, useRef, useSyncExternalStore } from "react";
 import type { Action } from "../actions/action";
 import type { ActionRegistry } from "../actions/registry";
 import type { ExportController } from "./exportController";
-import type { ExportOptions } from "./rules/exportOptions";
-import type { TranscriptFormat } from "./rules/exportFiles";
+import { timelineBlocker, type ExportOptions } from "./rules/exportOptions";
+import type { TimelineFormat, TranscriptFormat } from "./rules/exportFiles";
 
 export const EXPORT_VIDEO = "export-video";
 export const CANCEL_EXPORT = "export-cancel";
 export const EXPORT_TRANSCRIPT = "export-transcript";
-const PANEL_ACTION_IDS = [EXPORT_VIDEO, CANCEL_EXPORT, EXPORT_TRANSCRIPT];
+export const EXPORT_TIMELINE = "export-timeline";
+const PANEL_ACTION_IDS = [EXPORT_VIDEO, CANCEL_EXPORT, EXPORT_TRANSCRIPT, EXPORT_TIMELINE];
 
 /** What the panel's actions read of the panel when they run. */
 export interface ExportPanelInputs {
   options: ExportOptions;
   transcriptFormat: TranscriptFormat;
+  timelineFormat: TimelineFormat;
 }
 
 export function exportPanelActions(controller: ExportController, inputs: () => ExportPanelInputs): Action[] {
@@ -44,6 +46,14 @@ export function exportPanelActions(controller: ExportController, inputs: () => E
       tooltip: "Export just the transcript text or subtitles without the video",
       enabled: ({ editor }) => editor.videoPath !== null && editor.words.length > 0,
       perform: () => controller.exportTranscript(inputs().transcriptFormat),
+    },
+    {
+      id: EXPORT_TIMELINE,
+      label: "Export Timeline",
+      buttonLabel: "Save Timeline...",
+      tooltip: "Save the edit as a timeline that another video editor opens",
+      enabled: ({ editor }) => timelineBlocker(editor) === null,
+      perform: () => controller.exportTimeline(inputs().timelineFormat),
     },
   ];
 }

@@ -1,6 +1,6 @@
-// Runs the panel's two exports: the video through the processing service (with its
-// progress and cancel) and the transcript straight to a file through the host bridge.
-// One controller lives per window, so an export keeps running, and its progress keeps
+// Runs the panel's exports: the video through the processing service (with its progress
+// and cancel), the timeline for another editor through the service, and the transcript
+// straight to a file through the host bridge. One controller lives per window, so an export keeps running, and its progress keeps
 // coming, while the panel is closed.
 
 import { createStore, type StoreApi } from "zustand/vanilla";
@@ -8,16 +8,18 @@ import { coveredWordFlags } from "../core/editDecisions";
 import type { EditorStore } from "../core/editorStore";
 import { errorMessage } from "../core/failureReport";
 import type { HostBridge } from "../core/hostBridge";
-import { fetchExportProgress, postExport } from "./exportService";
-import { exportBlocker, isAudioOnlySource, type ExportOptions } from "./rules/exportOptions";
+import { fetchExportProgress, postExport, postTimelineExport, TIMELINE_EXPORT_FAILED } from "./exportService";
+import { exportBlocker, isAudioOnlySource, timelineBlocker, type ExportOptions } from "./rules/exportOptions";
 import {
   defaultExportPath,
   defaultTranscriptPath,
   exportFilters,
+  timelineFilters,
   transcriptFilters,
+  type TimelineFormat,
   type TranscriptFormat,
 } from "./rules/exportFiles";
-import { buildExportRequest } from "./rules/exportRequest";
+import { buildExportRequest, buildTimelineRequest } from "./rules/exportRequest";
 import {
   editedTimingCues,
   formatSrt,
@@ -32,6 +34,7 @@ export const EXPORT_CANCELLED = "Export cancelled. No file was written.";
 export const EXPORT_CANCELLED_UNCONFIRMED = "Export cancelled.";
 export const EXPORT_FINISHED_BEFORE_CANCEL =
   "The export finished before it could be cancelled; the file was written.";
+export const timelineSaved = (path: string) => `Timeline saved to ${path}`;
 
 export interface ExportRunState {
   /** The renderer's step while exporting ("render", "loudness"…), or null. */
@@ -39,9 +42,10 @@ export interface ExportRunState {
   cancelling: boolean;
   /** The last failure of either export, shown in the panel's error box. */
   error: string | null;
-  /** A note that is not a failure (a cancelled export). */
+  /** A note that is not a failure (a cancelled export, a timeline written). */
   notice: string | null;
   transcriptBusy: boolean;
+  timelineBusy: boolean;
 }
 
 export interface ExportController {
@@ -49,6 +53,7 @@ export interface ExportController {
   exportVideo(options: ExportOptions): Promise<void>;
   cancelExport(): void;
   exportTranscript(format: TranscriptFormat): Promise<void>;
+  exportTimeline(format: TimelineFormat): Promise<void>;
   /** Forgets the error and the notice (the panel closes). */
   clearMessages(): void;
 }
@@ -73,6 +78,7 @@ export function createExportController(deps: ExportControllerDeps): ExportContro
     error: null,
     notice: null,
     transcriptBusy: false,
+    timelineBusy: false,
   }));
   let running: AbortController | null = null;
 
@@ -191,11 +197,40 @@ export function createExportController(deps: ExportControllerDeps): ExportContro
     }
   }
 
+  /** Writes the edit as a timeline file through the service and says where it went. */
+  async function exportTimeline(format: TimelineFormat) {
+    const videoPath = editor.getState().videoPath;
+    if (!videoPath || timelineBlocker(editor.getState()) || state.getState().timelineBusy) return;
+    try {
+      const outputPath = await bridge.saveFile({
+        defaultPath: defaultExportPath(videoPath, format),
+        filters: timelineFilters(format),
+      });
+      if (!outputPath || timelineBlocker(editor.getState())) return;
+      state.setState({ timelineBusy: true, error: null, notice: null });
+      const current = editor.getState();
+      const request = buildTimelineRequest(
+        { ...current, videoPath: current.videoPath ?? videoPath },
+        current.getKeepSegments(),
+        format,
+        outputPath,
+      );
+      const result = await postTimelineExport(deps.fetch, current.backendUrl, request);
+      state.setState({ notice: timelineSaved(result.output_path) });
+    } catch (error) {
+      console.error("Timeline export error:", error);
+      state.setState({ error: errorMessage(error) || TIMELINE_EXPORT_FAILED, notice: null });
+    } finally {
+      state.setState({ timelineBusy: false });
+    }
+  }
+
   return {
     state,
     exportVideo,
     cancelExport,
     exportTranscript,
+    exportTimeline,
     clearMessages: () => state.setState({ error: null, notice: null }),
   };
 }

@@ -1,10 +1,21 @@
 // The processing service's export endpoints: POST /export renders the file and answers
-// when it is written; GET /export/progress tells how far the running export has got.
+// when it is written; GET /export/progress tells how far the running export has got;
+// POST /export/timeline writes the edit as a timeline for another editor.
 
 import { serviceFailureMessage } from "../core/serviceFailure";
-import type { ExportRequest } from "./rules/exportRequest";
+import type { ExportRequest, TimelineRequest } from "./rules/exportRequest";
 
 export const EXPORT_FAILED = "Export failed";
+export const TIMELINE_EXPORT_FAILED = "Timeline export failed";
+
+/** The service's answer once a timeline is written. */
+export interface TimelineResult {
+  output_path: string;
+  format: string;
+  clips: number;
+  /** Seconds on the timeline. */
+  duration: number;
+}
 
 export interface ExportProgressReport {
   running: boolean;
@@ -25,13 +36,40 @@ export async function postExport(
   request: ExportRequest,
   signal?: AbortSignal,
 ): Promise<void> {
-  const response = await fetchImpl(`${backendUrl}/export`, {
+  await postJson(fetchImpl, `${backendUrl}/export`, request, EXPORT_FAILED, signal);
+}
+
+/** Posts the request and resolves with the service's answer once the timeline file is written. */
+export async function postTimelineExport(
+  fetchImpl: typeof fetch,
+  backendUrl: string,
+  request: TimelineRequest,
+): Promise<TimelineResult> {
+  const response = await postJson(
+    fetchImpl,
+    `${backendUrl}/export/timeline`,
+    request,
+    TIMELINE_EXPORT_FAILED,
+  );
+  return (await response.json()) as TimelineResult;
+}
+
+/** Posts `body` as JSON; a refusal or failure rejects with "<failure>: <the service's detail>". */
+async function postJson(
+  fetchImpl: typeof fetch,
+  url: string,
+  body: unknown,
+  failure: string,
+  signal?: AbortSignal,
+): Promise<Response> {
+  const response = await fetchImpl(url, {
     method: "POST",
     headers: { "Content-Type": "application/json" },
-    body: JSON.stringify(request),
+    body: JSON.stringify(body),
     signal,
   });
-  if (!response.ok) throw new Error(`${EXPORT_FAILED}: ${await serviceFailureMessage(response)}`);
+  if (!response.ok) throw new Error(`${failure}: ${await serviceFailureMessage(response)}`);
+  return response;
 }
 
 /** The running export's progress; null when the answer is not a progress report. */

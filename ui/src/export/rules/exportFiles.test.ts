@@ -1,5 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { defaultExportPath, defaultTranscriptPath, exportFilters, transcriptFilters } from "./exportFiles";
+import {
+  defaultExportPath,
+  defaultTranscriptPath,
+  exportFilters,
+  timelineFilters,
+  transcriptFilters,
+} from "./exportFiles";
 import { isAudioOnlySource } from "./exportOptions";
 
 describe("proposed export names and filters", () => {
@@ -18,6 +24,15 @@ describe("proposed export names and filters", () => {
       expect(exportFilters(format)).toEqual([{ name: filter, extensions: [format] }]);
     },
   );
+
+  it.each([
+    ["mlt", "/v/talk_edited.mlt", "MLT XML"],
+    ["edl", "/v/talk_edited.edl", "CMX 3600 EDL"],
+    ["fcpxml", "/v/talk_edited.fcpxml", "Final Cut Pro XML"],
+  ] as const)("a %s timeline is proposed as %s, beside the video export", (format, name, filter) => {
+    expect(defaultExportPath("/v/talk.mp4", format)).toBe(name);
+    expect(timelineFilters(format)).toEqual([{ name: filter, extensions: [format] }]);
+  });
 
   it.each([
     ["txt", "/v/talk_transcript.txt", "Text File", "txt"],

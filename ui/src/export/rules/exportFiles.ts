@@ -13,9 +13,10 @@ const FORMAT_FILTER_NAMES: Record<ExportFormat, string> = {
 
 /**
  * The proposed output: the source's extension replaced by "_edited." and the chosen
- * format's own extension, so an MOV export is not proposed under a ".mp4" name.
+ * format's own extension, so an MOV export is not proposed under a ".mp4" name, and a
+ * timeline lies beside the video ("talk_edited.mlt" next to "talk_edited.mp4").
  */
-export function defaultExportPath(videoPath: string, format: ExportFormat): string {
+export function defaultExportPath(videoPath: string, format: ExportFormat | TimelineFormat): string {
   return replaceExtension(videoPath, `_edited.${format}`);
 }
 
@@ -53,6 +54,25 @@ export function defaultTranscriptPath(videoPath: string, format: TranscriptForma
 export function transcriptFilters(format: TranscriptFormat): DialogFilter[] {
   const { filter } = TRANSCRIPT_FILES[format];
   return [{ name: filter.name, extensions: [...filter.extensions] }];
+}
+
+/** Timelines other editors open: MLT (Shotcut, Kdenlive), CMX 3600 EDL, FCPXML (Final Cut Pro). */
+export type TimelineFormat = "mlt" | "edl" | "fcpxml";
+
+export const TIMELINE_FORMAT_CHOICES: ReadonlyArray<{ value: TimelineFormat; label: string }> = [
+  { value: "mlt", label: "MLT for Shotcut and Kdenlive (.mlt)" },
+  { value: "edl", label: "CMX 3600 EDL (.edl)" },
+  { value: "fcpxml", label: "Final Cut Pro XML (.fcpxml)" },
+];
+
+const TIMELINE_FILTER_NAMES: Record<TimelineFormat, string> = {
+  mlt: "MLT XML",
+  edl: "CMX 3600 EDL",
+  fcpxml: "Final Cut Pro XML",
+};
+
+export function timelineFilters(format: TimelineFormat): DialogFilter[] {
+  return [{ name: TIMELINE_FILTER_NAMES[format], extensions: [format] }];
 }
 
 export const IMAGE_FILTERS: readonly DialogFilter[] = [

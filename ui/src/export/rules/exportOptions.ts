@@ -123,3 +123,13 @@ export function exportBlocker(options: ExportOptions, audioOnly: boolean): strin
   }
   return null;
 }
+
+export const TIMELINE_NEEDS_MEDIA = "Open a recording to export its timeline.";
+export const TIMELINE_WAITS_FOR_EXPORT = "A timeline can be exported once the video export has finished.";
+
+/** Why a timeline cannot be exported now, or null when it can. */
+export function timelineBlocker(editor: { videoPath: string | null; isExporting: boolean }): string | null {
+  if (editor.videoPath === null) return TIMELINE_NEEDS_MEDIA;
+  if (editor.isExporting) return TIMELINE_WAITS_FOR_EXPORT;
+  return null;
+}

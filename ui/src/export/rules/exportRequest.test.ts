@@ -2,7 +2,12 @@ import { describe, expect, it } from "vitest";
 import type { BackgroundMusic } from "../../core/documentTypes";
 import { ABC, makeWords } from "../../test/words";
 import { defaultExportOptions, type ExportOptions } from "./exportOptions";
-import { buildExportRequest, deletedWordIndices, type ExportDocument } from "./exportRequest";
+import {
+  buildExportRequest,
+  buildTimelineRequest,
+  deletedWordIndices,
+  type ExportDocument,
+} from "./exportRequest";
 
 const MUSIC: BackgroundMusic = {
   path: "/music/bed.mp3",
@@ -77,6 +82,30 @@ describe("the export request", () => {
       }
     },
   );
+
+  it("gives a timeline the video export's edit and its format, and none of the video options", () => {
+    const zoned = documentWith({
+      muteRanges: [{ id: "mute_2", start: 3, end: 4 }],
+      gainRanges: [{ id: "gain_3", start: 5, end: 6, gainDb: -4.5 }],
+      speedRanges: [{ id: "speed_4", start: 7, end: 8, speed: 1.5 }],
+    });
+    const video = buildExportRequest(zoned, KEEP, defaultExportOptions(false), "/out/talk_edited.mlt");
+    expect(buildTimelineRequest(zoned, KEEP, "mlt", "/out/talk_edited.mlt")).toEqual({
+      input_path: video.input_path,
+      output_path: video.output_path,
+      keep_segments: video.keep_segments,
+      mute_ranges: video.mute_ranges,
+      gain_ranges: video.gain_ranges,
+      speed_ranges: video.speed_ranges,
+      format: "mlt",
+    });
+    expect(Object.keys(buildTimelineRequest(documentWith(), KEEP, "edl", "/out/t.edl")).sort()).toEqual([
+      "format",
+      "input_path",
+      "keep_segments",
+      "output_path",
+    ]);
+  });
 
   it("sends each zone list only when it holds zones, in the service's field names", () => {
     const body = request({

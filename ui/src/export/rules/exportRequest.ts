@@ -1,5 +1,7 @@
-// The body posted to the processing service's /export: the source, the stretches to keep
-// and every effect. Optional keys are left out rather than sent empty.
+// The bodies posted to the processing service's /export and /export/timeline. Both start
+// from the same edit (the source, the output, the stretches to keep and the zone lists),
+// so a timeline describes exactly what the video export renders. Optional keys are left out
+// rather than sent empty.
 
 import type {
   AdditionalClip,
@@ -13,6 +15,7 @@ import type {
   Word,
 } from "../../core/documentTypes";
 import { isSortedByStart } from "../../core/editDecisions/coveredWords";
+import type { TimelineFormat } from "./exportFiles";
 import type { ExportOptions } from "./exportOptions";
 
 /** The parts of the document an export reads. */
@@ -28,13 +31,17 @@ export interface ExportDocument {
   backgroundMusic: BackgroundMusic | null;
 }
 
-export interface ExportRequest {
+/** What both exports are told of the edit: where from, where to, what is kept and changed. */
+export interface EditRequest {
   input_path: string;
   output_path: string;
   keep_segments: KeepSegment[];
   mute_ranges?: TimeRange[];
   gain_ranges?: Array<TimeRange & { gain_db: number }>;
   speed_ranges?: Array<TimeRange & { speed: number }>;
+}
+
+export interface ExportRequest extends EditRequest {
   global_gain_db: number;
   words?: Word[];
   deleted_indices?: number[];
@@ -53,24 +60,20 @@ export interface ExportRequest {
   background_replacement_value?: string;
 }
 
-export function buildExportRequest(
-  document: ExportDocument,
+export interface TimelineRequest extends EditRequest {
+  format: TimelineFormat;
+}
+
+/** The edit both requests share: the zone lists only when the document has zones. */
+export function buildEditRequest(
+  document: Pick<ExportDocument, "videoPath" | "muteRanges" | "gainRanges" | "speedRanges">,
   keepSegments: readonly KeepSegment[],
-  options: ExportOptions,
   outputPath: string,
-): ExportRequest {
-  const request: ExportRequest = {
+): EditRequest {
+  const request: EditRequest = {
     input_path: document.videoPath,
     output_path: outputPath,
     keep_segments: keepSegments.map(({ start, end }) => ({ start, end })),
-    global_gain_db: document.globalGainDb,
-    mode: options.mode,
-    resolution: options.resolution,
-    format: options.format,
-    enhanceAudio: options.enhanceAudio,
-    normalize_loudness: options.normalizeAudio,
-    normalize_target_lufs: options.normalizeTarget,
-    captions: options.captions,
   };
   if (document.muteRanges.length > 0) {
     request.mute_ranges = document.muteRanges.map(({ start, end }) => ({ start, end }));
@@ -85,6 +88,35 @@ export function buildExportRequest(
   if (document.speedRanges.length > 0) {
     request.speed_ranges = document.speedRanges.map(({ start, end, speed }) => ({ start, end, speed }));
   }
+  return request;
+}
+
+export function buildTimelineRequest(
+  document: Pick<ExportDocument, "videoPath" | "muteRanges" | "gainRanges" | "speedRanges">,
+  keepSegments: readonly KeepSegment[],
+  format: TimelineFormat,
+  outputPath: string,
+): TimelineRequest {
+  return { ...buildEditRequest(document, keepSegments, outputPath), format };
+}
+
+export function buildExportRequest(
+  document: ExportDocument,
+  keepSegments: readonly KeepSegment[],
+  options: ExportOptions,
+  outputPath: string,
+): ExportRequest {
+  const request: ExportRequest = {
+    ...buildEditRequest(document, keepSegments, outputPath),
+    global_gain_db: document.globalGainDb,
+    mode: options.mode,
+    resolution: options.resolution,
+    format: options.format,
+    enhanceAudio: options.enhanceAudio,
+    normalize_loudness: options.normalizeAudio,
+    normalize_target_lufs: options.normalizeTarget,
+    captions: options.captions,
+  };
   if (options.captions !== "none") {
     request.words = [...document.words];
     request.deleted_indices = deletedWordIndices(document.words, document.cutRanges);

@@ -1,20 +1,22 @@
-// The processing service's export endpoints for tests: each POST /export waits until the
-// test answers it (or the caller aborts it), and /export/progress reports what the test sets.
+// The processing service's export endpoints for tests: each POST /export and
+// /export/timeline waits until the test answers it (or the caller aborts it), and
+// /export/progress reports what the test sets.
 
 import { vi } from "vitest";
 import { deferred, type Deferred } from "../../shell/testing/fakeHostBridge";
 import type { ExportProgressReport } from "../exportService";
-import type { ExportRequest } from "../rules/exportRequest";
+import type { ExportRequest, TimelineRequest } from "../rules/exportRequest";
 
-export interface PendingExport {
-  body: ExportRequest;
+export interface PendingRequest<Body> {
+  body: Body;
   signal: AbortSignal | undefined;
   answer: Deferred<Response>;
 }
 
 export interface FakeExportService {
   fetch: typeof fetch;
-  exports: PendingExport[];
+  exports: PendingRequest<ExportRequest>[];
+  timelines: PendingRequest<TimelineRequest>[];
   progress: ExportProgressReport;
 }
 
@@ -22,24 +24,23 @@ export const jsonResponse = (body: unknown, status = 200) =>
   new Response(JSON.stringify(body), { status, headers: { "Content-Type": "application/json" } });
 
 export function createFakeExportService(): FakeExportService {
+  const pending = <Body>(queue: PendingRequest<Body>[], init: RequestInit | undefined) => {
+    const answer = deferred<Response>();
+    init?.signal?.addEventListener("abort", () =>
+      answer.reject(new DOMException("The operation was aborted.", "AbortError")),
+    );
+    queue.push({ body: JSON.parse(String(init?.body)), signal: init?.signal ?? undefined, answer });
+    return answer.promise;
+  };
   const service: FakeExportService = {
     exports: [],
+    timelines: [],
     progress: { running: false, percent: 0, stage: "idle" },
     fetch: vi.fn(async (input: RequestInfo | URL, init?: RequestInit) => {
       const url = String(input);
       if (url.endsWith("/export/progress")) return jsonResponse(service.progress);
-      if (url.endsWith("/export")) {
-        const answer = deferred<Response>();
-        init?.signal?.addEventListener("abort", () =>
-          answer.reject(new DOMException("The operation was aborted.", "AbortError")),
-        );
-        service.exports.push({
-          body: JSON.parse(String(init?.body)),
-          signal: init?.signal ?? undefined,
-          answer,
-        });
-        return answer.promise;
-      }
+      if (url.endsWith("/export/timeline")) return pending(service.timelines, init);
+      if (url.endsWith("/export")) return pending(service.exports, init);
       return new Response(null, { status: 200 });
     }) as typeof fetch,
   };
