@@ -242,11 +242,7 @@ describe("the export panel with the processing service", () => {
     assert.equal(answer.status, 200, `the progress request was refused: ${JSON.stringify(progress)}`);
     assert.equal(progress.running, false);
     assert.equal(existsSync(output), false, "the cancelled export left its file");
-    assert.deepEqual(
-      readdirSync(folder).sort(),
-      before,
-      "the cancelled export left something in the folder",
-    );
+    assert.deepEqual(readdirSync(folder).sort(), before, "the cancelled export left something in the folder");
   });
 
   it("writes the transcript as plain text and as subtitles timed on the edited video", async () => {
