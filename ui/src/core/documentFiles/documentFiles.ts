@@ -99,12 +99,12 @@ interface PendingFingerprint {
   reject(error: Error): void;
 }
 
-/** The read file with its lists rebuilt from their columns. */
-function wholeFile(read: ReadFile): unknown {
+/** The read file with its lists rebuilt: the words as they came before it, the segments from their columns. */
+function wholeFile(read: ReadFile, words: unknown[] | undefined): unknown {
   const file = read.file;
   if (!isRecord(file)) return file;
-  if (read.words) file.words = fromColumns(read.words);
-  if (read.segments) file.segments = fromColumns(read.segments, Array.isArray(file.words) ? file.words : []);
+  if (words) file.words = words;
+  if (read.segments) file.segments = fromColumns(read.segments, words ?? []);
   return file;
 }
 
@@ -144,6 +144,8 @@ export function createDocumentFiles({
   let sent = new Map<MirroredField, unknown>();
   const pending = new Map<number, Pending>();
   const fingerprints = new Map<number, PendingFingerprint>();
+  /** The words of reads whose answer is still to come, rebuilt as they arrived. */
+  const readWords = new Map<number, unknown[]>();
   let nextId = 1;
   let queue: Promise<unknown> = Promise.resolve();
   let lastRead: LoadedFile | null = null;
@@ -156,11 +158,16 @@ export function createDocumentFiles({
     for (const entry of [...pending.values(), ...fingerprints.values()]) entry.reject(new Error(reason));
     pending.clear();
     fingerprints.clear();
+    readWords.clear();
   };
 
   const receive = (message: FromWorker) => {
     if (message.type === "broken") {
       stopWorker(`The document worker failed: ${message.message}`);
+      return;
+    }
+    if (message.type === "words") {
+      if (pending.has(message.id)) readWords.set(message.id, fromColumns(message.columns));
       return;
     }
     if (message.type === "fingerprint" || message.type === "fingerprintFailed") {
@@ -294,8 +301,9 @@ export function createDocumentFiles({
       try {
         const value = await request(target, message(id));
         if (value !== null && typeof value !== "string")
-          loaded = { file: wholeFile(value), unsavedWork, readId: id };
+          loaded = { file: wholeFile(value, readWords.get(id)), unsavedWork, readId: id };
       } finally {
+        readWords.delete(id);
         // Nothing was read: no fingerprint is coming.
         if (loaded === null) fingerprints.delete(id);
       }

@@ -13,7 +13,7 @@ import type { SegmentRecord } from "../documentTypes";
 import type { HostTransfer } from "./hostTransfer";
 import { applyChange } from "./listChanges";
 import type { FromWorker, ReadFile, ReadList, ToWorker } from "./protocol";
-import { toColumns, transferablesOf, type RecordColumns } from "./recordColumns";
+import { toColumns, transferablesOf, type RecordColumns, type RunsOf } from "./recordColumns";
 import { fingerprint } from "./fingerprint";
 
 type Json = Record<string, unknown>;
@@ -65,17 +65,23 @@ export function createDocumentWorker(
 
   /**
    * Answers a read with the parsed file, its long lists as columns handed over to the
-   * window. A project file's fingerprint is made afterwards, while the window loads the
-   * document, and follows in its own message.
+   * window: the words first, which the window rebuilds while the segments are prepared. A
+   * project file's fingerprint is made afterwards, while the window loads the document,
+   * and follows in its own message.
    */
   const sendRead = (id: number, file: unknown, withFingerprint: boolean) => {
-    let read: ReadFile = { file, words: null, segments: null };
+    let read: ReadFile = { file, segments: null };
     let handedOver: Transferable[] = [];
     if (isRecord(file)) {
       const words = Array.isArray(file.words) ? file.words : null;
       const segments = Array.isArray(file.segments) ? file.segments : null;
-      const wordColumns = words ? toColumns(words) : null;
-      const runs = words && wordColumns ? { key: "words", list: words, columns: wordColumns } : undefined;
+      let runs: RunsOf | undefined;
+      if (words) {
+        const columns = toColumns(words);
+        // The segments' runs are told by the words' makes, whose buffer is handed over now.
+        runs = { key: "words", list: words, columns: { ...columns, shapeOf: columns.shapeOf.slice() } };
+        post({ type: "words", id, columns }, transferablesOf(columns));
+      }
       const segmentColumns = segments ? toColumns(segments, runs) : null;
       if (segments && segmentColumns && words) shareRuns(segments, words, segmentColumns);
       lastRead = { id, file };
@@ -83,10 +89,8 @@ export function createDocumentWorker(
       const shell: Json = { ...file };
       if (words) shell.words = [];
       if (segments) shell.segments = [];
-      read = { file: shell, words: wordColumns, segments: segmentColumns };
-      handedOver = [wordColumns, segmentColumns].flatMap((columns) =>
-        columns ? transferablesOf(columns) : [],
-      );
+      read = { file: shell, segments: segmentColumns };
+      handedOver = segmentColumns ? transferablesOf(segmentColumns) : [];
     }
     post({ type: "done", id, value: read }, handedOver);
     if (!withFingerprint) return;
