@@ -50,9 +50,11 @@ const AUTOSAVE_WAIT_MS = 75000;
  * An hour of autosaves cannot wait for the timer: the keyboard save goes the same way (the
  * document worker builds and writes the text, then is replaced once idle), so the memory
  * is followed over this many edits each followed by a keyboard save, spaced like requests
- * that come minutes apart (the worker is replaced in between).
+ * that come minutes apart (the worker is replaced in between). The page's memory rises and
+ * falls by some 10-20 MiB with its collector over a run of saves: 40 rounds show whether it
+ * levels off or keeps growing, which 20 could not tell apart.
  */
-const SOAK_ROUNDS = 20;
+const SOAK_ROUNDS = 40;
 const SOAK_SPACING_MS = 3000;
 const TIMEOUT_MS = 60000;
 /** One frame: the longest the page's thread may be held up between two frames. */
