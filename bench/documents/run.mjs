@@ -1,9 +1,10 @@
 // Long documents in the real window, 50,000 words (a five-hour recording):
 //  - how long the page's thread is held up during Load Project, Save, the keyboard save
 //    and the autosave: the longest gap between its animation frames against the longest
-//    gap of the idle window in the same run, and the processor time the page's thread used
-//    meanwhile against its idle use (frame gaps on a busy machine also count the times the
-//    thread got no processor; its processor time does not);
+//    gap of the idle window in the same run; the most processor time the page's thread
+//    used between two frames, against one frame (frame gaps on a busy machine also count
+//    the times the thread got no processor; its processor time does not); and the
+//    processor time the page's thread used meanwhile against its idle use;
 //  - Load Project time to the painted transcript against a 100-word project;
 //  - memory (PSS of the app and its WebKit processes): the empty editor, the loaded
 //    document when idle, and after saves and autosaves;
@@ -49,11 +50,15 @@ const AUTOSAVE_WAIT_MS = 75000;
  * An hour of autosaves cannot wait for the timer: the keyboard save goes the same way (the
  * document worker builds and writes the text, then is replaced once idle), so the memory
  * is followed over this many edits each followed by a keyboard save, spaced like requests
- * that come minutes apart (the worker is replaced in between).
+ * that come minutes apart (the worker is replaced in between). The page's memory rises and
+ * falls by some 10-20 MiB with its collector over a run of saves: 40 rounds show whether it
+ * levels off or keeps growing, which 20 could not tell apart.
  */
-const SOAK_ROUNDS = 20;
+const SOAK_ROUNDS = 40;
 const SOAK_SPACING_MS = 3000;
 const TIMEOUT_MS = 60000;
+/** One frame: the longest the page's thread may be held up between two frames. */
+const FRAME_MS = 16;
 
 const mib = ({ pss, uss }) => `${pss.toFixed(0)}/${uss.toFixed(0)} MiB`;
 const ratio = (a, b) => `${(a.pss / b.pss).toFixed(2)}/${(a.uss / b.uss).toFixed(2)}`;
@@ -139,11 +144,13 @@ async function undoCut(app) {
 
 function report(label, runs, idle) {
   const longest = Math.max(...runs.map((run) => run.longest));
+  const longestBusy = Math.max(...runs.map((run) => run.longestBusy));
   const busy = median(runs.map((run) => run.busyMs));
   const span = median(runs.map((run) => run.spanMs));
   const idleBusy = (idle.busyMs / idle.spanMs) * span;
   console.log(
     `  ${label}: longest frame gap ${ms(longest)} (idle ${ms(idle.longest)}, ratio ${(longest / idle.longest).toFixed(2)}); ` +
+      `most page-thread time between two frames ${ms(longestBusy)} (idle ${ms(idle.longestBusy)}; goal ${ms(FRAME_MS)}); ` +
       `page thread busy ${ms(busy)} of ${ms(span)} (idle ${ms(idleBusy)}) (medians of ${runs.length})`,
   );
 }

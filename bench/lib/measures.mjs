@@ -47,10 +47,17 @@ export async function timedLoad(app, file, firstWord, fromStartScreen) {
 }
 
 /**
+ * How often the page thread's processor time is read while frames are recorded: often
+ * enough to tell how much of one frame gap the thread spent running.
+ */
+const SAMPLE_MS = 4;
+
+/**
  * Starts recording the page's frame gaps: the time between consecutive animation frames.
  * A frame gap longer than one frame means the page's thread was busy, or that it did not
  * get a processor at all (on a busy machine), so the longest gap bounds the longest task
- * from above. The page's thread's processor time is sampled beside it (`pageThreadBusy`).
+ * from above. The page's thread's processor time is sampled beside it, which tells the two
+ * apart: the processor time the thread used within one gap is what held that frame up.
  */
 export async function startFrameGaps(app) {
   await app.run(`
@@ -64,30 +71,58 @@ export async function startFrameGaps(app) {
     requestAnimationFrame((now) => { last = now; requestAnimationFrame(frame); });
     window.__benchFrames = record;
   `);
-  const sampler = { samples: [[Date.now(), pageThreadNs()]] };
-  sampler.timer = setInterval(() => sampler.samples.push([Date.now(), pageThreadNs()]), 50);
+  const sample = () => [performance.timeOrigin + performance.now(), pageThreadNs()];
+  const sampler = { samples: [sample()] };
+  sampler.timer = setInterval(() => sampler.samples.push(sample()), SAMPLE_MS);
   app.__benchSampler = sampler;
+}
+
+/** The page thread's processor time (ns) up to `time`, between the samples around it. */
+function busyUntil(samples, time) {
+  let low = 0;
+  let high = samples.length - 1;
+  if (time <= samples[0][0]) return samples[0][1];
+  if (time >= samples[high][0]) return samples[high][1];
+  while (high - low > 1) {
+    const middle = (low + high) >> 1;
+    if (samples[middle][0] <= time) low = middle;
+    else high = middle;
+  }
+  const [t0, b0] = samples[low];
+  const [t1, b1] = samples[high];
+  return b0 + ((b1 - b0) * (time - t0)) / Math.max(t1 - t0, 1e-6);
 }
 
 /**
  * Stops the recording. Resolves, for the frames that ended in [from, to] (wall-clock
- * milliseconds; all by default): the longest gap and the gaps over 50 ms; and the
+ * milliseconds; all by default): the longest gap and the gaps over 50 ms; the most
+ * processor time the page's thread used within one gap (`longestBusy`, ms); and the
  * milliseconds the page's thread ran in that time.
  */
 export async function stopFrameGaps(app, from = 0, to = Infinity) {
   const sampler = app.__benchSampler;
   clearInterval(sampler.timer);
-  sampler.samples.push([Date.now(), pageThreadNs()]);
+  sampler.samples.push([performance.timeOrigin + performance.now(), pageThreadNs()]);
   const frames = await app.run(`
     const record = window.__benchFrames;
     record.running = false;
     return record.gaps;
   `);
-  const gaps = frames.filter(([end]) => end >= from && end <= to).map(([, gap]) => gap);
+  const kept = frames.filter(([end]) => end >= from && end <= to);
+  const gaps = kept.map(([, gap]) => gap);
+  const busyInGaps = kept.map(
+    ([end, gap]) => (busyUntil(sampler.samples, end) - busyUntil(sampler.samples, end - gap)) / 1e6,
+  );
   const inside = sampler.samples.filter(([time]) => time >= from && time <= to);
   const busyMs = inside.length > 1 ? (inside.at(-1)[1] - inside[0][1]) / 1e6 : 0;
   const spanMs = inside.length > 1 ? inside.at(-1)[0] - inside[0][0] : 0;
-  return { longest: Math.max(0, ...gaps), over50: gaps.filter((gap) => gap > 50).length, busyMs, spanMs };
+  return {
+    longest: Math.max(0, ...gaps),
+    over50: gaps.filter((gap) => gap > 50).length,
+    longestBusy: Math.max(0, ...busyInGaps),
+    busyMs,
+    spanMs,
+  };
 }
 
 function processTree(root) {

@@ -19,31 +19,12 @@ constexpr int kFailed = 500;
 
 TransferRefusal refuse(int status, std::string text) { return {status, std::move(text)}; }
 
-// Compresses a text for the way to the page. WebKit moves a scheme's answer to the page in small
-// pieces, each a round trip between its processes, which for a long project's text takes longer
-// than compressing it: the JSON of a transcript shrinks to a sixth or less at zlib's fastest
-// level (12 MB in about 75 ms).
-std::optional<std::string> gzip(std::string_view text, std::string& error) {
-  g_autoptr(GZlibCompressor) compressor = g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP, 1);
-  std::string packed;
-  std::size_t read_total = 0;
-  char buffer[64 * 1024];
-  while (true) {
-    gsize read = 0;
-    gsize written = 0;
-    g_autoptr(GError) failure = nullptr;
-    const GConverterResult result =
-        g_converter_convert(G_CONVERTER(compressor), text.data() + read_total, text.size() - read_total, buffer,
-                            sizeof buffer, G_CONVERTER_INPUT_AT_END, &read, &written, &failure);
-    if (result == G_CONVERTER_ERROR) {
-      error = failure->message;
-      return std::nullopt;
-    }
-    read_total += read;
-    packed.append(buffer, written);
-    if (result == G_CONVERTER_FINISHED) return packed;
-  }
-}
+// A text goes to the page compressed. WebKit moves a scheme's answer to the page in small pieces,
+// each a message through the page's thread, which for a long project's text costs more than
+// compressing it: the JSON of a transcript shrinks to a sixth or less at zlib's fastest level. The
+// text is compressed as WebKit reads it, a piece at a time, so that compressing, moving and
+// decompressing in the page overlap instead of following one another.
+constexpr int kCompressionLevel = 1;
 
 TransferAnswer answer_of(const Outcome& outcome) {
   if (!outcome.ok()) return {kFailed, outcome.error()};
@@ -69,8 +50,16 @@ void respond(WebKitURISchemeRequest* request, TransferAnswer answer) {
       body->data(), body->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, body.get());
   body.release();
   g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
-  g_autoptr(WebKitURISchemeResponse) response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  g_autoptr(GInputStream) sent = nullptr;
+  if (answer.packed) {
+    g_autoptr(GZlibCompressor) compressor = g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP, kCompressionLevel);
+    sent = g_converter_input_stream_new(stream, G_CONVERTER(compressor));
+  } else {
+    sent = G_INPUT_STREAM(g_object_ref(stream));
+  }
+  // The compressed length is known only at the end.
+  const gint64 length = answer.packed ? -1 : static_cast<gint64>(g_bytes_get_size(bytes));
+  g_autoptr(WebKitURISchemeResponse) response = webkit_uri_scheme_response_new(sent, length);
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
   const char* type = answer.packed ? "application/gzip" : "text/plain; charset=utf-8";
   webkit_uri_scheme_response_set_content_type(response, type);
@@ -90,15 +79,7 @@ void run_job(GTask* task, gpointer, gpointer task_data, GCancellable*) {
                 : std::string_view();
   try {
     job->answer = run_transfer(job->transfer, body, job->context);
-    if (job->answer->status == kOk) {
-      std::string error;
-      if (auto packed = gzip(job->answer->body, error)) {
-        job->answer->body = std::move(*packed);
-        job->answer->packed = true;
-      } else {
-        job->answer = TransferAnswer{kFailed, "Failed to compress the text: " + error};
-      }
-    }
+    job->answer->packed = job->answer->status == kOk;
   } catch (const std::exception& error) {
     job->answer = TransferAnswer{kFailed, std::string("Host error: ") + error.what()};
   }

@@ -211,6 +211,53 @@ describe("loading a project", () => {
     expect(bridge.files.get("/x/first.qprj")).not.toBe(firstFile);
   });
 
+  it.each([
+    ["comes, the guard runs the action", "resolve", false],
+    ["fails, the guard asks first", "reject", true],
+  ] as const)(
+    "answers whether anything is unsaved once the loaded file's fingerprint %s",
+    async (_name, outcome, asks) => {
+      const saved = setup();
+      saved.bridge.dialogAnswers.push("/x/one");
+      await saved.session.save();
+      const editor = storeWithMedia();
+      const bridge = createFakeHostBridge();
+      bridge.files = saved.bridge.files;
+      const files = documentFilesThrough(bridge);
+      // The worker's fingerprint of the read file is held back until the test lets it go.
+      let release = () => {};
+      const readProject = files.readProject;
+      files.readProject = async (path) => {
+        const read = await readProject(path);
+        const fingerprint = read.unsavedWork;
+        read.unsavedWork = new Promise((resolve, reject) => {
+          release = () => (outcome === "resolve" ? fingerprint.then(resolve) : reject(new Error("stopped")));
+        });
+        return read;
+      };
+      const session = createProjectSession({ editor, bridge, files, showMessage: () => {} });
+      const consoleError = vi.spyOn(console, "error").mockImplementation(() => {});
+      bridge.dialogAnswers.push("/x/one.qprj");
+      // The document before has no file: the guard asks, and the load goes on without saving.
+      void session.loadProjectFromDialog();
+      session.guardDontSave();
+      await vi.waitFor(() => expect(editor.getState().projectFilePath).toBe("/x/one.qprj"));
+
+      const action = vi.fn();
+      session.guard(action);
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      expect(action).not.toHaveBeenCalled();
+      expect(session.state.getState().guardOpen).toBe(false);
+      release();
+      await vi.waitFor(() =>
+        expect(action.mock.calls.length + Number(session.state.getState().guardOpen)).toBe(1),
+      );
+      expect(session.state.getState().guardOpen).toBe(asks);
+      expect(await session.hasUnsavedChanges()).toBe(asks);
+      consoleError.mockRestore();
+    },
+  );
+
   it("reports a file that is not JSON and leaves the document and path alone", async () => {
     const { editor, bridge, messages, session } = setup();
     editor.getState().setProjectFilePath("/x/current.qprj");

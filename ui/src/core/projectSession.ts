@@ -66,6 +66,18 @@ export const LOAD_DROPPED_ZONES_MESSAGE = (count: number) =>
 
 type UnsavedWork = Pick<EditorDocument, (typeof UNSAVED_WORK_FIELDS)[number]>;
 
+/**
+ * What this window last wrote to or read from a project file: the fingerprint of its
+ * document text, and the values of the unsaved-work fields known to have that text
+ * (while the document still holds them, nothing is unsaved and the worker is not asked).
+ */
+interface FileBaseline {
+  fingerprint: string | null;
+  work: UnsavedWork | null;
+  /** Settles once a read file's fingerprint has come (null: it is known). */
+  ready: Promise<void> | null;
+}
+
 /** Whether the document holds the very values of `known` in every unsaved-work field. */
 const holdsSameWork = (document: EditorDocument, known: UnsavedWork | null) =>
   known !== null && UNSAVED_WORK_FIELDS.every((field) => document[field] === known[field]);
@@ -86,18 +98,17 @@ export function createProjectSession({
   let pendingAction: (() => void | Promise<void>) | null = null;
   let guardSaving = false;
 
-  /**
-   * What this window last wrote to or read from each project file: the fingerprint of its
-   * document text, and the values of the unsaved-work fields known to have that text
-   * (while the document still holds them, nothing is unsaved and the worker is not asked).
-   */
-  const fileBaselines = new Map<string, { fingerprint: string | null; work: UnsavedWork | null }>();
+  /** What this window last wrote to or read from each project file. */
+  const fileBaselines = new Map<string, FileBaseline>();
   /** The known values of the open project file's baseline. */
   let savedWork: UnsavedWork | null = null;
+  /** The open project file's baseline, while its fingerprint is still being made. */
+  let pendingBaseline: Promise<void> | null = null;
 
   const followProjectFile = (path: string | null) => {
     const baseline = path === null ? undefined : fileBaselines.get(path);
     savedWork = baseline?.work ?? null;
+    pendingBaseline = baseline?.ready ?? null;
     state.setState({
       projectName: path === null ? null : projectNameFromPath(path),
       savedBaseline: baseline?.fingerprint ?? null,
@@ -110,12 +121,17 @@ export function createProjectSession({
   /** The answer when it is known without comparing texts; null when the worker must compare. */
   const knownUnsavedChanges = (document: EditorDocument): boolean | null => {
     if (!document.videoPath) return false;
+    if (pendingBaseline !== null) return null;
     if (state.getState().savedBaseline === null) return true;
     if (holdsSameWork(document, savedWork)) return false;
     return null;
   };
 
-  const hasUnsavedChanges = async () => {
+  const hasUnsavedChanges = async (): Promise<boolean> => {
+    if (pendingBaseline !== null) {
+      await pendingBaseline;
+      return hasUnsavedChanges();
+    }
     const document = editor.getState();
     const known = knownUnsavedChanges(document);
     if (known !== null) return known;
@@ -130,6 +146,29 @@ export function createProjectSession({
     return false;
   };
 
+  /**
+   * The baseline of a file just read, whose fingerprint the worker makes while the
+   * document loads; until it comes, whether anything is unsaved is answered once it has.
+   * Without it (the worker failed), the document counts as unsaved.
+   */
+  const readBaseline = (path: string, fingerprint: Promise<string | null>): FileBaseline => {
+    const baseline: FileBaseline = { fingerprint: null, work: null, ready: null };
+    baseline.ready = fingerprint
+      .then(
+        (value) => {
+          baseline.fingerprint = value;
+        },
+        (error: unknown) => console.error("Failed to fingerprint the loaded project:", error),
+      )
+      .finally(() => {
+        baseline.ready = null;
+        if (fileBaselines.get(path) === baseline && editor.getState().projectFilePath === path) {
+          followProjectFile(path);
+        }
+      });
+    return baseline;
+  };
+
   // The actions report their own failures; anything they miss reaches the window's
   // capture of unhandled errors, which logs it to the host.
   const runAction = (action: () => void | Promise<void>) => void action();
@@ -139,7 +178,7 @@ export function createProjectSession({
     if (!document.videoPath) throw new Error("No video loaded");
     const finalPath = withProjectExtension(path);
     const baseline = await files.writeProject(finalPath, document, now());
-    fileBaselines.set(finalPath, { fingerprint: baseline, work: document });
+    fileBaselines.set(finalPath, { fingerprint: baseline, work: document, ready: null });
     editor.getState().setProjectFilePath(finalPath);
     // What was just written is the saved state, and the header names it.
     followProjectFile(finalPath);
@@ -185,7 +224,7 @@ export function createProjectSession({
         void files.loaded(read, dropped === null ? null : editor.getState());
       }
       // The file's text as read is the baseline, so a file that lost zones counts as changed.
-      fileBaselines.set(path, { fingerprint: read.unsavedWork, work: null });
+      fileBaselines.set(path, readBaseline(path, read.unsavedWork));
       followProjectFile(path);
       onDocumentReplaced?.();
       if (dropped > 0) showMessage(LOAD_DROPPED_ZONES_MESSAGE(dropped));

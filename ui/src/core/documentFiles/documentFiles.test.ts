@@ -168,7 +168,7 @@ describe("the document worker's texts", () => {
     bridge.files.set("/x/p.qprj", projectText(editor));
     const read = await files.readProject("/x/p.qprj");
     expect(read.file).toEqual(JSON.parse(projectText(editor)));
-    expect(read.unsavedWork).toBe(await fingerprint(documentTextOf(editor.getState())!));
+    expect(await read.unsavedWork).toBe(await fingerprint(documentTextOf(editor.getState())!));
 
     const other = store();
     other.getState().loadProject(read.file);

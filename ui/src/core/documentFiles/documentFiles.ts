@@ -2,10 +2,12 @@
 // cost the window's thread only what changed since the last request: the worker keeps a
 // copy of the document and builds, parses and moves the long texts itself. Requests run
 // one at a time, in order; a list that changed wholesale (a new transcript) is sent in
-// parts with the page given a turn between them.
+// parts with the page given a turn between them. A read file's lists come as columns and
+// are rebuilt here.
 
 import type { AutosaveSource } from "../document/autosaveSnapshot";
 import { listChange, splitChange, type ListChange } from "./listChanges";
+import { fromColumns } from "./recordColumns";
 import {
   MAX_RECORDS_PER_MESSAGE,
   MIRRORED_FIELDS,
@@ -32,8 +34,11 @@ export interface DocumentWorkerPort {
 export interface LoadedFile {
   /** The parsed file. */
   file: unknown;
-  /** Fingerprint of its unsaved-work text (project files only). */
-  unsavedWork: string | null;
+  /**
+   * Fingerprint of its unsaved-work text (project files only; null for others). It comes
+   * after the file, so the document can be loaded meanwhile.
+   */
+  unsavedWork: Promise<string | null>;
   readonly readId: number;
 }
 
@@ -87,8 +92,20 @@ const isRecord = (value: unknown): value is Json =>
 interface Pending {
   resolve(value: string | ReadFile | null): void;
   reject(error: Error): void;
-  words: unknown[];
-  segments: unknown[];
+}
+
+interface PendingFingerprint {
+  resolve(value: string): void;
+  reject(error: Error): void;
+}
+
+/** The read file with its lists rebuilt: the words as they came before it, the segments from their columns. */
+function wholeFile(read: ReadFile, words: unknown[] | undefined): unknown {
+  const file = read.file;
+  if (!isRecord(file)) return file;
+  if (words) file.words = words;
+  if (read.segments) file.segments = fromColumns(read.segments, words ?? []);
+  return file;
 }
 
 /** The document's segments are the read ones, each with its first word's index added. */
@@ -126,6 +143,9 @@ export function createDocumentFiles({
   /** What the worker's copy holds, by field, as last sent. */
   let sent = new Map<MirroredField, unknown>();
   const pending = new Map<number, Pending>();
+  const fingerprints = new Map<number, PendingFingerprint>();
+  /** The words of reads whose answer is still to come, rebuilt as they arrived. */
+  const readWords = new Map<number, unknown[]>();
   let nextId = 1;
   let queue: Promise<unknown> = Promise.resolve();
   let lastRead: LoadedFile | null = null;
@@ -135,8 +155,10 @@ export function createDocumentFiles({
     port?.terminate();
     port = null;
     lastRead = null;
-    for (const entry of pending.values()) entry.reject(new Error(reason));
+    for (const entry of [...pending.values(), ...fingerprints.values()]) entry.reject(new Error(reason));
     pending.clear();
+    fingerprints.clear();
+    readWords.clear();
   };
 
   const receive = (message: FromWorker) => {
@@ -144,13 +166,19 @@ export function createDocumentFiles({
       stopWorker(`The document worker failed: ${message.message}`);
       return;
     }
-    const entry = pending.get(message.id);
-    if (!entry) return;
-    if (message.type === "part") {
-      for (const word of message.words) entry.words.push(word);
-      for (const segment of message.segments) entry.segments.push(segment);
+    if (message.type === "words") {
+      if (pending.has(message.id)) readWords.set(message.id, fromColumns(message.columns));
       return;
     }
+    if (message.type === "fingerprint" || message.type === "fingerprintFailed") {
+      const waiting = fingerprints.get(message.id);
+      fingerprints.delete(message.id);
+      if (message.type === "fingerprint") waiting?.resolve(message.value);
+      else waiting?.reject(new Error(message.message));
+      return;
+    }
+    const entry = pending.get(message.id);
+    if (!entry) return;
     pending.delete(message.id);
     if (message.type === "failed") entry.reject(new Error(message.message));
     else entry.resolve(message.value);
@@ -190,7 +218,7 @@ export function createDocumentFiles({
     transfer?: Transferable[],
   ) =>
     new Promise<string | ReadFile | null>((resolve, reject) => {
-      pending.set(message.id, { resolve, reject, words: [], segments: [] });
+      pending.set(message.id, { resolve, reject });
       post(target, message, transfer);
     });
 
@@ -258,23 +286,29 @@ export function createDocumentFiles({
       return ask(target, nextId++);
     });
 
-  const read = (message: (id: number) => ToWorker & { id: number }) =>
+  /** Reads a file through the worker; `withFingerprint` for a project file, whose fingerprint follows. */
+  const read = (message: (id: number) => ToWorker & { id: number }, withFingerprint: boolean) =>
     exclusive(async (): Promise<LoadedFile | null> => {
       const target = worker();
       const id = nextId++;
-      const entry = { words: [] as unknown[], segments: [] as unknown[] };
-      const value = await new Promise<string | ReadFile | null>((resolve, reject) => {
-        pending.set(id, { resolve, reject, ...entry });
-        post(target, message(id));
-      });
-      if (value === null || typeof value === "string") return null;
-      const file = value.file;
-      if (isRecord(file)) {
-        if (value.lists.includes("words")) file.words = entry.words;
-        if (value.lists.includes("segments")) file.segments = entry.segments;
+      let unsavedWork: Promise<string | null> = Promise.resolve(null);
+      if (withFingerprint) {
+        unsavedWork = new Promise<string>((resolve, reject) => fingerprints.set(id, { resolve, reject }));
+        // Whoever loads the file waits for it; a read that fails or is not loaded leaves it unasked.
+        unsavedWork.catch(() => undefined);
       }
-      lastRead = { file, unsavedWork: value.unsavedWork, readId: id };
-      return lastRead;
+      let loaded: LoadedFile | null = null;
+      try {
+        const value = await request(target, message(id));
+        if (value !== null && typeof value !== "string")
+          loaded = { file: wholeFile(value, readWords.get(id)), unsavedWork, readId: id };
+      } finally {
+        readWords.delete(id);
+        // Nothing was read: no fingerprint is coming.
+        if (loaded === null) fingerprints.delete(id);
+      }
+      if (loaded !== null) lastRead = loaded;
+      return loaded;
     });
 
   return {
@@ -308,12 +342,12 @@ export function createDocumentFiles({
       }),
 
     readProject: async (path) => {
-      const loaded = await read((id) => ({ type: "readProject", id, path }));
+      const loaded = await read((id) => ({ type: "readProject", id, path }), true);
       if (!loaded) throw new Error(`Failed to read ${path}: the host gave no text`);
       return loaded;
     },
 
-    readAutosave: () => read((id) => ({ type: "readAutosave", id })),
+    readAutosave: () => read((id) => ({ type: "readAutosave", id }), false),
 
     loaded: (readFile, document) =>
       exclusive(async () => {

@@ -11,14 +11,9 @@ import { buildProjectDocument } from "../document/projectFile";
 import { withGlobalStartIndices } from "../document/transcriptLists";
 import type { SegmentRecord } from "../documentTypes";
 import type { HostTransfer } from "./hostTransfer";
-import { applyChange, recordCount } from "./listChanges";
-import {
-  MAX_RECORDS_PER_MESSAGE,
-  type FromWorker,
-  type ReadFile,
-  type ReadList,
-  type ToWorker,
-} from "./protocol";
+import { applyChange } from "./listChanges";
+import type { FromWorker, ReadFile, ReadList, ToWorker } from "./protocol";
+import { toColumns, transferablesOf, type RecordColumns, type RunsOf } from "./recordColumns";
 import { fingerprint } from "./fingerprint";
 
 type Json = Record<string, unknown>;
@@ -28,67 +23,35 @@ const isRecord = (value: unknown): value is Json =>
 
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
-/** Two flat records with the same members in the same order and identical values. */
-function sameFlatRecord(a: unknown, b: unknown): boolean {
-  if (!isRecord(a) || !isRecord(b)) return false;
-  const keys = Object.keys(a);
-  const otherKeys = Object.keys(b);
-  if (keys.length !== otherKeys.length) return false;
-  return keys.every(
-    (key, index) =>
-      otherKeys[index] === key && a[key] === b[key] && (typeof a[key] !== "object" || a[key] === null),
-  );
+/**
+ * The worker's copy holds each word once, as the editor's own transcripts do: a segment
+ * whose words were sent as a run of the flat list takes that run's records. The texts
+ * written from them do not change.
+ */
+function shareRuns(segments: unknown[], words: unknown[], columns: RecordColumns): void {
+  const { runStarts, runLengths, shapeOf } = columns;
+  if (!runStarts || !runLengths) return;
+  segments.forEach((segment, index) => {
+    if (shapeOf[index] === 0 || !isRecord(segment) || !Array.isArray(segment.words)) return;
+    segment.words = words.slice(runStarts[index], runStarts[index] + runLengths[index]);
+  });
 }
 
-/**
- * Makes each segment's words the very records of the flat word list where they are equal,
- * as the editor's own transcripts are: the parts sent to the window then carry each word
- * once, and the window holds it once. The texts written from them do not change.
- */
-function shareSegmentWords(words: unknown[], segments: unknown[]): void {
-  let index = 0;
-  for (const segment of segments) {
-    const own = isRecord(segment) ? segment.words : undefined;
-    if (!Array.isArray(own)) return;
-    for (let i = 0; i < own.length; i++, index++) {
-      if (index < words.length && sameFlatRecord(words[index], own[i])) own[i] = words[index];
-    }
-  }
-}
-
-/**
- * The file's lists in parts of about MAX_RECORDS_PER_MESSAGE records, each part the
- * segments and the words they hold, so a word and its segment's copy travel together.
- */
-function* listParts(
-  words: unknown[],
-  segments: unknown[],
-): Generator<{ words: unknown[]; segments: unknown[] }> {
-  let wordStart = 0;
-  let wordEnd = 0;
-  let segmentStart = 0;
-  let records = 0;
-  for (let i = 0; i < segments.length; i++) {
-    const size = recordCount(segments[i]) - 1;
-    wordEnd = Math.min(words.length, wordEnd + size);
-    records += 1 + size;
-    if (records >= MAX_RECORDS_PER_MESSAGE) {
-      yield { words: words.slice(wordStart, wordEnd), segments: segments.slice(segmentStart, i + 1) };
-      wordStart = wordEnd;
-      segmentStart = i + 1;
-      records = 0;
-    }
-  }
-  for (let start = wordStart; start < words.length || segmentStart < segments.length;) {
-    const end = Math.min(words.length, start + MAX_RECORDS_PER_MESSAGE);
-    yield { words: words.slice(start, end), segments: segments.slice(segmentStart) };
-    segmentStart = segments.length;
-    start = end;
+/** The autosave's parsed text; undefined when there is none or it is not JSON (no offer). */
+function parsedSnapshot(text: string | null): unknown {
+  if (text === null || text === "") return undefined;
+  try {
+    return JSON.parse(text) as unknown;
+  } catch {
+    return undefined;
   }
 }
 
 /** Creates the worker's message handler; `post` sends an answer to the window. */
-export function createDocumentWorker(transfer: HostTransfer, post: (message: FromWorker) => void) {
+export function createDocumentWorker(
+  transfer: HostTransfer,
+  post: (message: FromWorker, transfer?: Transferable[]) => void,
+) {
   const copy: Json = {};
   let lastRead: { id: number; file: Json } | null = null;
   const document = () => copy as unknown as AutosaveSource;
@@ -101,25 +64,53 @@ export function createDocumentWorker(transfer: HostTransfer, post: (message: Fro
   };
 
   /**
-   * Sends a parsed file: its long lists in parts first, then the rest. The fingerprint is
-   * made after the parts are on their way, while the window receives them.
+   * Answers a read with the parsed file, its long lists as columns handed over to the
+   * window: the words first, which the window rebuilds while the segments are prepared. A
+   * project file's fingerprint is made afterwards, while the window loads the document,
+   * and follows in its own message.
    */
-  const sendRead = async (id: number, file: unknown, unsavedWork: boolean): Promise<ReadFile> => {
-    const lists = isRecord(file)
-      ? (["words", "segments"] as const).filter((key) => Array.isArray(file[key]))
-      : [];
-    let shell = file;
+  const sendRead = (id: number, file: unknown, withFingerprint: boolean) => {
+    let read: ReadFile = { file, segments: null };
+    let handedOver: Transferable[] = [];
     if (isRecord(file)) {
-      const words = Array.isArray(file.words) ? file.words : [];
-      const segments = Array.isArray(file.segments) ? file.segments : [];
-      shareSegmentWords(words, segments);
-      for (const part of listParts(words, segments)) post({ type: "part", id, ...part });
+      const words = Array.isArray(file.words) ? file.words : null;
+      const segments = Array.isArray(file.segments) ? file.segments : null;
+      let runs: RunsOf | undefined;
+      if (words) {
+        const columns = toColumns(words);
+        // The segments' runs are told by the words' makes, whose buffer is handed over now.
+        runs = { key: "words", list: words, columns: { ...columns, shapeOf: columns.shapeOf.slice() } };
+        post({ type: "words", id, columns }, transferablesOf(columns));
+      }
+      const segmentColumns = segments ? toColumns(segments, runs) : null;
+      if (segments && segmentColumns && words) shareRuns(segments, words, segmentColumns);
       lastRead = { id, file };
-      // The lists keep their places among the members; the window fills them from the parts.
-      shell = { ...file, ...Object.fromEntries(lists.map((key) => [key, []])) };
+      // The lists keep their places among the members; the window fills them from the columns.
+      const shell: Json = { ...file };
+      if (words) shell.words = [];
+      if (segments) shell.segments = [];
+      read = { file: shell, segments: segmentColumns };
+      handedOver = segmentColumns ? transferablesOf(segmentColumns) : [];
     }
-    const fingerprintText = unsavedWork ? await fingerprint(documentTextOfFile(file)) : null;
-    return { file: shell, lists, unsavedWork: fingerprintText };
+    post({ type: "done", id, value: read }, handedOver);
+    if (!withFingerprint) return;
+    // Built before anything is awaited: the messages after this one may change the copy.
+    let text: string;
+    try {
+      text = documentTextOfFile(file);
+    } catch (error) {
+      post({ type: "fingerprintFailed", id, message: messageOf(error) });
+      return;
+    }
+    fingerprint(text).then(
+      (value) => post({ type: "fingerprint", id, value }),
+      (error: unknown) => post({ type: "fingerprintFailed", id, message: messageOf(error) }),
+    );
+  };
+
+  /** Runs a request that posts its own answer; a failure before that is the answer. */
+  const answering = (id: number, work: Promise<void>) => {
+    work.catch((error: unknown) => post({ type: "failed", id, message: messageOf(error) }));
   };
 
   /** Handles one message; the promise (of a take-over) holds back the messages after it. */
@@ -161,27 +152,26 @@ export function createDocumentWorker(transfer: HostTransfer, post: (message: Fro
         answer(message.id, text === null ? Promise.resolve(null) : fingerprint(text));
         break;
       }
-      case "readProject":
-        answer(
-          message.id,
-          transfer.readText(message.path).then((text) => sendRead(message.id, JSON.parse(text), true)),
+      case "readProject": {
+        const { id } = message;
+        answering(
+          id,
+          transfer.readText(message.path).then((text) => sendRead(id, JSON.parse(text), true)),
         );
         break;
-      case "readAutosave":
-        answer(
-          message.id,
+      }
+      case "readAutosave": {
+        const { id } = message;
+        answering(
+          id,
           transfer.readAutosave().then((text) => {
-            if (text === null || text === "") return null;
-            let file: unknown;
-            try {
-              file = JSON.parse(text);
-            } catch {
-              return null; // a malformed autosave is no offer
-            }
-            return sendRead(message.id, file, false);
+            const file = parsedSnapshot(text);
+            if (file === undefined) post({ type: "done", id, value: null });
+            else sendRead(id, file, false);
           }),
         );
         break;
+      }
       case "handOver":
         message.port.postMessage(copy);
         message.port.close();

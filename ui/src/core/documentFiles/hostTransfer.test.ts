@@ -41,6 +41,22 @@ describe("the host transfer", () => {
     ]);
   });
 
+  it("decodes a text that arrives in pieces splitting its characters", async () => {
+    const text = JSON.stringify(Array.from({ length: 2000 }, (_, i) => `Zoë 🎙️ 日本語 ${i}`));
+    const packed = new Uint8Array(await (await gzipped(text)).arrayBuffer());
+    // WebKit hands a scheme's answer over in small pieces; these are smaller still.
+    const pieces = new ReadableStream<Uint8Array>({
+      start(controller) {
+        for (let at = 0; at < packed.length; at += 7) controller.enqueue(packed.slice(at, at + 7));
+        controller.close();
+      },
+    });
+    const { transfer } = fakeHost({
+      "GET /file": () => new Response(pieces, { headers: { "Content-Type": "application/gzip" } }),
+    });
+    expect(await transfer.readText("/x/long.qprj")).toBe(text);
+  });
+
   it("reads no autosave as null and an empty one as empty", async () => {
     const none = fakeHost({ "GET /autosave": () => new Response(null, { status: 204 }) });
     expect(await none.transfer.readAutosave()).toBeNull();

@@ -17,10 +17,22 @@ export interface HostTransfer {
 
 const NO_CONTENT = 204;
 
-/** The text of an answer; the host compresses the texts it reads (see its file_transfer). */
+/**
+ * The text of an answer. The host compresses the texts it reads as they go (see its
+ * file_transfer), so they are decompressed and decoded piece by piece as they arrive.
+ */
 async function textOf(response: Response): Promise<string> {
   if (response.headers.get("Content-Type") !== "application/gzip" || !response.body) return response.text();
-  return new Response(response.body.pipeThrough(new DecompressionStream("gzip"))).text();
+  const reader = response.body
+    .pipeThrough(new DecompressionStream("gzip"))
+    .pipeThrough(new TextDecoderStream())
+    .getReader();
+  const pieces: string[] = [];
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) return pieces.join("");
+    pieces.push(value);
+  }
 }
 
 /** The transfer of the real window; a failure carries the host's error text unchanged. */

@@ -1,7 +1,7 @@
 // The document worker's logic in the window's own thread, reaching the host through the
 // host bridge: what tests use, with fake bridges. Messages are copied with structuredClone
-// and delivered as microtasks, as a Web Worker copies and delivers them, so what cannot
-// cross to a real worker fails here too.
+// (buffers handed over, as postMessage hands them) and delivered as microtasks, as a Web
+// Worker copies and delivers them, so what cannot cross to a real worker fails here too.
 
 import { createDocumentFiles, type DocumentFiles, type DocumentWorkerPort } from "./documentFiles";
 import { createDocumentWorker } from "./documentWorker";
@@ -85,8 +85,8 @@ export function inThreadWorker(transfer: HostTransfer): DocumentWorkerPort {
       stopped = true;
     },
   };
-  const handle = createDocumentWorker(transfer, (answer) => {
-    const copy = structuredClone(answer);
+  const handle = createDocumentWorker(transfer, (answer, handedOver = []) => {
+    const copy = structuredClone(answer, { transfer: handedOver });
     queueMicrotask(() => {
       if (!stopped) port.onmessage?.({ data: copy });
     });

@@ -1,10 +1,13 @@
 // The messages between the window and its document worker. The window keeps the worker's
 // copy of the document current by sending what changed (whole values, or list changes),
-// then asks for a file to be written or read; every request gets one answer, and a file
-// read comes back in parts so that no single message takes long to receive.
+// then asks for a file to be written or read; every request gets one answer. A file read
+// brings its long lists as columns, which cost the window little to receive (the words
+// ahead of the answer), and a project file's fingerprint follows the answer in a message
+// of its own.
 
 import { FIELD_TABLE, type TableField } from "../document/fields";
 import type { ListChange } from "./listChanges";
+import type { RecordColumns } from "./recordColumns";
 
 /** The fields the worker copies: every field the project file, the autosave or the unsaved-work text carries. */
 export const MIRRORED_FIELDS: readonly TableField[] = (Object.keys(FIELD_TABLE) as TableField[]).filter(
@@ -49,18 +52,24 @@ export type ToWorker =
   /** Takes the copy from the port before anything else; answered once it has it. */
   | { type: "takeOver"; id: number; port: HandOverPort };
 
-/** A read file without its long lists, which arrive before it in parts. */
+/** A read file, its long lists apart as columns; its words came before, in their own message. */
 export interface ReadFile {
-  /** The parsed file; the lists named in `lists` are empty here. */
+  /** The parsed file; the lists sent as columns are empty here and keep their places. */
   file: unknown;
-  lists: ReadList[];
-  /** Fingerprint of the file's unsaved-work text (project files only). */
-  unsavedWork: string | null;
+  /** The segments; a segment's words are runs of the words' records. */
+  segments: RecordColumns | null;
 }
 
 export type FromWorker =
-  | { type: "part"; id: number; words: unknown[]; segments: unknown[] }
+  /**
+   * A read file's words, ahead of the answer: the window rebuilds them while the worker
+   * prepares the segments.
+   */
+  | { type: "words"; id: number; columns: RecordColumns }
   | { type: "done"; id: number; value: string | ReadFile | null }
   | { type: "failed"; id: number; message: string }
+  /** After the answer to a project read: the fingerprint of the file's unsaved-work text. */
+  | { type: "fingerprint"; id: number; value: string }
+  | { type: "fingerprintFailed"; id: number; message: string }
   /** Handling a message failed outside any request: the copy can no longer be trusted. */
   | { type: "broken"; message: string };

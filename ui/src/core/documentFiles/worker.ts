@@ -6,8 +6,10 @@ import { createFetchTransfer } from "./hostTransfer";
 import type { FromWorker, ToWorker } from "./protocol";
 
 const scope = self as unknown as {
-  postMessage(message: FromWorker): void;
+  postMessage(message: FromWorker, transfer?: Transferable[]): void;
   onmessage: ((event: MessageEvent<ToWorker>) => void) | null;
 };
-const handle = createDocumentWorker(createFetchTransfer(), (message) => scope.postMessage(message));
+const handle = createDocumentWorker(createFetchTransfer(), (message, transfer) =>
+  scope.postMessage(message, transfer),
+);
 scope.onmessage = (event) => handle(event.data);
