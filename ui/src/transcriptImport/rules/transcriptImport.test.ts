@@ -146,8 +146,8 @@ describe("reading a transcript file", () => {
 });
 
 describe("aligning a plain text to recognised words", () => {
-  const heard = (...spec: Array<[string, number, number]>): Word[] =>
-    spec.map(([word, start, end]) => ({ word, start, end, confidence: 0.7 }));
+  const heard = (...heardWords: Array<[string, number, number]>): Word[] =>
+    heardWords.map(([word, start, end]) => ({ word, start, end, confidence: 0.7 }));
   const times = (words: Word[]) => words.map(({ word, start, end }) => [word, start, end]);
 
   it("takes matched words' times, keeps the text's spelling and interpolates the rest", () => {
