@@ -17,11 +17,12 @@ import path from "node:path";
 import { invoke, launchApp } from "../../e2e/lib/app.mjs";
 import { answerNextDialog, fileMenu } from "../../e2e/lib/editor.mjs";
 import { startProcessingService } from "../../e2e/lib/processingService.mjs";
-import { By, Key, until } from "../../e2e/lib/webdriver.mjs";
+import { Key, until } from "../../e2e/lib/webdriver.mjs";
 import {
   appMemoryMiB,
   median,
   ms,
+  selectWordsOneAndTwo,
   sleep,
   startFrameGaps,
   stopFrameGaps,
@@ -105,25 +106,7 @@ async function measureIdle(app) {
 
 /** Cuts words 1 and 2 (selected with the pointer) so the document changes. */
 async function cutTwoWords(app) {
-  const box = (index) => app.driver.findElement(By.id(`word-${index}`));
-  await app.driver.wait(until.elementLocated(By.id("word-2")), TIMEOUT_MS);
-  await app.driver.wait(
-    () => app.run("return document.querySelector('.player video')?.readyState >= 1;"),
-    TIMEOUT_MS,
-    "the clip never loaded",
-  );
-  await app.driver
-    .actions()
-    .move({ origin: await box(1) })
-    .click()
-    .perform();
-  await app.driver
-    .actions()
-    .keyDown(Key.SHIFT)
-    .move({ origin: await box(2) })
-    .click()
-    .keyUp(Key.SHIFT)
-    .perform();
+  await selectWordsOneAndTwo(app, TIMEOUT_MS);
   await app.driver.actions().sendKeys(Key.DELETE).perform();
   await app.driver.wait(
     () => app.run("return document.getElementById('word-1').classList.contains('word--zone-cut');"),

@@ -2,6 +2,7 @@
 // transcript, the page's frame gaps, and the memory of the app's processes.
 import { readdirSync, readFileSync } from "node:fs";
 import { answerNextDialog, click, fileMenu } from "../../e2e/lib/editor.mjs";
+import { By, Key, until } from "../../e2e/lib/webdriver.mjs";
 
 export const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -196,4 +197,30 @@ export function appMemoryMiB() {
     }
   }
   return { pss: pss / 1024, uss: uss / 1024 };
+}
+
+/**
+ * Selects words 1 and 2 with the pointer once the clip has loaded (zones are refused until
+ * the media's duration is known).
+ */
+export async function selectWordsOneAndTwo(app, timeoutMs) {
+  const box = (index) => app.driver.findElement(By.id(`word-${index}`));
+  await app.driver.wait(until.elementLocated(By.id("word-2")), timeoutMs);
+  await app.driver.wait(
+    () => app.run("return document.querySelector('.player video')?.readyState >= 1;"),
+    timeoutMs,
+    "the clip never loaded",
+  );
+  await app.driver
+    .actions()
+    .move({ origin: await box(1) })
+    .click()
+    .perform();
+  await app.driver
+    .actions()
+    .keyDown(Key.SHIFT)
+    .move({ origin: await box(2) })
+    .click()
+    .keyUp(Key.SHIFT)
+    .perform();
 }

@@ -12,8 +12,8 @@ import os from "node:os";
 import path from "node:path";
 import { invoke, launchApp } from "../../e2e/lib/app.mjs";
 import { startProcessingService } from "../../e2e/lib/processingService.mjs";
-import { By, Key, until } from "../../e2e/lib/webdriver.mjs";
-import { median, ms, timedLoad } from "../lib/measures.mjs";
+import { Key } from "../../e2e/lib/webdriver.mjs";
+import { median, ms, selectWordsOneAndTwo, timedLoad } from "../lib/measures.mjs";
 import { makeClip, writeProject } from "../lib/projects.mjs";
 
 const LARGE_WORDS = 50000;
@@ -60,26 +60,7 @@ async function timedKey(app, key, tinted) {
 
 /** Selects words 1 and 2 (0.3 s to 0.85 s, inside the clip) with the pointer and times the keys. */
 async function timedKeys(app) {
-  const box = (index) => app.driver.findElement(By.id(`word-${index}`));
-  await app.driver.wait(until.elementLocated(By.id("word-2")), TIMEOUT_MS);
-  // Zones are refused until the media's duration is known.
-  await app.driver.wait(
-    () => app.run("return document.querySelector('.player video')?.readyState >= 1;"),
-    TIMEOUT_MS,
-    "the clip never loaded",
-  );
-  await app.driver
-    .actions()
-    .move({ origin: await box(1) })
-    .click()
-    .perform();
-  await app.driver
-    .actions()
-    .keyDown(Key.SHIFT)
-    .move({ origin: await box(2) })
-    .click()
-    .keyUp(Key.SHIFT)
-    .perform();
+  await selectWordsOneAndTwo(app, TIMEOUT_MS);
   const cuts = [];
   const ignored = [];
   for (let round = 0; round < KEY_ROUNDS; round++) {
