@@ -6,8 +6,9 @@
 //    the times the thread got no processor; its processor time does not); and the
 //    processor time the page's thread used meanwhile against its idle use;
 //  - Load Project time to the painted transcript against a 100-word project;
-//  - memory (PSS of the app and its WebKit processes): the empty editor, the loaded
-//    document when idle, and after saves and autosaves;
+//  - memory (PSS, USS and private dirty pages of the app and its WebKit processes): the
+//    empty editor, the loaded document when idle, after saves and autosaves, and after a
+//    run of edits each saved, once the page has been idle a while;
 //  - whether an autosave of an unchanged document is skipped.
 // Run inside scripts/with-test-env (and a private network namespace, for the processing
 // service): `node bench/documents/run.mjs`.
@@ -51,18 +52,24 @@ const AUTOSAVE_WAIT_MS = 75000;
  * An hour of autosaves cannot wait for the timer: the keyboard save goes the same way (the
  * document worker builds and writes the text, then is replaced once idle), so the memory
  * is followed over this many edits each followed by a keyboard save, spaced like requests
- * that come minutes apart (the worker is replaced in between). The page's memory rises and
- * falls by some 10-20 MiB with its collector over a run of saves: 40 rounds show whether it
- * levels off or keeps growing, which 20 could not tell apart.
+ * that come minutes apart (the worker is replaced in between).
  */
-const SOAK_ROUNDS = 40;
+const SOAK_ROUNDS = 20;
 const SOAK_SPACING_MS = 3000;
+/**
+ * Read every few seconds, the web process's memory climbs through a run of edits and saves
+ * (by some 2 MiB a round, measured) and falls back once the page has been idle a while, as
+ * its collector and allocator return what the edits left: so the memory is read once more
+ * after this long an idle spell, which tells what the run really kept.
+ */
+const SOAK_SETTLE_MS = 15000;
 const TIMEOUT_MS = 60000;
 /** One frame: the longest the page's thread may be held up between two frames. */
 const FRAME_MS = 16;
 
-const mib = ({ pss, uss }) => `${pss.toFixed(0)}/${uss.toFixed(0)} MiB`;
-const ratio = (a, b) => `${(a.pss / b.pss).toFixed(2)}/${(a.uss / b.uss).toFixed(2)}`;
+const mib = ({ pss, uss, dirty }) => `${pss.toFixed(0)}/${uss.toFixed(0)}/${dirty.toFixed(0)} MiB`;
+const ratio = (a, b) =>
+  `${(a.pss / b.pss).toFixed(2)}/${(a.uss / b.uss).toFixed(2)}/${(a.dirty / b.dirty).toFixed(2)}`;
 const modified = (file) => (existsSync(file) ? statSync(file).mtimeMs : 0);
 
 async function waitForChange(file, before, timeout) {
@@ -220,6 +227,8 @@ async function main() {
       await sleep(SOAK_SPACING_MS);
       if (round % 5 === 0) soakMemory.push(appMemoryMiB());
     }
+    await sleep(SOAK_SETTLE_MS);
+    const soakSettled = appMemoryMiB();
 
     const smallLoad = median(loads.small);
     const largeLoad = median(loads.large);
@@ -232,7 +241,7 @@ async function main() {
     report("keyboard save", keyboardSaves, idle);
     report("autosave", autosaves, idle);
     console.log(
-      `  memory (PSS/USS): empty editor ${mib(emptyMemory)}   ${SMALL_WORDS} words loaded ${mib(smallMemory)}   ` +
+      `  memory (PSS/USS/private dirty): empty editor ${mib(emptyMemory)}   ${SMALL_WORDS} words loaded ${mib(smallMemory)}   ` +
         `${LARGE_WORDS} words loaded, idle ${mib(loadedMemory)}   ratio to empty ${ratio(loadedMemory, emptyMemory)}, ` +
         `to ${SMALL_WORDS} words ${ratio(loadedMemory, smallMemory)}`,
     );
@@ -240,7 +249,10 @@ async function main() {
       `  memory after ${SAVE_ROUNDS * 2} saves: ${mib(savedMemory)}   after each autosave: ${autosaveMemory.map(mib).join(", ")}   ` +
         `unchanged document autosaved again: ${rewritten ? "yes" : "no"}`,
     );
-    console.log(`  memory over ${SOAK_ROUNDS} edits each saved, every 5: ${soakMemory.map(mib).join(", ")}`);
+    console.log(
+      `  memory over ${SOAK_ROUNDS} edits each saved, every 5: ${soakMemory.map(mib).join(", ")}   ` +
+        `idle ${SOAK_SETTLE_MS / 1000} s after: ${mib(soakSettled)}, ratio to loaded idle ${ratio(soakSettled, loadedMemory)}`,
+    );
     await invoke(app, "delete_autosave", {});
   } finally {
     await app?.quit();

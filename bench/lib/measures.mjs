@@ -180,23 +180,27 @@ function pageThreadNs() {
 /**
  * Memory in MiB of the app and its WebKit processes (web content and network): PSS, which
  * shares the common libraries fairly between all processes that map them (so it also moves
- * with other programs using WebKit on the machine), and USS, the pages only these
- * processes hold.
+ * with other programs using WebKit on the machine); USS, the pages only these processes
+ * hold (which also counts a library's pages while no other program maps them); and the
+ * private dirty pages, the memory the processes wrote themselves (heaps and the like),
+ * which other programs do not move.
  */
 export function appMemoryMiB() {
   let pss = 0;
   let uss = 0;
+  let dirty = 0;
   for (const pid of processTree(appProcess())) {
     try {
       const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
       const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+)`, "m").exec(rollup)?.[1] ?? 0);
       pss += field("Pss");
       uss += field("Private_Clean") + field("Private_Dirty");
+      dirty += field("Private_Dirty");
     } catch {
       // gone
     }
   }
-  return { pss: pss / 1024, uss: uss / 1024 };
+  return { pss: pss / 1024, uss: uss / 1024, dirty: dirty / 1024 };
 }
 
 /**
