@@ -5,9 +5,11 @@
 #include "storage/user_dirs.hpp"
 
 #include <gio/gio.h>
+#include <libdeflate.h>
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace quillora::bridge {
@@ -21,10 +23,24 @@ TransferRefusal refuse(int status, std::string text) { return {status, std::move
 
 // A text goes to the page compressed. WebKit moves a scheme's answer to the page in small pieces,
 // each a message through the page's thread, which for a long project's text costs more than
-// compressing it: the JSON of a transcript shrinks to a sixth or less at zlib's fastest level. The
-// text is compressed as WebKit reads it, a piece at a time (12 MB cost some 25 ms in all), so that
-// compressing, moving and decompressing in the page overlap instead of following one another.
+// compressing it: the JSON of a transcript shrinks to a sixth or less at the fastest level. The
+// whole text is compressed at once on the task pool (libdeflate: 12 MB in some 15 ms), not as
+// WebKit reads the answer: WebKit reads on the main loop, which a compressing stream would hold
+// for as long as the compressing takes. The answer then has a known length and reads only copy.
 constexpr int kCompressionLevel = 1;
+
+// The text as one gzip member.
+std::string gzipped(std::string_view text) {
+  Owned<libdeflate_compressor, libdeflate_free_compressor> compressor(libdeflate_alloc_compressor(kCompressionLevel));
+  if (!compressor) throw std::runtime_error("no memory for the compressor");
+  std::string packed(libdeflate_gzip_compress_bound(compressor.get(), text.size()), '\0');
+  const std::size_t size =
+      libdeflate_gzip_compress(compressor.get(), text.data(), text.size(), packed.data(), packed.size());
+  // The bound always suffices; a zero size would mean it did not.
+  if (size == 0) throw std::runtime_error("the compressed text did not fit its bound");
+  packed.resize(size);
+  return packed;
+}
 
 TransferAnswer answer_of(const Outcome& outcome) {
   if (!outcome.ok()) return {kFailed, outcome.error()};
@@ -50,18 +66,8 @@ void respond(WebKitURISchemeRequest* request, TransferAnswer answer) {
       body->data(), body->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, body.get());
   body.release();
   g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
-  g_autoptr(GInputStream) sent = nullptr;
-  if (answer.packed) {
-    // Data owner: the converter stream holds its own references to the compressor and to the
-    // text's stream, and WebKit holds the converter until it has read the last piece.
-    g_autoptr(GZlibCompressor) compressor = g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP, kCompressionLevel);
-    sent = g_converter_input_stream_new(stream, G_CONVERTER(compressor));
-  } else {
-    sent = G_INPUT_STREAM(g_object_ref(stream));
-  }
-  // The compressed length is known only at the end.
-  const gint64 length = answer.packed ? -1 : static_cast<gint64>(g_bytes_get_size(bytes));
-  g_autoptr(WebKitURISchemeResponse) response = webkit_uri_scheme_response_new(sent, length);
+  g_autoptr(WebKitURISchemeResponse) response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
   const char* type = answer.packed ? "application/gzip" : "text/plain; charset=utf-8";
   webkit_uri_scheme_response_set_content_type(response, type);
@@ -81,7 +87,10 @@ void run_job(GTask* task, gpointer, gpointer task_data, GCancellable*) {
                 : std::string_view();
   try {
     job->answer = run_transfer(job->transfer, body, job->context);
-    job->answer->packed = job->answer->status == kOk;
+    if (job->answer->status == kOk) {
+      job->answer->body = gzipped(job->answer->body);
+      job->answer->packed = true;
+    }
   } catch (const std::exception& error) {
     job->answer = TransferAnswer{kFailed, std::string("Host error: ") + error.what()};
   }

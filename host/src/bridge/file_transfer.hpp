@@ -49,8 +49,8 @@ struct TransferContext {
   std::string app_identifier;
 };
 
-// What the page receives: a status and a UTF-8 text body, which travels compressed with gzip
-// when `packed` (the content type then says "application/gzip").
+// What the page receives: a status and a UTF-8 text body; when `packed`, the body holds that text
+// compressed with gzip (the content type then says "application/gzip").
 struct TransferAnswer {
   int status;
   std::string body;
