@@ -116,13 +116,16 @@ const autosaveText = (editor: EditorStore) =>
   JSON.stringify(buildAutosaveSnapshot(editor.getState(), savedAt));
 
 /** Document files whose worker records every message it is sent. */
-function recordedFiles({ recycleFromWords = Infinity } = {}) {
+function recordedFiles({
+  recycleFromWords = Infinity,
+  wordsPerMessage = undefined as number | undefined,
+} = {}) {
   const bridge = createFakeHostBridge();
   const sent: ToWorker[] = [];
   const ports: DocumentWorkerPort[] = [];
   const files = createDocumentFiles({
     startWorker: () => {
-      const port = inThreadWorker(transferThrough(bridge));
+      const port = inThreadWorker(transferThrough(bridge), wordsPerMessage);
       const post = port.postMessage.bind(port);
       port.postMessage = (message) => {
         sent.push(message);
@@ -233,7 +236,8 @@ describe("keeping the worker's copy current", () => {
       setup.getState().loadVideo("/media/long.mp4");
       transcribe(setup, longWords(3000));
     });
-    const { bridge, files, recordsSent } = recordedFiles();
+    // The words come in slices whose ends fall inside segments.
+    const { bridge, files, recordsSent } = recordedFiles({ wordsPerMessage: 990 });
     bridge.files.set("/x/p.qprj", projectText(source));
     const editor = store();
     const read = await files.readProject("/x/p.qprj");
@@ -245,6 +249,10 @@ describe("keeping the worker's copy current", () => {
     expect(bridge.files.get("/x/copy.qprj")).toBe(projectText(source));
     // The loaded document holds each word once: its segments share the flat list's records.
     expect(editor.getState().segments[1].words[0]).toBe(editor.getState().words[25]);
+    expect(editor.getState().segments[39].words[20]).toBe(editor.getState().words[995]);
+    expect(editor.getState().words.map((item) => item.word)).toEqual(
+      source.getState().words.map((item) => item.word),
+    );
   });
 });
 

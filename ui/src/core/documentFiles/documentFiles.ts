@@ -100,9 +100,10 @@ interface PendingFingerprint {
 }
 
 /** The read file with its lists rebuilt: the words as they came before it, the segments from their columns. */
-function wholeFile(read: ReadFile, words: unknown[] | undefined): unknown {
+function wholeFile(read: ReadFile, slices: unknown[][] | undefined): unknown {
   const file = read.file;
   if (!isRecord(file)) return file;
+  const words = slices && (slices.length === 1 ? slices[0] : ([] as unknown[]).concat(...slices));
   if (words) file.words = words;
   if (read.segments) file.segments = fromColumns(read.segments, words ?? []);
   return file;
@@ -144,8 +145,8 @@ export function createDocumentFiles({
   let sent = new Map<MirroredField, unknown>();
   const pending = new Map<number, Pending>();
   const fingerprints = new Map<number, PendingFingerprint>();
-  /** The words of reads whose answer is still to come, rebuilt as they arrived. */
-  const readWords = new Map<number, unknown[]>();
+  /** The words of reads whose answer is still to come, rebuilt slice by slice as they arrived. */
+  const readWords = new Map<number, unknown[][]>();
   let nextId = 1;
   let queue: Promise<unknown> = Promise.resolve();
   let lastRead: LoadedFile | null = null;
@@ -167,7 +168,10 @@ export function createDocumentFiles({
       return;
     }
     if (message.type === "words") {
-      if (pending.has(message.id)) readWords.set(message.id, fromColumns(message.columns));
+      if (!pending.has(message.id)) return;
+      const slices = readWords.get(message.id) ?? [];
+      slices.push(fromColumns(message.columns));
+      readWords.set(message.id, slices);
       return;
     }
     if (message.type === "fingerprint" || message.type === "fingerprintFailed") {

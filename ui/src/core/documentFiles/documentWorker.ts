@@ -12,8 +12,8 @@ import { withGlobalStartIndices } from "../document/transcriptLists";
 import type { SegmentRecord } from "../documentTypes";
 import type { HostTransfer } from "./hostTransfer";
 import { applyChange } from "./listChanges";
-import type { FromWorker, ReadFile, ReadList, ToWorker } from "./protocol";
-import { toColumns, transferablesOf, type RecordColumns, type RunsOf } from "./recordColumns";
+import { WORDS_PER_MESSAGE, type FromWorker, type ReadFile, type ReadList, type ToWorker } from "./protocol";
+import { sliceColumns, toColumns, transferablesOf, type RecordColumns, type RunsOf } from "./recordColumns";
 import { fingerprint } from "./fingerprint";
 
 type Json = Record<string, unknown>;
@@ -51,6 +51,7 @@ function parsedSnapshot(text: string | null): unknown {
 export function createDocumentWorker(
   transfer: HostTransfer,
   post: (message: FromWorker, transfer?: Transferable[]) => void,
+  wordsPerMessage = WORDS_PER_MESSAGE,
 ) {
   const copy: Json = {};
   let lastRead: { id: number; file: Json } | null = null;
@@ -65,7 +66,8 @@ export function createDocumentWorker(
 
   /**
    * Answers a read with the parsed file, its long lists as columns handed over to the
-   * window: the words first, which the window rebuilds while the segments are prepared. A
+   * window: the words first, in slices the window rebuilds one task each while the
+   * segments are prepared. A
    * project file's fingerprint is made afterwards, while the window loads the document,
    * and follows in its own message.
    */
@@ -78,9 +80,12 @@ export function createDocumentWorker(
       let runs: RunsOf | undefined;
       if (words) {
         const columns = toColumns(words);
-        // The segments' runs are told by the words' makes, whose buffer is handed over now.
-        runs = { key: "words", list: words, columns: { ...columns, shapeOf: columns.shapeOf.slice() } };
-        post({ type: "words", id, columns }, transferablesOf(columns));
+        // Each slice has buffers of its own; the whole columns stay to tell the segments' runs.
+        for (let from = 0; from < columns.length; from += wordsPerMessage) {
+          const slice = sliceColumns(columns, from, Math.min(columns.length, from + wordsPerMessage));
+          post({ type: "words", id, columns: slice }, transferablesOf(slice));
+        }
+        runs = { key: "words", list: words, columns };
       }
       const segmentColumns = segments ? toColumns(segments, runs) : null;
       if (segments && segmentColumns && words) shareRuns(segments, words, segmentColumns);

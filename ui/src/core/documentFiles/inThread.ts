@@ -70,7 +70,7 @@ export function inThreadChannel(): { port1: HandOverPort; port2: HandOverPort } 
   return { port1, port2 };
 }
 
-export function inThreadWorker(transfer: HostTransfer): DocumentWorkerPort {
+export function inThreadWorker(transfer: HostTransfer, wordsPerMessage?: number): DocumentWorkerPort {
   let stopped = false;
   const port: DocumentWorkerPort = {
     onmessage: null,
@@ -85,12 +85,16 @@ export function inThreadWorker(transfer: HostTransfer): DocumentWorkerPort {
       stopped = true;
     },
   };
-  const handle = createDocumentWorker(transfer, (answer, handedOver = []) => {
-    const copy = structuredClone(answer, { transfer: handedOver });
-    queueMicrotask(() => {
-      if (!stopped) port.onmessage?.({ data: copy });
-    });
-  });
+  const handle = createDocumentWorker(
+    transfer,
+    (answer, handedOver = []) => {
+      const copy = structuredClone(answer, { transfer: handedOver });
+      queueMicrotask(() => {
+        if (!stopped) port.onmessage?.({ data: copy });
+      });
+    },
+    wordsPerMessage,
+  );
   return port;
 }
 

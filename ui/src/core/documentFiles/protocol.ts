@@ -30,6 +30,13 @@ export type ReadList = "words" | "segments";
  */
 export const MAX_RECORDS_PER_MESSAGE = 2000;
 
+/**
+ * Words per message of a read file's words. The window rebuilds each message's words in a
+ * task of its own, some 0.2–0.6 µs a word: 10,000 words keep each task to a few
+ * milliseconds, so the page goes on painting while a long transcript arrives.
+ */
+export const WORDS_PER_MESSAGE = 10000;
+
 /** The part of a MessagePort a worker uses to hand its copy to its successor. */
 export interface HandOverPort {
   postMessage(data: unknown): void;
@@ -62,8 +69,8 @@ export interface ReadFile {
 
 export type FromWorker =
   /**
-   * A read file's words, ahead of the answer: the window rebuilds them while the worker
-   * prepares the segments.
+   * A slice of a read file's words, in order, ahead of the answer: the window rebuilds
+   * each while the worker sends the next and prepares the segments.
    */
   | { type: "words"; id: number; columns: RecordColumns }
   | { type: "done"; id: number; value: string | ReadFile | null }

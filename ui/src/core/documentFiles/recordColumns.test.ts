@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { fromColumns, toColumns, transferablesOf, type RecordColumns } from "./recordColumns";
+import { fromColumns, sliceColumns, toColumns, transferablesOf, type RecordColumns } from "./recordColumns";
 
 /** The columns as the other thread receives them: copied, their buffers handed over. */
 function sent(columns: RecordColumns): RecordColumns {
@@ -104,6 +104,37 @@ describe("records as columns", () => {
     expect(columns.shapes).toHaveLength(256);
     expect(exactly(fromColumns(sent(columns)))).toBe(exactly(records));
   });
+});
+
+describe("slices of the columns", () => {
+  // Makes of record, texts with unicode, records sent as they are, and members of one make only.
+  const records = [
+    word("naïve", 0),
+    { ...word("日本語", 1), speaker: "Zoë" },
+    42,
+    word("", 2),
+    { start: 3, word: "🎙️", end: 3.5 },
+    null,
+    word("e\u0301", 4),
+    { ...word("b", 5), confidence: null },
+    word("last", 6),
+  ];
+
+  it.each([1, 2, 4, records.length, records.length + 5])(
+    "rebuilt in slices of %i and joined, give the records the whole columns give",
+    (size) => {
+      const parsed = JSON.parse(JSON.stringify(records)) as unknown[];
+      const whole = toColumns(parsed);
+      const rebuilt: unknown[] = [];
+      for (let from = 0; from < whole.length; from += size) {
+        const slice = sliceColumns(whole, from, Math.min(whole.length, from + size));
+        rebuilt.push(...fromColumns(sent(slice)));
+      }
+      expect(exactly(rebuilt)).toBe(exactly(parsed));
+      // Handing a slice over leaves the whole columns whole, for the segments' runs.
+      expect(exactly(fromColumns(whole))).toBe(exactly(parsed));
+    },
+  );
 });
 
 describe("segments whose words are runs of the flat list", () => {

@@ -227,6 +227,37 @@ export function toColumns(records: readonly unknown[], runs?: RunsOf): RecordCol
   return { length, shapes, shapeOf, numbers, texts, runStarts, runLengths, others };
 }
 
+/**
+ * The columns of records `from` to `to` (exclusive) of `columns`, in buffers of their own:
+ * rebuilt one after another and joined, the slices give the records the whole would.
+ */
+export function sliceColumns(columns: RecordColumns, from: number, to: number): RecordColumns {
+  const { shapeOf, numbers, texts, runStarts, runLengths, others } = columns;
+  let othersBefore = 0;
+  for (let i = 0; i < from; i++) if (shapeOf[i] === 0) othersBefore++;
+  let othersWithin = 0;
+  for (let i = from; i < to; i++) if (shapeOf[i] === 0) othersWithin++;
+  const slicedTexts = new Map<string, TextColumn>();
+  for (const [key, { joined, ends }] of texts) {
+    const first = from === 0 ? 0 : ends[from - 1];
+    const own = ends.slice(from, to);
+    for (let i = 0; i < own.length; i++) own[i] -= first;
+    slicedTexts.set(key, { joined: joined.slice(first, to === 0 ? 0 : ends[to - 1]), ends: own });
+  }
+  const slicedNumbers = new Map<string, Float64Array>();
+  for (const [key, values] of numbers) slicedNumbers.set(key, values.slice(from, to));
+  return {
+    length: to - from,
+    shapes: columns.shapes,
+    shapeOf: shapeOf.slice(from, to),
+    numbers: slicedNumbers,
+    texts: slicedTexts,
+    runStarts: runStarts ? runStarts.slice(from, to) : null,
+    runLengths: runLengths ? runLengths.slice(from, to) : null,
+    others: others.slice(othersBefore, othersBefore + othersWithin),
+  };
+}
+
 /** The buffers to hand over with the columns instead of copying them. */
 export function transferablesOf(columns: RecordColumns): ArrayBuffer[] {
   const arrays = [
