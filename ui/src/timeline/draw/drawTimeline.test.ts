@@ -98,6 +98,19 @@ describe("drawTimeline", () => {
     expect(texts).not.toContain("early");
   });
 
+  it("keeps a marker's numbered disc whole at the timeline's start and end, its stem at its time", () => {
+    const marker = (id: string, time: number): TimelineMarker => ({ id, time, label: id, color: "#6366f1" });
+    const view = drawing({ markers: [marker("start", 0), marker("end", 20)] });
+    const recorded = recordingContext();
+    drawTimeline(recorded.ctx, view);
+    const discs = recorded.of("arc").filter((call) => call.args[2] === 7);
+    expect(discs.map((call) => call.args[0])).toEqual([8, WIDTH - 8]);
+    const numbers = recorded.of("fillText").filter((call) => call.args[0] === "1" || call.args[0] === "2");
+    expect(numbers.map((call) => call.args[1])).toEqual([8, WIDTH - 8]);
+    const stems = recorded.of("fillRect").filter((call) => call.args[2] === 1 && call.args[1] === 19);
+    expect(stems.map((call) => call.args[0])).toEqual([0, WIDTH - 1]);
+  });
+
   it("hides a speed zone's label when its middle is within 12 px of an edge", () => {
     const speed = (id: string, start: number, end: number) => ({ id, start, end, speed: 1.5 });
     // 10 px per second: middles at 10 px, 100 px and 195 px.

@@ -216,9 +216,12 @@ function drawMarkers(ctx: CanvasRenderingContext2D, view: TimelineDrawing): void
     if (x < -8 || x > view.width + 8) return;
     ctx.fillStyle = marker.color;
     const stemTop = MARKER_CENTRE_Y + MARKER_RADIUS;
-    ctx.fillRect(Math.round(x), stemTop, 1, view.height - stemTop);
+    // The stem stands at the marker's time (at the very end, on the last column); its
+    // numbered disc stays whole inside the canvas, so a marker at the start or end can be read.
+    ctx.fillRect(Math.min(view.width - 1, Math.round(x)), stemTop, 1, view.height - stemTop);
+    const disc = Math.min(view.width - MARKER_RADIUS - 1, Math.max(MARKER_RADIUS + 1, x));
     ctx.beginPath();
-    ctx.arc(x, MARKER_CENTRE_Y, MARKER_RADIUS, 0, Math.PI * 2);
+    ctx.arc(disc, MARKER_CENTRE_Y, MARKER_RADIUS, 0, Math.PI * 2);
     ctx.fill();
     ctx.strokeStyle = look.MARKER_OUTLINE;
     ctx.lineWidth = 1.5;
@@ -227,7 +230,7 @@ function drawMarkers(ctx: CanvasRenderingContext2D, view: TimelineDrawing): void
     ctx.font = look.MARKER_NUMBER_FONT;
     ctx.textAlign = "center";
     ctx.textBaseline = "middle";
-    ctx.fillText(String(index + 1), x, MARKER_CENTRE_Y);
+    ctx.fillText(String(index + 1), disc, MARKER_CENTRE_Y);
     ctx.fillStyle = marker.color;
     ctx.font = look.MARKER_LABEL_FONT;
     ctx.textAlign = "left";
