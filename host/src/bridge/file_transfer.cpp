@@ -33,13 +33,13 @@ constexpr int kCompressionLevel = 1;
 std::string gzipped(std::string_view text) {
   Owned<libdeflate_compressor, libdeflate_free_compressor> compressor(libdeflate_alloc_compressor(kCompressionLevel));
   if (!compressor) throw std::runtime_error("no memory for the compressor");
-  std::string packed(libdeflate_gzip_compress_bound(compressor.get(), text.size()), '\0');
-  const std::size_t size =
-      libdeflate_gzip_compress(compressor.get(), text.data(), text.size(), packed.data(), packed.size());
+  // Left unfilled: the bound is about the text's size, and only the pages written are touched.
+  const std::size_t bound = libdeflate_gzip_compress_bound(compressor.get(), text.size());
+  const auto packed = std::make_unique_for_overwrite<char[]>(bound);
+  const std::size_t size = libdeflate_gzip_compress(compressor.get(), text.data(), text.size(), packed.get(), bound);
   // The bound always suffices; a zero size would mean it did not.
   if (size == 0) throw std::runtime_error("the compressed text did not fit its bound");
-  packed.resize(size);
-  return packed;
+  return std::string(packed.get(), size);
 }
 
 TransferAnswer answer_of(const Outcome& outcome) {

@@ -18,8 +18,8 @@ export interface HostTransfer {
 const NO_CONTENT = 204;
 
 /**
- * The text of an answer. The host compresses the texts it reads as they go (see its
- * file_transfer), so they are decompressed and decoded piece by piece as they arrive.
+ * The text of an answer. The host sends the texts it reads compressed (see its
+ * file_transfer); they are decompressed and decoded piece by piece as they arrive.
  */
 async function textOf(response: Response): Promise<string> {
   if (response.headers.get("Content-Type") !== "application/gzip" || !response.body) return response.text();
