@@ -98,7 +98,7 @@ describe("drawTimeline", () => {
     expect(texts).not.toContain("early");
   });
 
-  it("keeps a marker's numbered disc whole at the timeline's start and end, its stem at its time", () => {
+  it("keeps a marker's numbered disc and label whole at the timeline's start and end, its stem at its time", () => {
     const marker = (id: string, time: number): TimelineMarker => ({ id, time, label: id, color: "#6366f1" });
     const view = drawing({ markers: [marker("start", 0), marker("end", 20)] });
     const recorded = recordingContext();
@@ -107,6 +107,8 @@ describe("drawTimeline", () => {
     expect(discs.map((call) => call.args[0])).toEqual([8, WIDTH - 8]);
     const numbers = recorded.of("fillText").filter((call) => call.args[0] === "1" || call.args[0] === "2");
     expect(numbers.map((call) => call.args[1])).toEqual([8, WIDTH - 8]);
+    // The first label follows its disc rather than covering it.
+    expect(recorded.of("fillText").find((call) => call.args[0] === "start")?.args[1]).toBe(13);
     const stems = recorded.of("fillRect").filter((call) => call.args[2] === 1 && call.args[1] === 19);
     expect(stems.map((call) => call.args[0])).toEqual([0, WIDTH - 1]);
   });

@@ -237,7 +237,7 @@ function drawMarkers(ctx: CanvasRenderingContext2D, view: TimelineDrawing): void
     ctx.textBaseline = "bottom";
     ctx.fillText(
       marker.label,
-      Math.min(view.width - 50, Math.max(2, x + 5)),
+      Math.min(view.width - 50, Math.max(2, disc + 5)),
       MARKER_CENTRE_Y + MARKER_RADIUS,
     );
   });
