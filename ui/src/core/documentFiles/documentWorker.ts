@@ -67,9 +67,8 @@ export function createDocumentWorker(
   /**
    * Answers a read with the parsed file, its long lists as columns handed over to the
    * window: the words first, in slices the window rebuilds one task each while the
-   * segments are prepared. A
-   * project file's fingerprint is made afterwards, while the window loads the document,
-   * and follows in its own message.
+   * segments are prepared. A project file's fingerprint is made afterwards, while the
+   * window loads the document, and follows in its own message.
    */
   const sendRead = (id: number, file: unknown, withFingerprint: boolean) => {
     let read: ReadFile = { file, segments: null };

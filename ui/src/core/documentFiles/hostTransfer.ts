@@ -19,20 +19,11 @@ const NO_CONTENT = 204;
 
 /**
  * The text of an answer. The host sends the texts it reads compressed (see its
- * file_transfer); they are decompressed and decoded piece by piece as they arrive.
+ * file_transfer); they are decompressed as they arrive.
  */
 async function textOf(response: Response): Promise<string> {
   if (response.headers.get("Content-Type") !== "application/gzip" || !response.body) return response.text();
-  const reader = response.body
-    .pipeThrough(new DecompressionStream("gzip"))
-    .pipeThrough(new TextDecoderStream())
-    .getReader();
-  const pieces: string[] = [];
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) return pieces.join("");
-    pieces.push(value);
-  }
+  return new Response(response.body.pipeThrough(new DecompressionStream("gzip"))).text();
 }
 
 /** The transfer of the real window; a failure carries the host's error text unchanged. */
