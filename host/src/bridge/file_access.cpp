@@ -46,7 +46,8 @@ bool is_allowed(const AccessPolicy& policy, const fs::path& path) {
                      [&](const fs::path& root) { return lies_within(path, root); });
 }
 
-std::optional<std::string> read_text(const AccessPolicy& policy, const std::string& path, std::string& failure) {
+std::optional<std::string> read_bytes(const AccessPolicy& policy, const std::string& path, std::string& failure,
+                                      std::size_t spare) {
   const auto fail = [&](std::string text) -> std::optional<std::string> {
     failure = std::move(text);
     return std::nullopt;
@@ -58,11 +59,20 @@ std::optional<std::string> read_text(const AccessPolicy& policy, const std::stri
   if (!is_allowed(policy, real)) return fail(denied(path).error());
   if (!fs::is_regular_file(real, error)) return fail("Failed to read file " + path + ": not a regular file");
   std::string detail;
-  auto contents = read_whole_file(real, detail);
+  auto contents = read_whole_file(real, detail, spare);
   if (!contents) return fail("Failed to read file " + path + ": " + detail);
-  if (!g_utf8_validate(contents->data(), static_cast<gssize>(contents->size()), nullptr)) {
-    return fail("Failed to read file " + path + ": the file is not valid UTF-8 text");
-  }
+  return contents;
+}
+
+bool is_text(const std::string& path, std::string_view contents, std::string& failure) {
+  if (g_utf8_validate(contents.data(), static_cast<gssize>(contents.size()), nullptr)) return true;
+  failure = "Failed to read file " + path + ": the file is not valid UTF-8 text";
+  return false;
+}
+
+std::optional<std::string> read_text(const AccessPolicy& policy, const std::string& path, std::string& failure) {
+  auto contents = read_bytes(policy, path, failure);
+  if (!contents || !is_text(path, *contents, failure)) return std::nullopt;
   return contents;
 }
 

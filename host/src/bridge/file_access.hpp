@@ -26,6 +26,12 @@ struct AccessPolicy {
 // The same as a plain text, or nothing and `error` set to the failure's text.
 [[nodiscard]] std::optional<std::string> read_text(const AccessPolicy& policy, const std::string& path,
                                                    std::string& error);
+// The file's bytes, not yet checked to be text, with at least `spare` bytes of capacity after
+// them; or nothing and `error` set. The same checks of the path as for a text.
+[[nodiscard]] std::optional<std::string> read_bytes(const AccessPolicy& policy, const std::string& path,
+                                                    std::string& error, std::size_t spare = 0);
+// Whether `contents`, read from `path`, is UTF-8 text; if not, `error` says so as a read does.
+[[nodiscard]] bool is_text(const std::string& path, std::string_view contents, std::string& error);
 // Success value: null. The file is replaced atomically.
 [[nodiscard]] Outcome write_text_file(const AccessPolicy& policy, const std::string& path, std::string_view contents);
 

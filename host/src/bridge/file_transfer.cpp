@@ -1,6 +1,7 @@
 #include "bridge/file_transfer.hpp"
 
 #include "handles/owned.hpp"
+#include "project_file/project_columns.hpp"
 #include "storage/autosave_store.hpp"
 #include "storage/user_dirs.hpp"
 
@@ -69,7 +70,9 @@ void respond(WebKitURISchemeRequest* request, TransferAnswer answer) {
   g_autoptr(WebKitURISchemeResponse) response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
-  const char* type = answer.packed ? "application/gzip" : "text/plain; charset=utf-8";
+  const char* type = answer.kind == AnswerBody::Packed    ? "application/gzip"
+                     : answer.kind == AnswerBody::Columns ? "application/x-quillora-columns"
+                                                          : "text/plain; charset=utf-8";
   webkit_uri_scheme_response_set_content_type(response, type);
   // The page's fetch sees only these headers, so the type is repeated among them.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -87,9 +90,9 @@ void run_job(GTask* task, gpointer, gpointer task_data, GCancellable*) {
                 : std::string_view();
   try {
     job->answer = run_transfer(job->transfer, body, job->context);
-    if (job->answer->status == kOk) {
+    if (job->answer->status == kOk && job->answer->kind == AnswerBody::Text) {
       job->answer->body = gzipped(job->answer->body);
-      job->answer->packed = true;
+      job->answer->kind = AnswerBody::Packed;
     }
   } catch (const std::exception& error) {
     job->answer = TransferAnswer{kFailed, std::string("Host error: ") + error.what()};
@@ -134,12 +137,16 @@ std::variant<TransferRequest, TransferRefusal> parse_transfer(std::string_view m
   const std::string path = g_uri_get_path(parsed);
   if (host == nullptr || std::string_view(host) != "app") return refuse(404, "No such transfer: " + path);
 
-  const bool file = path == "/host/file";
+  const bool project = path == "/host/project";
+  const bool file = project || path == "/host/file";
   if (!file && path != "/host/autosave") return refuse(404, "No such transfer: " + path);
+  if (project && method != "GET") return refuse(405, "The transfer " + path + " takes GET");
   if (method != "GET" && method != "PUT") return refuse(405, "The transfer " + path + " takes GET or PUT");
   const bool reads = method == "GET";
   if (!file) return TransferRequest{reads ? TransferKind::ReadAutosave : TransferKind::WriteAutosave, {}};
-  const TransferKind kind = reads ? TransferKind::ReadFile : TransferKind::WriteFile;
+  const TransferKind kind = project ? TransferKind::ReadProject
+                            : reads ? TransferKind::ReadFile
+                                    : TransferKind::WriteFile;
 
   const char* query = g_uri_get_query(parsed);
   g_autoptr(GHashTable) params =
@@ -155,6 +162,16 @@ TransferAnswer run_transfer(const TransferRequest& request, std::string_view bod
       std::string failure;
       auto text = file_access::read_text(context.policy, request.path, failure);
       return text ? TransferAnswer{kOk, std::move(*text)} : TransferAnswer{kFailed, std::move(failure)};
+    }
+    case TransferKind::ReadProject: {
+      std::string failure;
+      auto contents = file_access::read_bytes(context.policy, request.path, failure, project_file::kParserRoom);
+      if (!contents) return {kFailed, std::move(failure)};
+      if (auto columns = project_file::project_columns(*contents)) {
+        return {kOk, std::move(*columns), AnswerBody::Columns};
+      }
+      if (!file_access::is_text(request.path, *contents, failure)) return {kFailed, std::move(failure)};
+      return {kOk, std::move(*contents)};
     }
     case TransferKind::WriteFile:
       return answer_of(file_access::write_text_file(context.policy, request.path, body));

@@ -5,14 +5,18 @@
 // worker reads and writes with fetch:
 //
 //   GET quillora://app/host/file?path=<absolute path>   answers the file's text
+//   GET quillora://app/host/project?path=<absolute path> answers a project file's transcript as
+//                                                        columns (project_file/project_columns),
+//                                                        or its text when it has no plain transcript
 //   PUT quillora://app/host/file?path=<absolute path>   the body replaces the file
 //   GET quillora://app/host/autosave                    answers the autosave snapshot (204: none)
 //   PUT quillora://app/host/autosave                    the body replaces the autosave snapshot
 //
 // The work runs on the blocking-task pool; the same checks and error texts apply as for the
 // text-file service and the autosave commands. A read answers 200 with the text compressed with
-// gzip (204 when there is no autosave), a write 204; a failure answers 500 with the error text as
-// the body, a refused request 4xx with the reason.
+// gzip (204 when there is no autosave), or with the columns ("application/x-quillora-columns");
+// a write 204; a failure answers 500 with the error text as the body, a refused request 4xx with
+// the reason.
 
 #include "bridge/file_access.hpp"
 
@@ -27,11 +31,11 @@ namespace quillora::bridge {
 // Paths of the scheme under this prefix are transfers; every other path is an asset.
 inline constexpr std::string_view kTransferPathPrefix = "/host/";
 
-enum class TransferKind { ReadFile, WriteFile, ReadAutosave, WriteAutosave };
+enum class TransferKind { ReadFile, ReadProject, WriteFile, ReadAutosave, WriteAutosave };
 
 struct TransferRequest {
   TransferKind kind;
-  std::string path;  // the file's path for ReadFile and WriteFile
+  std::string path;  // the file's path for ReadFile, ReadProject and WriteFile
 };
 
 struct TransferRefusal {
@@ -49,12 +53,18 @@ struct TransferContext {
   std::string app_identifier;
 };
 
-// What the page receives: a status and a UTF-8 text body; when `packed`, the body holds that text
-// compressed with gzip (the content type then says "application/gzip").
+// What an answer's body holds.
+enum class AnswerBody {
+  Text,     // UTF-8 text
+  Packed,   // a text compressed with gzip ("application/gzip")
+  Columns,  // a project's transcript as columns ("application/x-quillora-columns")
+};
+
+// What the page receives: a status and a body.
 struct TransferAnswer {
   int status;
   std::string body;
-  bool packed = false;
+  AnswerBody kind = AnswerBody::Text;
 };
 
 // Does the blocking work of one transfer; `body` is the request's body for writes.

@@ -128,7 +128,7 @@ std::optional<std::string> write_file_atomically(const std::filesystem::path& ta
   return std::nullopt;
 }
 
-std::optional<std::string> read_whole_file(const std::filesystem::path& path, std::string& error) {
+std::optional<std::string> read_whole_file(const std::filesystem::path& path, std::string& error, std::size_t spare) {
   // One allocation of the file's size and plain reads: project files can be tens of megabytes.
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat info {};
@@ -136,7 +136,9 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& path, st
     error = errno_text();
     return std::nullopt;
   }
-  std::string contents(static_cast<std::size_t>(info.st_size), '\0');
+  std::string contents;
+  contents.reserve(static_cast<std::size_t>(info.st_size) + spare);
+  contents.resize(static_cast<std::size_t>(info.st_size));
   std::size_t filled = 0;
   while (true) {
     if (filled == contents.size()) contents.resize(contents.size() + 64 * 1024);  // the file grew
@@ -150,6 +152,7 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& path, st
     filled += static_cast<std::size_t>(count);
   }
   contents.resize(filled);
+  if (contents.capacity() < filled + spare) contents.reserve(filled + spare);
   return contents;
 }
 

@@ -18,7 +18,9 @@ namespace quillora {
 // The name a temporary file of a write to `target` has: ".<name>.tmp-" and six characters.
 [[nodiscard]] bool is_temporary_file_of(const std::filesystem::path& candidate, const std::filesystem::path& target);
 
-// Reads a whole file; nothing and `error` set when it cannot be read.
-[[nodiscard]] std::optional<std::string> read_whole_file(const std::filesystem::path& path, std::string& error);
+// Reads a whole file; nothing and `error` set when it cannot be read. The string has at least
+// `spare` bytes of capacity after the contents (for a parser that reads past the end).
+[[nodiscard]] std::optional<std::string> read_whole_file(const std::filesystem::path& path, std::string& error,
+                                                         std::size_t spare = 0);
 
 }  // namespace quillora

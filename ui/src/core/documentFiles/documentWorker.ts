@@ -12,8 +12,16 @@ import { withGlobalStartIndices } from "../document/transcriptLists";
 import type { SegmentRecord } from "../documentTypes";
 import type { HostTransfer } from "./hostTransfer";
 import { applyChange } from "./listChanges";
+import { readProjectColumns, type ProjectColumns } from "./projectColumns";
 import { WORDS_PER_MESSAGE, type FromWorker, type ReadFile, type ReadList, type ToWorker } from "./protocol";
-import { sliceColumns, toColumns, transferablesOf, type RecordColumns, type RunsOf } from "./recordColumns";
+import {
+  fromColumns,
+  sliceColumns,
+  toColumns,
+  transferablesOf,
+  type RecordColumns,
+  type RunsOf,
+} from "./recordColumns";
 import { fingerprint } from "./fingerprint";
 
 type Json = Record<string, unknown>;
@@ -65,39 +73,77 @@ export function createDocumentWorker(
   };
 
   /**
-   * Answers a read with the parsed file, its long lists as columns handed over to the
-   * window: the words first, in slices the window rebuilds one task each while the
-   * segments are prepared. A project file's fingerprint is made afterwards, while the
-   * window loads the document, and follows in its own message.
+   * Answers a read with the file whose long lists are empty (`shell`) and the lists as
+   * columns handed over to the window: the words first, in slices the window rebuilds one
+   * task each, then the answer with the segments. The buffers sent are copies: the worker
+   * keeps its columns.
+   */
+  const postRead = (
+    id: number,
+    shell: unknown,
+    words: RecordColumns | null,
+    segments: RecordColumns | null,
+  ) => {
+    if (words) {
+      for (let from = 0; from < words.length; from += wordsPerMessage) {
+        const slice = sliceColumns(words, from, Math.min(words.length, from + wordsPerMessage));
+        post({ type: "words", id, columns: slice }, transferablesOf(slice));
+      }
+    }
+    const sentSegments = segments ? sliceColumns(segments, 0, segments.length) : null;
+    post(
+      { type: "done", id, value: { file: shell, segments: sentSegments } },
+      sentSegments ? transferablesOf(sentSegments) : [],
+    );
+  };
+
+  /**
+   * Answers a read of a parsed file, its long lists as columns. A project file's
+   * fingerprint is made afterwards, while the window loads the document, and follows in
+   * its own message.
    */
   const sendRead = (id: number, file: unknown, withFingerprint: boolean) => {
-    let read: ReadFile = { file, segments: null };
-    let handedOver: Transferable[] = [];
-    if (isRecord(file)) {
+    if (!isRecord(file)) {
+      post({ type: "done", id, value: { file, segments: null } });
+    } else {
       const words = Array.isArray(file.words) ? file.words : null;
       const segments = Array.isArray(file.segments) ? file.segments : null;
-      let runs: RunsOf | undefined;
-      if (words) {
-        const columns = toColumns(words);
-        // Each slice has buffers of its own; the whole columns stay to tell the segments' runs.
-        for (let from = 0; from < columns.length; from += wordsPerMessage) {
-          const slice = sliceColumns(columns, from, Math.min(columns.length, from + wordsPerMessage));
-          post({ type: "words", id, columns: slice }, transferablesOf(slice));
-        }
-        runs = { key: "words", list: words, columns };
-      }
+      const wordColumns = words ? toColumns(words) : null;
+      const runs: RunsOf | undefined =
+        words && wordColumns ? { key: "words", list: words, columns: wordColumns } : undefined;
       const segmentColumns = segments ? toColumns(segments, runs) : null;
-      if (segments && segmentColumns && words) shareRuns(segments, words, segmentColumns);
-      lastRead = { id, file };
       // The lists keep their places among the members; the window fills them from the columns.
       const shell: Json = { ...file };
       if (words) shell.words = [];
       if (segments) shell.segments = [];
-      read = { file: shell, segments: segmentColumns };
-      handedOver = segmentColumns ? transferablesOf(segmentColumns) : [];
+      postRead(id, shell, wordColumns, segmentColumns);
+      if (segments && segmentColumns && words) shareRuns(segments, words, segmentColumns);
+      lastRead = { id, file };
     }
-    post({ type: "done", id, value: read }, handedOver);
-    if (!withFingerprint) return;
+    if (withFingerprint) sendFingerprint(id, file);
+  };
+
+  /**
+   * Answers a read of a project whose transcript the host sent as columns: they go on to
+   * the window as they are, and the worker's copy is rebuilt from them after the answer.
+   * A file whose other members do not parse is read again as text, for the parser's error.
+   */
+  const sendColumnsRead = async (id: number, path: string, columns: ProjectColumns) => {
+    let shell: unknown;
+    try {
+      shell = JSON.parse(columns.shellText);
+    } catch {
+      sendRead(id, JSON.parse(await transfer.readText(path)), true);
+      return;
+    }
+    postRead(id, shell, columns.words, columns.segments);
+    const words = fromColumns(columns.words);
+    const file: Json = { ...(shell as Json), words, segments: fromColumns(columns.segments, words) };
+    lastRead = { id, file };
+    sendFingerprint(id, file);
+  };
+
+  const sendFingerprint = (id: number, file: unknown) => {
     // Built before anything is awaited: the messages after this one may change the copy.
     let text: string;
     try {
@@ -157,10 +203,16 @@ export function createDocumentWorker(
         break;
       }
       case "readProject": {
-        const { id } = message;
+        const { id, path } = message;
         answering(
           id,
-          transfer.readText(message.path).then((text) => sendRead(id, JSON.parse(text), true)),
+          transfer
+            .readProject(path)
+            .then((read) =>
+              "text" in read
+                ? sendRead(id, JSON.parse(read.text), true)
+                : sendColumnsRead(id, path, readProjectColumns(read.columns)),
+            ),
         );
         break;
       }

@@ -19,6 +19,7 @@ export interface TextFileBridge {
 export function transferThrough(bridge: TextFileBridge): HostTransfer {
   return {
     readText: (path) => bridge.readFile(path),
+    readProject: async (path) => ({ text: await bridge.readFile(path) }),
     writeText: async (path, text) => void (await bridge.writeFile(path, text)),
     readAutosave: () => bridge.readAutosave(),
     writeAutosave: (text) => bridge.writeAutosave(text),

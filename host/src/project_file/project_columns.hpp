@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+// A project file's transcript, made ready for the page: its words and segments as columns
+// (numbers in arrays of doubles, texts joined) and the rest of the file as JSON text. The page
+// then neither decompresses nor parses the whole text (12 MB for a five-hour recording), nor
+// turns 100,000 records into columns itself; it reads numbers and joined texts straight from
+// the answer.
+//
+// Only a plain transcript is answered this way: every record an object whose members are
+// numbers and texts (and a segment's words, the same records as a run of the flat list). Any
+// other file, valid or not, gets no columns, and the page parses its text as before, so every
+// file reads exactly as the page's own JSON parser reads it.
+//
+// The answer's layout (native byte order):
+//   "QPC1", the header's length (32 bits), the header (JSON), zero bytes to a multiple of 8,
+//   then the data: the shell's text and the arrays, each at a multiple of 8 from the data's
+//   start, where the header's offsets count from. The header:
+//   {"shell": [offset, bytes],                     the file with "words" and "segments" as []
+//    "words": list, "segments": list}
+//   list: {"length": records,
+//          "shapes": [{"keys": [...], "kinds": ["number" | "text" | "run", ...]}, ...],
+//          "shapeOf": offset,                      one byte per record: its shape (never 0)
+//          "numbers": [[key, offset], ...],        one double per record (0 where it has none)
+//          "texts": [[key, ends, offset, bytes], ...],   UTF-8 joined; 32-bit ends per record,
+//                                                  in UTF-16 code units as the page counts them
+//          "runs": [starts, lengths] | null}       32 bits per record: a segment's words
+//   Shape 0 stands for a record sent as it is; this answer has none.
+
+namespace quillora::project_file {
+
+/** The capacity a text should have after its bytes, so the parser reads it without a copy. */
+inline constexpr std::size_t kParserRoom = 64;
+
+/** The answer for `text` (which may have spare capacity for the parser), or none for a file the page must parse. */
+std::optional<std::string> project_columns(const std::string& text);
+
+}  // namespace quillora::project_file

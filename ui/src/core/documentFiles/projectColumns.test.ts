@@ -1,0 +1,285 @@
+// The host's columns of a project's transcript against the page's own reading of the text:
+// every file the host answers with columns must give the window the very records the text
+// would (members in order, values identical, -0 included), and every other file the text.
+// The host's answers come from its tool project_columns_dump, built with the host.
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, writeFileSync } from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { describe, expect, it } from "vitest";
+import { createFakeHostBridge, type FakeHostBridge } from "../../shell/testing/fakeHostBridge";
+import { documentTextOfFile } from "../document/documentText";
+import type { Word } from "../documentTypes";
+import { createEditorStore } from "../editorStore";
+import { createMemorySettings } from "../store/settingsStore";
+import { createDocumentFiles, type DocumentFiles, type LoadedFile } from "./documentFiles";
+import { fingerprint } from "./fingerprint";
+import type { HostTransfer } from "./hostTransfer";
+import { documentFilesThrough, inThreadChannel, inThreadWorker, transferThrough } from "./inThread";
+import { readProjectColumns } from "./projectColumns";
+import { fromColumns, toColumns } from "./recordColumns";
+
+const TOOL = path.resolve(__dirname, "../../../../host/build/bin/project_columns_dump");
+const folder = mkdtempSync(path.join(os.tmpdir(), "quillora-columns-"));
+let files = 0;
+
+/** What the host answers for `text`: its columns, or "text". */
+function hostAnswer(text: string): ArrayBuffer | "text" {
+  const file = path.join(folder, `${files++}.qprj`);
+  writeFileSync(file, text);
+  const answer = execFileSync(TOOL, [file], { maxBuffer: 1 << 28 });
+  if (answer.toString("latin1") === "text") return "text";
+  return answer.buffer.slice(answer.byteOffset, answer.byteOffset + answer.byteLength) as ArrayBuffer;
+}
+
+type Json = Record<string, unknown>;
+
+/** The file as the window gets it from the text: parsed, its lists through the page's own columns. */
+function readThroughText(text: string): Json {
+  const file = JSON.parse(text) as Json;
+  const words = file.words as unknown[];
+  const wordColumns = toColumns(words);
+  const rebuilt = fromColumns(wordColumns);
+  const segments = fromColumns(
+    toColumns(file.segments as unknown[], { key: "words", list: words, columns: wordColumns }),
+    rebuilt,
+  );
+  return { ...file, words: rebuilt, segments };
+}
+
+function readThroughColumns(buffer: ArrayBuffer): Json {
+  const read = readProjectColumns(buffer);
+  const words = fromColumns(read.words);
+  return { ...(JSON.parse(read.shellText) as Json), words, segments: fromColumns(read.segments, words) };
+}
+
+/** Fails unless `actual` and `expected` hold the same members in the same order, values Object.is. */
+function expectIdentical(actual: unknown, expected: unknown, at = "file"): void {
+  if (typeof expected !== "object" || expected === null) {
+    if (!Object.is(actual, expected)) expect.fail(`${at}: ${String(actual)} is not ${String(expected)}`);
+    return;
+  }
+  if (typeof actual !== "object" || actual === null || Array.isArray(actual) !== Array.isArray(expected)) {
+    expect.fail(`${at}: ${JSON.stringify(actual)} is not ${JSON.stringify(expected)}`);
+  }
+  expect(Object.keys(actual as object), at).toEqual(Object.keys(expected));
+  for (const key of Object.keys(expected)) {
+    expectIdentical((actual as Json)[key], (expected as Json)[key], `${at}.${key}`);
+  }
+}
+
+function expectColumnsLikeText(text: string): void {
+  const answer = hostAnswer(text);
+  if (answer === "text") expect.fail(`the host sent the text of ${text.slice(0, 200)}`);
+  expectIdentical(readThroughColumns(answer), readThroughText(text));
+}
+
+/** A project's text around `words` and `segments` (raw JSON texts). */
+const project = (words: string, segments: string, before = '"version": 1, "videoPath": "/m/a.mp4"') =>
+  `{${before}, "words": ${words}, "segments": ${segments}, "language": "en"}`;
+
+describe.skipIf(!existsSync(TOOL) && !process.env.CI)("the host's columns of a project", () => {
+  it.each([
+    ["the editor's own file", JSON.stringify(editorFile(60), null, 2)],
+    [
+      "texts in every plane, escapes and a leading U+FEFF",
+      project(
+        String.raw`[{"word": "\ufeffhi", "start": 0}, {"word": "🎙️ naïve 日本語 e\u0301", "start": 1},
+          {"word": "\"q\\ \/ \b\f\n\r\t \u0000 \u2028 \ud83d\ude00", "start": 2}, {"word": "", "start": 3}]`,
+        String.raw`[{"text": "\ufeff🎙️", "words": [{"word": "\ufeffhi", "start": 0}, {"word": "🎙️ naïve 日本語 e\u0301", "start": 1}]}]`,
+      ),
+    ],
+    [
+      "numbers as the page's parser reads them",
+      project(
+        `[{"start": -0}, {"start": -0.0}, {"start": 1e-400}, {"start": 5e-324}, {"start": 1.7976931348623157e308},
+          {"start": 12345678901234567890123}, {"start": 9007199254740993}, {"start": 0.1}, {"start": 1E2},
+          {"start": -1.5e-7}, {"start": 2.4703282292062328e-324}, {"start": 0.30000000000000004}]`,
+        `[{"id": -0, "words": [{"start": 0}, {"start": -0.0}]}]`,
+      ),
+    ],
+    [
+      "members of several makes: missing, reordered, a name as number and as text, escaped names, {}",
+      project(
+        String.raw`[{"word": "a", "start": 1}, {"start": 2, "word": "b"}, {"word": 3}, {}, {"w\u006frd": "d", "ünï": "x"},
+          {"word": "e", "speaker": "S1", "start": 5}, {"speaker": 7}]`,
+        `[{"id": 0, "words": [{"word": "a", "start": 1}, {"start": 2, "word": "b"}]}, {"id": 1, "words": "not a run"},
+          {"words": [{"word": 3}, {}], "speaker": "S2"}, {"id": 3, "words": []}]`,
+      ),
+    ],
+    ["empty lists, minified", `{"words":[],"segments":[],"x":{"words":[1]}}`],
+    [
+      "other members the page parses itself, repeated ones included",
+      project(
+        "[]",
+        "[]",
+        String.raw`"language": "fr", "zoom": {"a": [1, {"b": null}], "c": true}, "language": "\u00e9n"`,
+      ),
+    ],
+  ])("gives the text's records for %s", (_name, text) => expectColumnsLikeText(text));
+
+  it("gives the text's records for generated transcripts", () => {
+    let seed = 7;
+    const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+    const pick = <T>(items: readonly T[]) => items[Math.floor(random() * items.length)];
+    const texts = ["so", "Zoë", "🎬", "\u0000", '"', "\\", "\ud83d\ude00x", "", "日本", "\ufeff", "a\nb"];
+    const numbers = [0, -0, 0.1, 1e21, -3.25, 123456789.123, 5e-324, 2 ** 53 + 2, 1 / 3];
+    for (let round = 0; round < 40; round++) {
+      const words = Array.from({ length: Math.floor(random() * 80) }, () => {
+        const word: Json = { word: pick(texts), start: pick(numbers) };
+        if (random() < 0.5) word.end = pick(numbers);
+        if (random() < 0.2) word.speaker = pick(texts);
+        if (random() < 0.1) word.confidence = pick(texts);
+        return word;
+      });
+      const segments: Json[] = [];
+      for (let first = 0; first < words.length;) {
+        const count = 1 + Math.floor(random() * 30);
+        segments.push({ id: segments.length, text: pick(texts), words: words.slice(first, first + count) });
+        first += count;
+      }
+      expectColumnsLikeText(
+        JSON.stringify({ version: 1, words, segments, spare: pick(texts) }, null, pick([0, 2])),
+      );
+    }
+  });
+
+  it.each([
+    ["a lone surrogate", project(String.raw`[{"word": "\ud800"}]`, "[]")],
+    ["a repeated member", project(`[{"word": "a", "word": "b"}]`, "[]")],
+    ["a member named __proto__", project(`[{"__proto__": "a"}]`, "[]")],
+    ["a member that is null", project(`[{"word": null}]`, "[]")],
+    ["a member that is an object", project(`[{"word": {"a": 1}}]`, "[]")],
+    ["a word's list", project(`[{"words": [1]}]`, "[]")],
+    ["a word that is not a record", project(`[1]`, "[]")],
+    ["a number beyond doubles", project(`[{"start": 1e400}]`, "[]")],
+    ["a segment's words that differ from the flat list", project(`[{"a": 1}]`, `[{"words": [{"a": 2}]}]`)],
+    ["a segment's words past the flat list", project(`[{"a": 1}]`, `[{"words": [{"a": 1}, {"a": 1}]}]`)],
+    ["segments before the words", `{"segments": [], "words": []}`],
+    ["no segments", `{"words": []}`],
+    ["repeated words", `{"words": [], "words": [], "segments": []}`],
+    ["a byte order mark", `\ufeff{"words": [], "segments": []}`],
+    ["content after the file", `{"words": [], "segments": []} x`],
+    ["a list, not a file", `[{"words": []}]`],
+    [
+      "more makes of word than a byte names",
+      project(JSON.stringify(Array.from({ length: 300 }, (_, i) => ({ [`k${i}`]: i }))), "[]"),
+    ],
+  ])("leaves the text to the page for %s", (_name, text) => {
+    expect(hostAnswer(text)).toBe("text");
+  });
+
+  describe("read by the document worker", () => {
+    /** Loads `read` into an editor, tells the files, and saves it again. */
+    const loadAndSave = async (files: DocumentFiles, read: LoadedFile, bridge: FakeHostBridge) => {
+      const editor = createEditorStore({ settings: createMemorySettings(), now: () => new Date(0) });
+      editor.getState().loadProject(read.file);
+      await files.loaded(read, editor.getState());
+      await files.writeProject("/x/again.qprj", editor.getState(), new Date(0));
+      const { words, segments } = editor.getState();
+      return { text: bridge.files.get("/x/again.qprj"), words, segments };
+    };
+
+    /** Document files whose transfer reads projects as the host does, through its tool. */
+    const throughHost = () => {
+      const bridge = createFakeHostBridge();
+      const plain = transferThrough(bridge);
+      const reads: string[] = [];
+      const transfer: HostTransfer = {
+        ...plain,
+        readProject: async (file) => {
+          const answer = hostAnswer(bridge.files.get(file)!);
+          reads.push(answer === "text" ? "text" : "columns");
+          return answer === "text" ? { text: bridge.files.get(file)! } : { columns: answer };
+        },
+        readText: async (file) => {
+          reads.push("text again");
+          return plain.readText(file);
+        },
+      };
+      const files = createDocumentFiles({
+        startWorker: () => inThreadWorker(transfer, 700),
+        yieldToPage: () => Promise.resolve(),
+        createChannel: inThreadChannel,
+      });
+      return { bridge, files, reads };
+    };
+
+    it("loads the file the text would load, and the loaded copy writes the same file", async () => {
+      const text = JSON.stringify(editorFile(2000), null, 2);
+      const { bridge, files, reads } = throughHost();
+      bridge.files.set("/x/p.qprj", text);
+      const read = await files.readProject("/x/p.qprj");
+      expect(reads).toEqual(["columns"]);
+      expectIdentical(read.file, readThroughText(text));
+      expect(await read.unsavedWork).toBe(await fingerprint(documentTextOfFile(JSON.parse(text))!));
+
+      // The loaded document holds each word once, and the worker's copy writes what a copy
+      // loaded from the text writes.
+      const written = await loadAndSave(files, read, bridge);
+      expect(written.segments[3].words[1]).toBe(written.words[76]);
+      const textBridge = createFakeHostBridge();
+      textBridge.files.set("/x/p.qprj", text);
+      const textFiles = documentFilesThrough(textBridge);
+      expect(written.text).toBe(
+        (await loadAndSave(textFiles, await textFiles.readProject("/x/p.qprj"), textBridge)).text,
+      );
+    });
+
+    it("reads the text again for the parser's error when the other members do not parse", async () => {
+      const text = project(`[{"word": "a", "start": 1}]`, `[]`, `"broken": [1 2]`);
+      const { bridge, files, reads } = throughHost();
+      bridge.files.set("/x/p.qprj", text);
+      const parserError = (() => {
+        try {
+          JSON.parse(text);
+        } catch (error) {
+          return (error as Error).message;
+        }
+      })();
+      await expect(files.readProject("/x/p.qprj")).rejects.toThrow(parserError);
+      expect(reads).toEqual(["columns", "text again"]);
+    });
+  });
+});
+
+/** A project file as the editor writes it, `count` words in segments of 25. */
+function editorFile(count: number): Json {
+  const words: Word[] = Array.from({ length: count }, (_, i) => ({
+    word: ["so", "Zoë", "🎙️", "日本語"][i % 4],
+    start: +(i * 0.3).toFixed(3),
+    end: +(i * 0.3 + 0.25).toFixed(3),
+    confidence: 0.9,
+    ...(i % 7 === 0 ? { speaker: "SPEAKER_01" } : {}),
+  }));
+  const segments = [];
+  for (let first = 0; first < count; first += 25) {
+    const part = words.slice(first, first + 25);
+    segments.push({
+      id: segments.length,
+      start: part[0].start,
+      end: part.at(-1)!.end,
+      text: "t",
+      words: part,
+    });
+  }
+  const time = "2024-05-01T10:00:00.000Z";
+  return {
+    version: 1,
+    videoPath: "/media/Zoë talk.mp4",
+    words,
+    segments,
+    cutRanges: [{ id: "zone-1", start: 1, end: 2 }],
+    muteRanges: [],
+    gainRanges: [],
+    speedRanges: [],
+    globalGainDb: 0,
+    silenceTrimGroups: [],
+    timelineMarkers: [],
+    language: "en",
+    createdAt: time,
+    modifiedAt: time,
+    zoomConfig: { enabled: false, zoomFactor: 1, panX: 0, panY: 0 },
+    additionalClips: [],
+  };
+}
