@@ -29,6 +29,7 @@ TEST(FileTransfer, ReadsTheKindAndTheDecodedPathFromTheAddress) {
       {"PUT", "quillora://app/host/file?path=%2Fx%2Fa%26b%2Bc.qprj", TransferKind::WriteFile, "/x/a&b+c.qprj"},
       {"GET", "quillora://app/host/autosave", TransferKind::ReadAutosave, ""},
       {"PUT", "quillora://app/host/autosave", TransferKind::WriteAutosave, ""},
+      {"GET", "quillora://app/host/project?path=%2Fx%2Fa.qprj", TransferKind::ReadProject, "/x/a.qprj"},
   };
   for (const Case& item : cases) {
     const auto parsed = parse_transfer(item.method, item.uri);
@@ -47,6 +48,8 @@ TEST(FileTransfer, RefusesWhatItDoesNotServe) {
   const Case cases[] = {
       {"POST", "quillora://app/host/file?path=%2Fx", 405},
       {"DELETE", "quillora://app/host/autosave", 405},
+      {"PUT", "quillora://app/host/project?path=%2Fx", 405},
+      {"GET", "quillora://app/host/project", 400},
       {"GET", "quillora://app/host/file", 400},
       {"GET", "quillora://app/host/file?path=", 400},
       {"GET", "quillora://app/host/file?name=%2Fx", 400},
@@ -102,6 +105,33 @@ TEST_F(FileTransferRunTest, AnswersFailuresWithTheServicesErrorTexts) {
   EXPECT_EQ(outside.body.rfind("File access denied: /etc/quillora-test.qprj", 0), 0u) << outside.body;
   const auto no_folder = run(TransferKind::WriteAutosave, "", "x");
   EXPECT_EQ(no_folder.body.rfind("Failed to write autosave: ", 0), 0u) << no_folder.body;
+}
+
+TEST_F(FileTransferRunTest, ReadsAProjectAsColumnsOrElseAsText) {
+  const auto project = [&](const std::string& name, const std::string& text) {
+    write_file(home_.path() / name, text);
+    return run(TransferKind::ReadProject, (home_.path() / name).string());
+  };
+  const auto plain = project("plain.qprj", R"({"version": 1, "words": [{"word": "Grüße", "start": 0.5}],
+                                               "segments": [{"id": 0, "words": [{"word": "Grüße", "start": 0.5}]}]})");
+  EXPECT_EQ(plain.status, 200);
+  EXPECT_EQ(plain.kind, bridge::AnswerBody::Columns);
+  EXPECT_EQ(plain.body.substr(0, 4), "QPC1");
+
+  // A file the columns do not describe is answered as its text, which the page parses.
+  const std::string odd = R"({"words": [{"word": null}], "segments": []})";
+  const auto text = project("odd.qprj", odd);
+  EXPECT_EQ(text.status, 200);
+  EXPECT_EQ(text.kind, bridge::AnswerBody::Text);
+  EXPECT_EQ(text.body, odd);
+
+  const std::string binary = (home_.path() / "binary.qprj").string();
+  const auto invalid = project("binary.qprj", "{\"words\": [\"\xff\"], \"segments\": []}");
+  EXPECT_EQ(invalid.status, 500);
+  EXPECT_EQ(invalid.body, "Failed to read file " + binary + ": the file is not valid UTF-8 text");
+  const auto outside = run(TransferKind::ReadProject, "/etc/hostname");
+  EXPECT_EQ(outside.status, 500);
+  EXPECT_EQ(outside.body.rfind("File access denied: /etc/hostname", 0), 0u) << outside.body;
 }
 
 TEST_F(FileTransferRunTest, AFailedWriteKeepsThePreviousFile) {
