@@ -136,9 +136,11 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& path, st
     error = errno_text();
     return std::nullopt;
   }
+  // A byte more than the file holds: the read that finds its end then needs no larger buffer
+  // (growing it would copy the whole file).
   std::string contents;
-  contents.reserve(static_cast<std::size_t>(info.st_size) + spare);
-  contents.resize(static_cast<std::size_t>(info.st_size));
+  contents.reserve(static_cast<std::size_t>(info.st_size) + 1 + spare);
+  contents.resize(static_cast<std::size_t>(info.st_size) + 1);
   std::size_t filled = 0;
   while (true) {
     if (filled == contents.size()) contents.resize(contents.size() + 64 * 1024);  // the file grew

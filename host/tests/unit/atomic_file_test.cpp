@@ -17,6 +17,22 @@ std::vector<std::string> names_in(const fs::path& folder) {
   return names;
 }
 
+TEST(AtomicFile, ReadsWholeFilesWithTheRoomAskedForAfterThem) {
+  TempDir folder;
+  for (const std::string& contents : {std::string(), std::string("Grüße"), std::string(200000, 'x')}) {
+    const auto path = folder.path() / "file";
+    write_file(path, contents);
+    std::string error;
+    const auto read = read_whole_file(path, error, 64);
+    ASSERT_TRUE(read.has_value()) << error;
+    EXPECT_EQ(*read, contents);
+    EXPECT_GE(read->capacity(), contents.size() + 64);
+  }
+  std::string error;
+  EXPECT_FALSE(read_whole_file(folder.path() / "missing", error).has_value());
+  EXPECT_EQ(error, "No such file or directory");
+}
+
 TEST(AtomicFile, RecognisesOnlyTheTemporaryNamesOfItsTarget) {
   const fs::path target = "/p/talk.qprj";
   for (const char* name : {".talk.qprj.tmp-a1B2c3", ".talk.qprj.tmp-XXXXXX"}) {
