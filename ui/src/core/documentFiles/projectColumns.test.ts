@@ -78,6 +78,63 @@ function expectColumnsLikeText(text: string): void {
 const project = (words: string, segments: string, before = '"version": 1, "videoPath": "/m/a.mp4"') =>
   `{${before}, "words": ${words}, "segments": ${segments}, "language": "en"}`;
 
+describe("reading the host's columns", () => {
+  /** An answer with `header` (JSON) and `data`, laid out as the host lays it out. */
+  const answer = (header: unknown, data: Uint8Array, magic = "QPC1") => {
+    const text = new TextEncoder().encode(JSON.stringify(header));
+    const dataStart = Math.ceil((8 + text.length) / 8) * 8;
+    const bytes = new Uint8Array(dataStart + data.length);
+    bytes.set(new TextEncoder().encode(magic), 0);
+    new Uint32Array(bytes.buffer, 4, 1)[0] = text.length;
+    bytes.set(text, 8);
+    bytes.set(data, dataStart);
+    return bytes.buffer;
+  };
+  const emptyList = {
+    length: 0,
+    shapes: [{ keys: [], kinds: [] }],
+    shapeOf: 0,
+    numbers: [],
+    texts: [],
+    runs: null,
+  };
+  const shell = new TextEncoder().encode('{"words":[],"segments":[]}');
+
+  it("reads an answer's shell and lists", () => {
+    const read = readProjectColumns(
+      answer({ shell: [0, shell.length], words: emptyList, segments: emptyList }, shell),
+    );
+    expect(read.shellText).toBe('{"words":[],"segments":[]}');
+    expect(read.words.length).toBe(0);
+  });
+
+  it.each([
+    ["another kind of answer", answer({}, new Uint8Array(), "QPC0"), "it does not start as columns do"],
+    [
+      "texts that do not fill their column",
+      answer(
+        {
+          shell: [0, 0],
+          words: {
+            ...emptyList,
+            length: 1,
+            shapes: [emptyList.shapes[0], { keys: ["word"], kinds: ["text"] }],
+            shapeOf: 0,
+            texts: [["word", 8, 16, 2]],
+          },
+          segments: emptyList,
+        },
+        new Uint8Array([1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 104, 105]),
+      ),
+      'the words\' texts "word" do not fill their column',
+    ],
+  ])("fails on %s", (_name, buffer, message) => {
+    expect(() => readProjectColumns(buffer)).toThrow(
+      `The host's columns of the project are broken: ${message}`,
+    );
+  });
+});
+
 describe.skipIf(!existsSync(TOOL) && !process.env.CI)("the host's columns of a project", () => {
   it.each([
     ["the editor's own file", JSON.stringify(editorFile(60), null, 2)],
