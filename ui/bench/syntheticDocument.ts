@@ -3,6 +3,7 @@
 
 import type { PauseRange, SegmentRecord, Word } from "../src/core/documentTypes";
 import type { EditorStore } from "../src/core/editorStore";
+import { inSegments } from "../src/test/words";
 
 const WORD_LENGTH = 0.3;
 const WORD_GAP = 0.1;
@@ -18,18 +19,7 @@ export function syntheticWords(count: number): Word[] {
 }
 
 export function syntheticSegments(words: Word[]): SegmentRecord[] {
-  const segments: SegmentRecord[] = [];
-  for (let i = 0; i < words.length; i += WORDS_PER_SEGMENT) {
-    const run = words.slice(i, i + WORDS_PER_SEGMENT);
-    segments.push({
-      id: segments.length,
-      start: run[0].start,
-      end: run[run.length - 1].end,
-      text: run.map((w) => w.word).join(" "),
-      words: run,
-    });
-  }
-  return segments;
+  return inSegments(words, WORDS_PER_SEGMENT);
 }
 
 /** Pauses in the gaps after every stride-th word. */

@@ -121,8 +121,6 @@ class ListColumns {
     finish();
   }
 
-  std::size_t length() const { return length_; }
-
   nlohmann::json layout(std::string& data) const;
 
  private:

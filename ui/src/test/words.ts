@@ -1,4 +1,5 @@
-import type { Word } from "../core/documentTypes";
+import { joinWords } from "../core/document/transcriptLists";
+import type { SegmentRecord, Word } from "../core/documentTypes";
 
 /** Builds words from [text, start, end] triples. */
 export function makeWords(...triples: Array<[string, number, number]>): Word[] {
@@ -18,4 +19,20 @@ export function seededRandom(seed: number): () => number {
     t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
     return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
   };
+}
+
+/** `words` in segments of `perSegment`, numbered from 0, each with its words' text. */
+export function inSegments(words: Word[], perSegment: number): SegmentRecord[] {
+  const segments: SegmentRecord[] = [];
+  for (let first = 0; first < words.length; first += perSegment) {
+    const part = words.slice(first, first + perSegment);
+    segments.push({
+      id: segments.length,
+      start: part[0].start,
+      end: part.at(-1)!.end,
+      text: joinWords(part),
+      words: part,
+    });
+  }
+  return segments;
 }

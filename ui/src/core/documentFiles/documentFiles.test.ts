@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { createFakeHostBridge } from "../../shell/testing/fakeHostBridge";
 import { documentFilesThrough, inThreadChannel, inThreadWorker, transferThrough } from "./inThread";
 import { storeWithMedia } from "../../test/editorFixture";
-import { makeWords } from "../../test/words";
+import { inSegments, makeWords } from "../../test/words";
 import { buildAutosaveSnapshot } from "../document/autosaveSnapshot";
 import { documentTextOf } from "../document/documentText";
 import type { Word } from "../documentTypes";
@@ -21,18 +21,7 @@ function store(setup: (editor: EditorStore) => void = () => {}): EditorStore {
 }
 
 function transcribe(editor: EditorStore, words: Word[], perSegment = 25) {
-  const segments = [];
-  for (let first = 0; first < words.length; first += perSegment) {
-    const part = words.slice(first, first + perSegment);
-    segments.push({
-      id: segments.length,
-      start: part[0].start,
-      end: part.at(-1)!.end,
-      text: "",
-      words: part,
-    });
-  }
-  editor.getState().setTranscription({ words, segments, language: "en" });
+  editor.getState().setTranscription({ words, segments: inSegments(words, perSegment), language: "en" });
 }
 
 const longWords = (count: number) =>

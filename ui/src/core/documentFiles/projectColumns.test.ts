@@ -17,6 +17,7 @@ import { fingerprint } from "./fingerprint";
 import type { HostTransfer } from "./hostTransfer";
 import { documentFilesThrough, inThreadChannel, inThreadWorker, transferThrough } from "./inThread";
 import { readProjectColumns } from "./projectColumns";
+import { inSegments, seededRandom } from "../../test/words";
 import { fromColumns, toColumns } from "./recordColumns";
 
 const TOOL = path.resolve(__dirname, "../../../../host/build/bin/project_columns_dump");
@@ -176,8 +177,7 @@ describe.skipIf(!existsSync(TOOL) && !process.env.CI)("the host's columns of a p
   ])("gives the text's records for %s", (_name, text) => expectColumnsLikeText(text));
 
   it("gives the text's records for generated transcripts", () => {
-    let seed = 7;
-    const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+    const random = seededRandom(7);
     const pick = <T>(items: readonly T[]) => items[Math.floor(random() * items.length)];
     const texts = ["so", "Zoë", "🎬", "\u0000", '"', "\\", "\ud83d\ude00x", "", "日本", "\ufeff", "a\nb"];
     const numbers = [0, -0, 0.1, 1e21, -3.25, 123456789.123, 5e-324, 2 ** 53 + 2, 1 / 3];
@@ -309,23 +309,12 @@ function editorFile(count: number): Json {
     confidence: 0.9,
     ...(i % 7 === 0 ? { speaker: "SPEAKER_01" } : {}),
   }));
-  const segments = [];
-  for (let first = 0; first < count; first += 25) {
-    const part = words.slice(first, first + 25);
-    segments.push({
-      id: segments.length,
-      start: part[0].start,
-      end: part.at(-1)!.end,
-      text: "t",
-      words: part,
-    });
-  }
   const time = "2024-05-01T10:00:00.000Z";
   return {
     version: 1,
     videoPath: "/media/Zoë talk.mp4",
     words,
-    segments,
+    segments: inSegments(words, 25),
     cutRanges: [{ id: "zone-1", start: 1, end: 2 }],
     muteRanges: [],
     gainRanges: [],

@@ -4,11 +4,11 @@
 // transcript's text; the columns' arrays are views of the answer's bytes.
 //
 // Layout (numbers in this machine's byte order, as the host wrote them): "QPC1", the
-// header's length (32 bits), the header
-// (JSON), zero bytes to a multiple of 8, then the data, where the header's offsets count
-// from (each array at a multiple of 8). The header: { shell: [offset, bytes], words: list, segments: list }, a list being
-// { length, shapes, shapeOf, numbers: [[key, offset]], texts: [[key, ends, offset, bytes]],
-// runs: [starts, lengths] | null }.
+// header's length (32 bits), the header (JSON), zero bytes to a multiple of 8, then the
+// data, where the header's offsets count from (each array at a multiple of 8). The header:
+// { shell: [offset, bytes], words: list, segments: list }, a list being { length, shapes,
+// shapeOf, numbers: [[key, offset]], texts: [[key, ends, offset, bytes]], runs: [starts,
+// lengths] | null }.
 
 import type { MemberKind, RecordColumns, RecordShape, TextColumn } from "./recordColumns";
 
