@@ -7,6 +7,7 @@ import "@fontsource/inter/700.css";
 import "@fontsource/jetbrains-mono/400.css";
 import "./shell/theme.css";
 import { createDocumentFiles } from "./core/documentFiles/documentFiles";
+import { createFetchTransfer } from "./core/documentFiles/hostTransfer";
 import { startDocumentWorker } from "./core/documentFiles/startWorker";
 import { createHostBridge } from "./core/hostBridge";
 import { App } from "./shell/App";
@@ -19,7 +20,10 @@ import { createShellServices } from "./shell/shellServices";
 const bridge = createHostBridge();
 installGlobalErrorCapture(window, bridge);
 // The document worker starts with the first save, load or autosave.
-const files = createDocumentFiles({ startWorker: startDocumentWorker });
+const files = createDocumentFiles({
+  startWorker: startDocumentWorker,
+  projectColumns: createFetchTransfer().readProjectColumns,
+});
 const services = createShellServices({ bridge, files, panels: SIDE_PANELS });
 
 const container = document.getElementById("root");

@@ -30,6 +30,13 @@ Outcome denied(const std::string& path) {
   return Outcome::failure("File access denied: " + path + " is outside the home folder and the application's folders");
 }
 
+// Whether `contents`, read from `path`, is UTF-8 text; if not, `failure` says so as a read does.
+bool is_text(const std::string& path, std::string_view contents, std::string& failure) {
+  if (g_utf8_validate(contents.data(), static_cast<gssize>(contents.size()), nullptr)) return true;
+  failure = "Failed to read file " + path + ": the file is not valid UTF-8 text";
+  return false;
+}
+
 }  // namespace
 
 AccessPolicy default_policy(const std::string& identifier) {
@@ -64,11 +71,6 @@ std::optional<std::string> read_bytes(const AccessPolicy& policy, const std::str
   return contents;
 }
 
-bool is_text(const std::string& path, std::string_view contents, std::string& failure) {
-  if (g_utf8_validate(contents.data(), static_cast<gssize>(contents.size()), nullptr)) return true;
-  failure = "Failed to read file " + path + ": the file is not valid UTF-8 text";
-  return false;
-}
 
 std::optional<std::string> read_text(const AccessPolicy& policy, const std::string& path, std::string& failure) {
   auto contents = read_bytes(policy, path, failure);

@@ -30,8 +30,6 @@ struct AccessPolicy {
 // them; or nothing and `error` set. The same checks of the path as for a text.
 [[nodiscard]] std::optional<std::string> read_bytes(const AccessPolicy& policy, const std::string& path,
                                                     std::string& error, std::size_t spare = 0);
-// Whether `contents`, read from `path`, is UTF-8 text; if not, `error` says so as a read does.
-[[nodiscard]] bool is_text(const std::string& path, std::string_view contents, std::string& error);
 // Success value: null. The file is replaced atomically.
 [[nodiscard]] Outcome write_text_file(const AccessPolicy& policy, const std::string& path, std::string_view contents);
 

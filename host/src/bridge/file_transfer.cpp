@@ -170,8 +170,8 @@ TransferAnswer run_transfer(const TransferRequest& request, std::string_view bod
       if (auto columns = project_file::project_columns(*contents)) {
         return {kOk, std::move(*columns), AnswerBody::Columns};
       }
-      if (!file_access::is_text(request.path, *contents, failure)) return {kFailed, std::move(failure)};
-      return {kOk, std::move(*contents)};
+      // Not a plain transcript: the page reads the text through /host/file and parses it.
+      return {kNoContent, {}};
     }
     case TransferKind::WriteFile:
       return answer_of(file_access::write_text_file(context.policy, request.path, body));

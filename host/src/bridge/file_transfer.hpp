@@ -2,12 +2,12 @@
 // Long texts between the page and the disk through the application's own scheme, so that a
 // five-hour transcript does not travel as one bridge message (a message is copied, escaped and
 // parsed whole, on the page's thread and on the window's main thread). The page's document
-// worker reads and writes with fetch:
+// worker (and the window, for a project's columns) reads and writes with fetch:
 //
 //   GET quillora://app/host/file?path=<absolute path>   answers the file's text
 //   GET quillora://app/host/project?path=<absolute path> answers a project file's transcript as
 //                                                        columns (project_file/project_columns),
-//                                                        or its text when it has no plain transcript
+//                                                        or 204 when it has no plain transcript
 //   PUT quillora://app/host/file?path=<absolute path>   the body replaces the file
 //   GET quillora://app/host/autosave                    answers the autosave snapshot (204: none)
 //   PUT quillora://app/host/autosave                    the body replaces the autosave snapshot
@@ -15,8 +15,8 @@
 // The work runs on the blocking-task pool; the same checks and error texts apply as for the
 // text-file service and the autosave commands. A read answers 200 with the text compressed with
 // gzip (204 when there is no autosave), or with the columns ("application/x-quillora-columns");
-// a write 204; a failure answers 500 with the error text as the body, a refused request 4xx with
-// the reason.
+// a project read of a file without a plain transcript answers 204; a write 204; a failure
+// answers 500 with the error text as the body, a refused request 4xx with the reason.
 
 #include "bridge/file_access.hpp"
 

@@ -107,7 +107,7 @@ TEST_F(FileTransferRunTest, AnswersFailuresWithTheServicesErrorTexts) {
   EXPECT_EQ(no_folder.body.rfind("Failed to write autosave: ", 0), 0u) << no_folder.body;
 }
 
-TEST_F(FileTransferRunTest, ReadsAProjectAsColumnsOrElseAsText) {
+TEST_F(FileTransferRunTest, ReadsAProjectAsColumnsOrLeavesItToTheTextRead) {
   const auto project = [&](const std::string& name, const std::string& text) {
     write_file(home_.path() / name, text);
     return run(TransferKind::ReadProject, (home_.path() / name).string());
@@ -118,17 +118,16 @@ TEST_F(FileTransferRunTest, ReadsAProjectAsColumnsOrElseAsText) {
   EXPECT_EQ(plain.kind, bridge::AnswerBody::Columns);
   EXPECT_EQ(plain.body.substr(0, 4), "QPC1");
 
-  // A file the columns do not describe is answered as its text, which the page parses.
-  const std::string odd = R"({"words": [{"word": null}], "segments": []})";
-  const auto text = project("odd.qprj", odd);
-  EXPECT_EQ(text.status, 200);
-  EXPECT_EQ(text.kind, bridge::AnswerBody::Text);
-  EXPECT_EQ(text.body, odd);
-
-  const std::string binary = (home_.path() / "binary.qprj").string();
-  const auto invalid = project("binary.qprj", "{\"words\": [\"\xff\"], \"segments\": []}");
-  EXPECT_EQ(invalid.status, 500);
-  EXPECT_EQ(invalid.body, "Failed to read file " + binary + ": the file is not valid UTF-8 text");
+  // A file the columns do not describe, or that is not text, is left to a read of its text.
+  for (const auto& [name, contents] : {std::pair<std::string, std::string>{"odd.qprj", R"({"words": [{"word": null}], "segments": []})"},
+                                       {"binary.qprj", "{\"words\": [\"\xff\"], \"segments\": []}"}}) {
+    const auto left = project(name, contents);
+    EXPECT_EQ(left.status, 204) << name;
+    EXPECT_EQ(left.body, "") << name;
+  }
+  const auto missing = run(TransferKind::ReadProject, (home_.path() / "missing.qprj").string());
+  EXPECT_EQ(missing.status, 500);
+  EXPECT_EQ(missing.body.rfind("Failed to read file ", 0), 0u) << missing.body;
   const auto outside = run(TransferKind::ReadProject, "/etc/hostname");
   EXPECT_EQ(outside.status, 500);
   EXPECT_EQ(outside.body.rfind("File access denied: /etc/hostname", 0), 0u) << outside.body;

@@ -7,6 +7,7 @@
 
 import type { AutosaveSource } from "../document/autosaveSnapshot";
 import { listChange, splitChange, type ListChange } from "./listChanges";
+import { readProjectColumns } from "./projectColumns";
 import { fromColumns } from "./recordColumns";
 import {
   MAX_RECORDS_PER_MESSAGE,
@@ -61,6 +62,11 @@ export interface DocumentFiles {
 
 export interface DocumentFilesOptions {
   startWorker(): DocumentWorkerPort;
+  /**
+   * The host's columns of a project file, or null when it sends none (see
+   * HostTransfer.readProjectColumns). Without it every project is read by the worker.
+   */
+  projectColumns?(path: string): Promise<ArrayBuffer | null>;
   /** Gives the page a turn between the parts of a long list. */
   yieldToPage?(): Promise<void>;
   /** The channel through which a worker hands its copy to its successor. */
@@ -135,6 +141,7 @@ const sameItems = (a: readonly unknown[], b: readonly unknown[]) =>
 
 export function createDocumentFiles({
   startWorker,
+  projectColumns,
   yieldToPage = nextTask,
   createChannel = () => new MessageChannel() as unknown as { port1: HandOverPort; port2: HandOverPort },
   recycleFromWords = RECYCLE_FROM_WORDS,
@@ -290,30 +297,62 @@ export function createDocumentFiles({
       return ask(target, nextId++);
     });
 
+  /** The fingerprint the worker sends after the read `id` of a project file. */
+  const fingerprintOf = (id: number): Promise<string> => {
+    const unsavedWork = new Promise<string>((resolve, reject) => fingerprints.set(id, { resolve, reject }));
+    // Whoever loads the file waits for it; a read that fails or is not loaded leaves it unasked.
+    unsavedWork.catch(() => undefined);
+    return unsavedWork;
+  };
+
   /** Reads a file through the worker; `withFingerprint` for a project file, whose fingerprint follows. */
-  const read = (message: (id: number) => ToWorker & { id: number }, withFingerprint: boolean) =>
-    exclusive(async (): Promise<LoadedFile | null> => {
-      const target = worker();
-      const id = nextId++;
-      let unsavedWork: Promise<string | null> = Promise.resolve(null);
-      if (withFingerprint) {
-        unsavedWork = new Promise<string>((resolve, reject) => fingerprints.set(id, { resolve, reject }));
-        // Whoever loads the file waits for it; a read that fails or is not loaded leaves it unasked.
-        unsavedWork.catch(() => undefined);
-      }
-      let loaded: LoadedFile | null = null;
-      try {
-        const value = await request(target, message(id));
-        if (value !== null && typeof value !== "string")
-          loaded = { file: wholeFile(value, readWords.get(id)), unsavedWork, readId: id };
-      } finally {
-        readWords.delete(id);
-        // Nothing was read: no fingerprint is coming.
-        if (loaded === null) fingerprints.delete(id);
-      }
-      if (loaded !== null) lastRead = loaded;
-      return loaded;
-    });
+  const readThroughWorker = async (
+    message: (id: number) => ToWorker & { id: number },
+    withFingerprint: boolean,
+  ): Promise<LoadedFile | null> => {
+    const target = worker();
+    const id = nextId++;
+    const unsavedWork = withFingerprint ? fingerprintOf(id) : Promise.resolve(null);
+    let loaded: LoadedFile | null = null;
+    try {
+      const value = await request(target, message(id));
+      if (value !== null && typeof value !== "string")
+        loaded = { file: wholeFile(value, readWords.get(id)), unsavedWork, readId: id };
+    } finally {
+      readWords.delete(id);
+      // Nothing was read: no fingerprint is coming.
+      if (loaded === null) fingerprints.delete(id);
+    }
+    if (loaded !== null) lastRead = loaded;
+    return loaded;
+  };
+
+  /**
+   * A project whose transcript the host sends as columns is rebuilt here, straight from
+   * the host's answer, and the answer then goes on to the worker, which takes it as its
+   * copy and sends the fingerprint: the transcript makes no trip through the worker and
+   * back. Null when the host sends no columns, or the file's other members do not parse:
+   * the worker then reads the text, and its parser tells what is wrong.
+   */
+  const readColumns = async (path: string): Promise<LoadedFile | null> => {
+    const buffer = projectColumns ? await projectColumns(path) : null;
+    if (buffer === null) return null;
+    const columns = readProjectColumns(buffer);
+    let shell: unknown;
+    try {
+      shell = JSON.parse(columns.shellText);
+    } catch {
+      return null;
+    }
+    const file = wholeFile({ file: shell, segments: columns.segments }, [fromColumns(columns.words)]);
+    const target = worker();
+    const id = nextId++;
+    const loaded: LoadedFile = { file, unsavedWork: fingerprintOf(id), readId: id };
+    // The records hold no part of the buffer any more: it is handed over, not copied.
+    post(target, { type: "takeColumns", id, columns: buffer }, [buffer]);
+    lastRead = loaded;
+    return loaded;
+  };
 
   return {
     writeProject: (path, document, savedAt) =>
@@ -345,13 +384,16 @@ export function createDocumentFiles({
         }
       }),
 
-    readProject: async (path) => {
-      const loaded = await read((id) => ({ type: "readProject", id, path }), true);
-      if (!loaded) throw new Error(`Failed to read ${path}: the host gave no text`);
-      return loaded;
-    },
+    readProject: (path) =>
+      exclusive(async () => {
+        const loaded =
+          (await readColumns(path)) ??
+          (await readThroughWorker((id) => ({ type: "readProject", id, path }), true));
+        if (!loaded) throw new Error(`Failed to read ${path}: the host gave no text`);
+        return loaded;
+      }),
 
-    readAutosave: () => read((id) => ({ type: "readAutosave", id }), false),
+    readAutosave: () => exclusive(() => readThroughWorker((id) => ({ type: "readAutosave", id }), false)),
 
     loaded: (readFile, document) =>
       exclusive(async () => {

@@ -12,7 +12,7 @@ import { withGlobalStartIndices } from "../document/transcriptLists";
 import type { SegmentRecord } from "../documentTypes";
 import type { HostTransfer } from "./hostTransfer";
 import { applyChange } from "./listChanges";
-import { readProjectColumns, type ProjectColumns } from "./projectColumns";
+import { readProjectColumns } from "./projectColumns";
 import { WORDS_PER_MESSAGE, type FromWorker, type ReadFile, type ReadList, type ToWorker } from "./protocol";
 import {
   fromColumns,
@@ -124,21 +124,14 @@ export function createDocumentWorker(
   };
 
   /**
-   * Answers a read of a project whose transcript the host sent as columns: they go on to
-   * the window as they are, and the worker's copy is rebuilt from them after the answer.
-   * A file whose other members do not parse is read again as text, for the parser's error.
+   * Takes as its copy a project the window read as the host's columns and loads itself
+   * (see documentFiles.ts): the window needs no answer, only the fingerprint.
    */
-  const sendColumnsRead = async (id: number, path: string, columns: ProjectColumns) => {
-    let shell: unknown;
-    try {
-      shell = JSON.parse(columns.shellText);
-    } catch {
-      sendRead(id, JSON.parse(await transfer.readText(path)), true);
-      return;
-    }
-    postRead(id, shell, columns.words, columns.segments);
+  const takeColumns = (id: number, buffer: ArrayBuffer) => {
+    const columns = readProjectColumns(buffer);
     const words = fromColumns(columns.words);
-    const file: Json = { ...(shell as Json), words, segments: fromColumns(columns.segments, words) };
+    const shell = JSON.parse(columns.shellText) as Json;
+    const file: Json = { ...shell, words, segments: fromColumns(columns.segments, words) };
     lastRead = { id, file };
     sendFingerprint(id, file);
   };
@@ -206,16 +199,13 @@ export function createDocumentWorker(
         const { id, path } = message;
         answering(
           id,
-          transfer
-            .readProject(path)
-            .then((read) =>
-              "text" in read
-                ? sendRead(id, JSON.parse(read.text), true)
-                : sendColumnsRead(id, path, readProjectColumns(read.columns)),
-            ),
+          transfer.readText(path).then((text) => sendRead(id, JSON.parse(text), true)),
         );
         break;
       }
+      case "takeColumns":
+        takeColumns(message.id, message.columns);
+        break;
       case "readAutosave": {
         const { id } = message;
         answering(

@@ -1,20 +1,21 @@
-// The document worker's way to the host's files: fetch through the application's own
-// scheme, which the host answers on its task pool (see the host's bridge/file_transfer).
-// A long text thus never travels as one message of the window's bridge.
+// The way to the host's files of the document worker, and of the window for a project's
+// columns: fetch through the application's own scheme, which the host answers on its task
+// pool (see the host's bridge/file_transfer). A long text thus never travels as one
+// message of the window's bridge.
 
 import { PROJECT_COLUMNS_TYPE } from "./projectColumns";
 
 /** Where the host answers file transfers; the page's own origin. */
 export const HOST_TRANSFER_URL = "quillora://app/host";
 
-/** A project file as read: its text, or its transcript as columns (see projectColumns.ts). */
-export type ProjectRead = { text: string } | { columns: ArrayBuffer };
-
 export interface HostTransfer {
   /** The file's text. */
   readText(path: string): Promise<string>;
-  /** A project file; the host sends the columns when its transcript is plain. */
-  readProject(path: string): Promise<ProjectRead>;
+  /**
+   * A project file's transcript as columns (see projectColumns.ts), or null when it is not
+   * a plain transcript: then its text is to be read and parsed.
+   */
+  readProjectColumns(path: string): Promise<ArrayBuffer | null>;
   /** Creates or replaces the file (atomically). */
   writeText(path: string, text: string): Promise<void>;
   /** The autosave text, or null when there is none. */
@@ -46,11 +47,12 @@ export function createFetchTransfer(fetchText: typeof fetch = fetch): HostTransf
   const fileUrl = (path: string) => `/file?path=${encodeURIComponent(path)}`;
   return {
     readText: async (path) => textOf(await call(fileUrl(path))),
-    readProject: async (path) => {
+    readProjectColumns: async (path) => {
       const response = await call(`/project?path=${encodeURIComponent(path)}`);
-      if (response.headers.get("Content-Type") === PROJECT_COLUMNS_TYPE)
-        return { columns: await response.arrayBuffer() };
-      return { text: await textOf(response) };
+      if (response.status === NO_CONTENT) return null;
+      if (response.headers.get("Content-Type") !== PROJECT_COLUMNS_TYPE)
+        throw new Error(`The host answered the project ${path} with neither columns nor nothing`);
+      return response.arrayBuffer();
     },
     writeText: async (path, text) => void (await call(fileUrl(path), { method: "PUT", body: text })),
     readAutosave: async () => {

@@ -19,7 +19,8 @@ export interface TextFileBridge {
 export function transferThrough(bridge: TextFileBridge): HostTransfer {
   return {
     readText: (path) => bridge.readFile(path),
-    readProject: async (path) => ({ text: await bridge.readFile(path) }),
+    // The bridge's host reads no columns: projects are read as text.
+    readProjectColumns: async () => null,
     writeText: async (path, text) => void (await bridge.writeFile(path, text)),
     readAutosave: () => bridge.readAutosave(),
     writeAutosave: (text) => bridge.writeAutosave(text),

@@ -226,7 +226,7 @@ describe.skipIf(!existsSync(TOOL) && !process.env.CI)("the host's columns of a p
     expect(hostAnswer(text)).toBe("text");
   });
 
-  describe("read by the document worker", () => {
+  describe("read by the window", () => {
     /** Loads `read` into an editor, tells the files, and saves it again. */
     const loadAndSave = async (files: DocumentFiles, read: LoadedFile, bridge: FakeHostBridge) => {
       const editor = createEditorStore({ settings: createMemorySettings(), now: () => new Date(0) });
@@ -244,44 +244,57 @@ describe.skipIf(!existsSync(TOOL) && !process.env.CI)("the host's columns of a p
       const reads: string[] = [];
       const transfer: HostTransfer = {
         ...plain,
-        readProject: async (file) => {
+        readProjectColumns: async (file) => {
           const answer = hostAnswer(bridge.files.get(file)!);
-          reads.push(answer === "text" ? "text" : "columns");
-          return answer === "text" ? { text: bridge.files.get(file)! } : { columns: answer };
+          reads.push(answer === "text" ? "no columns" : "columns");
+          return answer === "text" ? null : answer;
         },
         readText: async (file) => {
-          reads.push("text again");
+          reads.push("text");
           return plain.readText(file);
         },
       };
       const files = createDocumentFiles({
         startWorker: () => inThreadWorker(transfer, 700),
+        projectColumns: transfer.readProjectColumns,
         yieldToPage: () => Promise.resolve(),
         createChannel: inThreadChannel,
       });
       return { bridge, files, reads };
     };
 
-    it("loads the file the text would load, and the loaded copy writes the same file", async () => {
-      const text = JSON.stringify(editorFile(2000), null, 2);
-      const { bridge, files, reads } = throughHost();
-      bridge.files.set("/x/p.qprj", text);
-      const read = await files.readProject("/x/p.qprj");
-      expect(reads).toEqual(["columns"]);
-      expectIdentical(read.file, readThroughText(text));
-      expect(await read.unsavedWork).toBe(await fingerprint(documentTextOfFile(JSON.parse(text))!));
+    const withNull = (): string => {
+      const file = editorFile(2000);
+      (file.words as Json[])[5].confidence = null;
+      return JSON.stringify(file, null, 2);
+    };
 
-      // The loaded document holds each word once, and the worker's copy writes what a copy
-      // loaded from the text writes.
-      const written = await loadAndSave(files, read, bridge);
-      expect(written.segments[3].words[1]).toBe(written.words[76]);
-      const textBridge = createFakeHostBridge();
-      textBridge.files.set("/x/p.qprj", text);
-      const textFiles = documentFilesThrough(textBridge);
-      expect(written.text).toBe(
-        (await loadAndSave(textFiles, await textFiles.readProject("/x/p.qprj"), textBridge)).text,
-      );
-    });
+    it.each([
+      ["from the host's columns", () => JSON.stringify(editorFile(2000), null, 2), ["columns"]],
+      ["through the worker when the host sends none", withNull, ["no columns", "text"]],
+    ])(
+      "loads the file the text would load %s, and the loaded copy writes the same file",
+      async (_name, make, expectedReads) => {
+        const text = make();
+        const { bridge, files, reads } = throughHost();
+        bridge.files.set("/x/p.qprj", text);
+        const read = await files.readProject("/x/p.qprj");
+        expect(reads).toEqual(expectedReads);
+        expectIdentical(read.file, readThroughText(text));
+        expect(await read.unsavedWork).toBe(await fingerprint(documentTextOfFile(JSON.parse(text))!));
+
+        // The loaded document holds each word once, and the worker's copy writes what a copy
+        // loaded from the text writes.
+        const written = await loadAndSave(files, read, bridge);
+        expect(written.segments[3].words[1]).toBe(written.words[76]);
+        const textBridge = createFakeHostBridge();
+        textBridge.files.set("/x/p.qprj", text);
+        const textFiles = documentFilesThrough(textBridge);
+        expect(written.text).toBe(
+          (await loadAndSave(textFiles, await textFiles.readProject("/x/p.qprj"), textBridge)).text,
+        );
+      },
+    );
 
     it("reads the text again for the parser's error when the other members do not parse", async () => {
       const text = project(`[{"word": "a", "start": 1}]`, `[]`, `"broken": [1 2]`);
@@ -295,7 +308,7 @@ describe.skipIf(!existsSync(TOOL) && !process.env.CI)("the host's columns of a p
         }
       })();
       await expect(files.readProject("/x/p.qprj")).rejects.toThrow(parserError);
-      expect(reads).toEqual(["columns", "text again"]);
+      expect(reads).toEqual(["columns", "text"]);
     });
   });
 });

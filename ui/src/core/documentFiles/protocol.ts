@@ -52,7 +52,13 @@ export type ToWorker =
   | { type: "writeProject"; id: number; path: string; savedAt: number }
   | { type: "writeAutosave"; id: number; savedAt: number }
   | { type: "unsavedWork"; id: number }
+  /** Reads and parses a project file's text (one the host sends no columns of). */
   | { type: "readProject"; id: number; path: string }
+  /**
+   * The host's columns of a project file the window has loaded itself: they become the
+   * copy, the read `id`'s, whose fingerprint follows. No answer.
+   */
+  | { type: "takeColumns"; id: number; columns: ArrayBuffer }
   | { type: "readAutosave"; id: number }
   /** Sends the copy through the port; the worker is about to be stopped. */
   | { type: "handOver"; port: HandOverPort }
