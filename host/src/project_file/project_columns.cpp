@@ -3,6 +3,7 @@
 #include <simdjson.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -264,6 +265,26 @@ class ListColumns {
   std::uint32_t run_position_ = 0;
 };
 
+// The values as whole thousandths, when each is one exactly: k / 1000 (a division the page
+// does as well, rounded alike) gives back the very double read. Times in a transcript are
+// mostly to the millisecond, and 32 bits instead of 64 halve what the page receives.
+std::optional<std::vector<std::int32_t>> as_thousandths(const std::vector<double>& values) {
+  constexpr double kLargest = 2147483647.0;
+  std::vector<std::int32_t> thousandths(values.size());
+  for (std::size_t i = 0; i < values.size(); i++) {
+    const double value = values[i];
+    const double scaled = std::nearbyint(value * 1000.0);
+    // Not a number, and numbers beyond 32 bits, fail here.
+    if (!(std::fabs(scaled) <= kLargest)) return std::nullopt;
+    const auto whole = static_cast<std::int32_t>(scaled);
+    const double back = static_cast<double>(whole) / 1000.0;
+    // -0 comes back as +0: it travels as a double.
+    if (back != value || std::signbit(back) != std::signbit(value)) return std::nullopt;
+    thousandths[i] = whole;
+  }
+  return thousandths;
+}
+
 // Appends `size` bytes at the next multiple of 8 of `data` and tells where they start.
 std::size_t put(std::string& data, const void* bytes, std::size_t size) {
   data.resize((data.size() + 7) / 8 * 8, '\0');
@@ -285,7 +306,13 @@ nlohmann::json ListColumns::layout(std::string& data) const {
     shapes.push_back({{"keys", shape.keys}, {"kinds", std::move(kinds)}});
   }
   auto numbers = nlohmann::json::array();
-  for (const auto& column : numbers_) numbers.push_back({column.key, put(data, column.values)});
+  for (const auto& column : numbers_) {
+    if (const auto thousandths = as_thousandths(column.values)) {
+      numbers.push_back({column.key, put(data, *thousandths), "i32/1000"});
+    } else {
+      numbers.push_back({column.key, put(data, column.values), "f64"});
+    }
+  }
   auto texts = nlohmann::json::array();
   for (const auto& column : texts_) {
     const std::size_t ends = put(data, column.ends);

@@ -5,7 +5,7 @@
 #include <string>
 
 // A project file's transcript, made ready for the page: its words and segments as columns
-// (numbers in arrays of doubles, texts joined) and the rest of the file as JSON text. The page
+// (numbers in arrays of doubles or of whole thousandths, texts joined) and the rest of the file as JSON text. The page
 // then neither decompresses nor parses the whole text (12 MB for a five-hour recording), nor
 // turns 100,000 records into columns itself; it reads numbers and joined texts straight from
 // the answer.
@@ -24,7 +24,9 @@
 //   list: {"length": records,
 //          "shapes": [{"keys": [...], "kinds": ["number" | "text" | "run", ...]}, ...],
 //          "shapeOf": offset,                      one byte per record: its shape (never 0)
-//          "numbers": [[key, offset], ...],        one double per record (0 where it has none)
+//          "numbers": [[key, offset, "f64" | "i32/1000"], ...],   per record (0 where it has
+//                                                  none) a double, or 32-bit thousandths when
+//                                                  every value of the column is one exactly
 //          "texts": [[key, ends, offset, bytes], ...],   UTF-8 joined; 32-bit ends per record,
 //                                                  in UTF-16 code units as the page counts them
 //          "runs": [starts, lengths] | null}       32 bits per record: a segment's words

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { createFetchTransfer, HOST_TRANSFER_URL } from "./hostTransfer";
+import { PROJECT_COLUMNS_TYPE } from "./projectColumns";
 
 /** A host answering from a table of "METHOD path" → response, recording the requests. */
 function fakeHost(answers: Record<string, () => Response | Promise<Response>>) {
@@ -55,6 +56,29 @@ describe("the host transfer", () => {
       "GET /file": () => new Response(pieces, { headers: { "Content-Type": "application/gzip" } }),
     });
     expect(await transfer.readText("/x/long.qprj")).toBe(text);
+  });
+
+  it("reads a project's columns, or null when the host sends none", async () => {
+    const columns = new Uint8Array([81, 80, 67, 49]);
+    const { transfer, requests } = fakeHost({
+      "GET /project": () =>
+        requests.length === 1
+          ? new Response(columns, { headers: { "Content-Type": PROJECT_COLUMNS_TYPE } })
+          : requests.length === 2
+            ? new Response(null, { status: 204 })
+            : requests.length === 3
+              ? new Response("Failed to read file /x/a.qprj: No such file or directory", { status: 500 })
+              : new Response("{}", { headers: { "Content-Type": "application/gzip" } }),
+    });
+    expect(new Uint8Array((await transfer.readProjectColumns("/x/Zoë.qprj"))!)).toEqual(columns);
+    expect(requests[0].url).toBe(`${HOST_TRANSFER_URL}/project?path=%2Fx%2FZo%C3%AB.qprj`);
+    expect(await transfer.readProjectColumns("/x/a.qprj")).toBeNull();
+    await expect(transfer.readProjectColumns("/x/a.qprj")).rejects.toThrow(
+      /^Failed to read file \/x\/a\.qprj: No such file or directory$/,
+    );
+    await expect(transfer.readProjectColumns("/x/a.qprj")).rejects.toThrow(
+      "The host answered the project /x/a.qprj with something other than its columns",
+    );
   });
 
   it("reads no autosave as null and an empty one as empty", async () => {

@@ -51,7 +51,7 @@ export function createFetchTransfer(fetchText: typeof fetch = fetch): HostTransf
       const response = await call(`/project?path=${encodeURIComponent(path)}`);
       if (response.status === NO_CONTENT) return null;
       if (response.headers.get("Content-Type") !== PROJECT_COLUMNS_TYPE)
-        throw new Error(`The host answered the project ${path} with neither columns nor nothing`);
+        throw new Error(`The host answered the project ${path} with something other than its columns`);
       return response.arrayBuffer();
     },
     writeText: async (path, text) => void (await call(fileUrl(path), { method: "PUT", body: text })),

@@ -129,6 +129,23 @@ describe("reading the host's columns", () => {
       ),
       'the words\' texts "word" do not fill their column',
     ],
+    [
+      "numbers in an unknown encoding",
+      answer(
+        {
+          shell: [0, 0],
+          words: {
+            ...emptyList,
+            length: 1,
+            shapes: [emptyList.shapes[0], { keys: ["start"], kinds: ["number"] }],
+            numbers: [["start", 8, "f32"]],
+          },
+          segments: emptyList,
+        },
+        new Uint8Array([1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]),
+      ),
+      'the encoding of the words\' numbers "start"',
+    ],
   ])("fails on %s", (_name, buffer, message) => {
     expect(() => readProjectColumns(buffer)).toThrow(
       `The host's columns of the project are broken: ${message}`,
@@ -175,6 +192,23 @@ describe.skipIf(!existsSync(TOOL) && !process.env.CI)("the host's columns of a p
       ),
     ],
   ])("gives the text's records for %s", (_name, text) => expectColumnsLikeText(text));
+
+  it.each([
+    ["times to the millisecond", "i32/1000", "0.3, 1.25, -2, 0, 1e-400, 2147483.647, -2147483.647"],
+    ["a time past 32 bits of milliseconds", "f64", "0.3, 2147483.648"],
+    ["a finer time", "f64", "0.3, 0.0005"],
+    ["a sum's rounding", "f64", "0.3, 0.30000000000000004"],
+    ["negative zero", "f64", "0.3, -0"],
+  ])("sends %s as %s, giving the very values", (_name, encoding, starts) => {
+    const words = starts.split(", ").map((start, i) => `{"word": "w${i}", "start": ${start}}`);
+    const text = project(`[${words.join(", ")}]`, "[]");
+    const answer = hostAnswer(text);
+    if (answer === "text") return expect.fail("the host sent the text");
+    const headerLength = new Uint32Array(answer, 4, 1)[0];
+    const header = JSON.parse(new TextDecoder().decode(new Uint8Array(answer, 8, headerLength)));
+    expect(header.words.numbers.map(([key, , sent]: string[]) => [key, sent])).toEqual([["start", encoding]]);
+    expectColumnsLikeText(text);
+  });
 
   it("gives the text's records for generated transcripts", () => {
     const random = seededRandom(7);

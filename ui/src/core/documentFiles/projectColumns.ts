@@ -7,8 +7,9 @@
 // header's length (32 bits), the header (JSON), zero bytes to a multiple of 8, then the
 // data, where the header's offsets count from (each array at a multiple of 8). The header:
 // { shell: [offset, bytes], words: list, segments: list }, a list being { length, shapes,
-// shapeOf, numbers: [[key, offset]], texts: [[key, ends, offset, bytes]], runs: [starts,
-// lengths] | null }.
+// shapeOf, numbers: [[key, offset, encoding]], texts: [[key, ends, offset, bytes]], runs:
+// [starts, lengths] | null }; a number column's encoding is "f64" (doubles) or "i32/1000"
+// (32-bit whole thousandths, each value being k / 1000).
 
 import type { MemberKind, RecordColumns, RecordShape, TextColumn } from "./recordColumns";
 
@@ -17,11 +18,13 @@ export const PROJECT_COLUMNS_TYPE = "application/x-quillora-columns";
 
 const MAGIC = "QPC1";
 
+type NumberEncoding = "f64" | "i32/1000";
+
 interface ListLayout {
   length: number;
   shapes: RecordShape[];
   shapeOf: number;
-  numbers: [string, number][];
+  numbers: [string, number, NumberEncoding][];
   texts: [string, number, number, number][];
   runs: [number, number] | null;
 }
@@ -50,6 +53,13 @@ class ColumnsError extends Error {
 // A leading U+FEFF is a word's own character here, not a byte order mark to drop.
 const utf8 = new TextDecoder("utf-8", { ignoreBOM: true, fatal: true });
 
+/** The doubles whose whole thousandths the host sent: k / 1000 gives back the very value it read. */
+function fromThousandths(thousandths: Int32Array): Float64Array {
+  const values = new Float64Array(thousandths.length);
+  for (let i = 0; i < thousandths.length; i++) values[i] = thousandths[i] / 1000;
+  return values;
+}
+
 function listOf(buffer: ArrayBuffer, dataStart: number, layout: ListLayout, name: string): RecordColumns {
   const { length } = layout;
   const at = (offset: number) => dataStart + offset;
@@ -60,7 +70,12 @@ function listOf(buffer: ArrayBuffer, dataStart: number, layout: ListLayout, name
   });
   const shapeOf = new Uint8Array(buffer, at(layout.shapeOf), length);
   const numbers = new Map<string, Float64Array>();
-  for (const [key, offset] of layout.numbers) numbers.set(key, new Float64Array(buffer, at(offset), length));
+  for (const [key, offset, encoding] of layout.numbers) {
+    if (encoding === "f64") numbers.set(key, new Float64Array(buffer, at(offset), length));
+    else if (encoding === "i32/1000")
+      numbers.set(key, fromThousandths(new Int32Array(buffer, at(offset), length)));
+    else throw new ColumnsError(`the encoding of the ${name}' numbers "${key}"`);
+  }
   const texts = new Map<string, TextColumn>();
   for (const [key, endsAt, offset, bytes] of layout.texts) {
     const ends = new Uint32Array(buffer, at(endsAt), length);
