@@ -3,7 +3,7 @@
 // copy of the document and builds, parses and moves the long texts itself. Requests run
 // one at a time, in order; a list that changed wholesale (a new transcript) is sent in
 // parts with the page given a turn between them. A read file's lists come as columns and
-// are rebuilt here.
+// are rebuilt here: a project's straight from the host, other files' from the worker.
 
 import type { AutosaveSource } from "../document/autosaveSnapshot";
 import { listChange, splitChange, type ListChange } from "./listChanges";

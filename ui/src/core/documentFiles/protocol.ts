@@ -3,7 +3,8 @@
 // then asks for a file to be written or read; every request gets one answer. A file read
 // brings its long lists as columns, which cost the window little to receive (the words
 // ahead of the answer), and a project file's fingerprint follows the answer in a message
-// of its own.
+// of its own. A project the host sends as columns is read by the window itself, which
+// hands the host's answer over to the worker as its copy.
 
 import { FIELD_TABLE, type TableField } from "../document/fields";
 import type { ListChange } from "./listChanges";
