@@ -169,7 +169,8 @@ class ListColumns {
       }
       return true;
     };
-    if (matches(shapes_[last_])) return shapes_[last_];
+    // Shape 0 stands for records sent as they are, never for a record of no members.
+    if (last_ != 0 && matches(shapes_[last_])) return shapes_[last_];
     std::string signature;
     for (const Member& member : members) {
       signature += std::to_string(member.key.size()) + ':';

@@ -183,6 +183,7 @@ describe.skipIf(!existsSync(TOOL) && !process.env.CI)("the host's columns of a p
       ),
     ],
     ["empty lists, minified", `{"words":[],"segments":[],"x":{"words":[1]}}`],
+    ["a first word and segment of no members", project(`[{}, {"word": "a"}]`, `[{}, {"words": [{}]}]`)],
     [
       "other members the page parses itself, repeated ones included",
       project(
