@@ -67,6 +67,8 @@ export interface DocumentFilesOptions {
    * HostTransfer.readProjectColumns). Without it every project is read by the worker.
    */
   projectColumns?(path: string): Promise<ArrayBuffer | null>;
+  /** Resolves once the window has painted what it just changed (see readColumns). */
+  afterPaint?(): Promise<void>;
   /** Gives the page a turn between the parts of a long list. */
   yieldToPage?(): Promise<void>;
   /** The channel through which a worker hands its copy to its successor. */
@@ -90,6 +92,20 @@ const RECYCLE_FROM_WORDS = 5000;
 const RECYCLE_DELAY_MS = 2000;
 
 const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+/** A hidden window paints no frames: this long at most is waited for one. */
+const PAINT_WAIT_MS = 100;
+
+const nextPaint = () =>
+  new Promise<void>((resolve) => {
+    const timer = setTimeout(resolve, PAINT_WAIT_MS);
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        clearTimeout(timer);
+        resolve();
+      }, 0),
+    );
+  });
 
 type Json = Record<string, unknown>;
 const isRecord = (value: unknown): value is Json =>
@@ -142,6 +158,7 @@ const sameItems = (a: readonly unknown[], b: readonly unknown[]) =>
 export function createDocumentFiles({
   startWorker,
   projectColumns,
+  afterPaint = nextPaint,
   yieldToPage = nextTask,
   createChannel = () => new MessageChannel() as unknown as { port1: HandOverPort; port2: HandOverPort },
   recycleFromWords = RECYCLE_FROM_WORDS,
@@ -331,8 +348,10 @@ export function createDocumentFiles({
    * A project whose transcript the host sends as columns is rebuilt here, straight from
    * the host's answer, and the answer then goes on to the worker, which takes it as its
    * copy and sends the fingerprint: the transcript makes no trip through the worker and
-   * back. Null when the host sends no columns, or the file's other members do not parse:
-   * the worker then reads the text, and its parser tells what is wrong.
+   * back. The worker gets it once the window has painted the loaded document, ahead of any
+   * later request: its work would otherwise take a processor from that first paint on a
+   * machine of two. Null when the host sends no columns, or the file's other members do
+   * not parse: the worker then reads the text, and its parser tells what is wrong.
    */
   const readColumns = async (path: string): Promise<LoadedFile | null> => {
     const buffer = projectColumns ? await projectColumns(path) : null;
@@ -348,9 +367,14 @@ export function createDocumentFiles({
     const target = worker();
     const id = nextId++;
     const loaded: LoadedFile = { file, unsavedWork: fingerprintOf(id), readId: id };
-    // The records hold no part of the buffer any more: it is handed over, not copied.
-    post(target, { type: "takeColumns", id, columns: buffer }, [buffer]);
     lastRead = loaded;
+    // Queued now, so it comes before anything asked after the read. The records hold no
+    // part of the buffer any more: it is handed over, not copied. Should the worker stop
+    // meanwhile, the fingerprint fails with it.
+    exclusive(async () => {
+      await afterPaint();
+      post(target, { type: "takeColumns", id, columns: buffer }, [buffer]);
+    }).catch(() => undefined);
     return loaded;
   };
 

@@ -105,6 +105,7 @@ export function documentFilesThrough(bridge: TextFileBridge): DocumentFiles {
   return createDocumentFiles({
     startWorker: () => inThreadWorker(transferThrough(bridge)),
     yieldToPage: () => Promise.resolve(),
+    afterPaint: () => Promise.resolve(),
     createChannel: inThreadChannel,
   });
 }

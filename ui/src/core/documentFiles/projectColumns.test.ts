@@ -273,7 +273,7 @@ describe.skipIf(!existsSync(TOOL) && !process.env.CI)("the host's columns of a p
     };
 
     /** Document files whose transfer reads projects as the host does, through its tool. */
-    const throughHost = () => {
+    const throughHost = (afterPaint = () => Promise.resolve()) => {
       const bridge = createFakeHostBridge();
       const plain = transferThrough(bridge);
       const reads: string[] = [];
@@ -292,6 +292,7 @@ describe.skipIf(!existsSync(TOOL) && !process.env.CI)("the host's columns of a p
       const files = createDocumentFiles({
         startWorker: () => inThreadWorker(transfer, 700),
         projectColumns: transfer.readProjectColumns,
+        afterPaint,
         yieldToPage: () => Promise.resolve(),
         createChannel: inThreadChannel,
       });
@@ -330,6 +331,28 @@ describe.skipIf(!existsSync(TOOL) && !process.env.CI)("the host's columns of a p
         );
       },
     );
+
+    it("hands the columns to the worker once the window has painted, ahead of later requests", async () => {
+      const text = JSON.stringify(editorFile(300), null, 2);
+      let painted = () => {};
+      const { bridge, files } = throughHost(() => new Promise<void>((resolve) => (painted = resolve)));
+      bridge.files.set("/x/p.qprj", text);
+      const read = await files.readProject("/x/p.qprj");
+      let fingerprinted = false;
+      void read.unsavedWork.then(() => (fingerprinted = true));
+      const editor = createEditorStore({ settings: createMemorySettings(), now: () => new Date(0) });
+      editor.getState().loadProject(read.file);
+      const adopted = files.loaded(read, editor.getState());
+      const unsaved = files.unsavedWork(editor.getState());
+      await new Promise((resolve) => setTimeout(resolve, 20));
+      expect(fingerprinted).toBe(false);
+
+      painted();
+      const expected = await fingerprint(documentTextOfFile(JSON.parse(text))!);
+      expect(await read.unsavedWork).toBe(expected);
+      await adopted;
+      expect(await unsaved).toBe(expected);
+    });
 
     it("reads the text again for the parser's error when the other members do not parse", async () => {
       const text = project(`[{"word": "a", "start": 1}]`, `[]`, `"broken": [1 2]`);
