@@ -186,12 +186,18 @@ describe("loadProject", () => {
     });
   });
 
+  const word = { word: "hi", start: 0, end: 0.5 };
   it.each([
     ["a list instead of an object", [], "not a JSON object"],
     ["no media path", { words: [] }, "videoPath is missing"],
     ["words that are not a list", { videoPath: "/m.mp4", words: "hello" }, "words is not a list"],
     ["a word without times", { videoPath: "/m.mp4", words: [{ word: "hi" }] }, "words holds an entry"],
     ["a segment without words", { videoPath: "/m.mp4", segments: [{ id: 0 }] }, "segments holds an entry"],
+    [
+      "a segment word that is not one of the words and not a word",
+      { videoPath: "/m.mp4", words: [word], segments: [{ id: 0, words: [word, { word: "hi" }] }] },
+      "segments holds an entry",
+    ],
   ])("refuses a file with %s and keeps the open document", (_case, raw, message) => {
     const store = editedStore();
     const before = store.getState();

@@ -160,7 +160,10 @@ export function parseProjectDocument(raw: unknown, ids: ParseIds): ParsedProject
   const words = listMember(raw, "words");
   if (!words.every(isWord)) invalid("words holds an entry that is not a word");
   const segments = listMember(raw, "segments");
-  if (!segments.every((s) => isRecord(s) && Array.isArray(s.words) && s.words.every(isWord))) {
+  // A segment's words are mostly the flat list's very records, in order: those are checked.
+  let next = 0;
+  const isListedWord = (word: unknown) => word === words[next++] || isWord(word);
+  if (!segments.every((s) => isRecord(s) && Array.isArray(s.words) && s.words.every(isListedWord))) {
     invalid("segments holds an entry that is not a segment");
   }
 
