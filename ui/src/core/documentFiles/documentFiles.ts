@@ -8,9 +8,10 @@
 import type { AutosaveSource } from "../document/autosaveSnapshot";
 import { listChange, splitChange, type ListChange } from "./listChanges";
 import { readProjectColumns } from "./projectColumns";
-import { fromColumns } from "./recordColumns";
+import { fromColumns, sliceColumns } from "./recordColumns";
 import {
   MAX_RECORDS_PER_MESSAGE,
+  WORDS_PER_MESSAGE,
   MIRRORED_FIELDS,
   type FromWorker,
   type HandOverPort,
@@ -69,6 +70,8 @@ export interface DocumentFilesOptions {
   projectColumns?(path: string): Promise<ArrayBuffer | null>;
   /** Resolves once the window has painted what it just changed (see readColumns). */
   afterPaint?(): Promise<void>;
+  /** Words of a project's columns rebuilt per task. */
+  wordsPerTask?: number;
   /** Gives the page a turn between the parts of a long list. */
   yieldToPage?(): Promise<void>;
   /** The channel through which a worker hands its copy to its successor. */
@@ -159,6 +162,7 @@ export function createDocumentFiles({
   startWorker,
   projectColumns,
   afterPaint = nextPaint,
+  wordsPerTask = WORDS_PER_MESSAGE,
   yieldToPage = nextTask,
   createChannel = () => new MessageChannel() as unknown as { port1: HandOverPort; port2: HandOverPort },
   recycleFromWords = RECYCLE_FROM_WORDS,
@@ -363,7 +367,15 @@ export function createDocumentFiles({
     } catch {
       return null;
     }
-    const file = wholeFile({ file: shell, segments: columns.segments }, [fromColumns(columns.words)]);
+    // The words are rebuilt a slice a task, as the worker's are, and the document is then
+    // loaded in a task of its own: the page paints in between.
+    const slices: unknown[][] = [];
+    for (let from = 0; from < columns.words.length; from += wordsPerTask) {
+      if (from > 0) await yieldToPage();
+      const to = Math.min(columns.words.length, from + wordsPerTask);
+      slices.push(fromColumns(sliceColumns(columns.words, from, to)));
+    }
+    const file = wholeFile({ file: shell, segments: columns.segments }, slices);
     const target = worker();
     const id = nextId++;
     const loaded: LoadedFile = { file, unsavedWork: fingerprintOf(id), readId: id };
@@ -375,6 +387,7 @@ export function createDocumentFiles({
       await afterPaint();
       post(target, { type: "takeColumns", id, columns: buffer }, [buffer]);
     }).catch(() => undefined);
+    await yieldToPage();
     return loaded;
   };
 
