@@ -71,7 +71,6 @@ std::optional<std::string> read_bytes(const AccessPolicy& policy, const std::str
   return contents;
 }
 
-
 std::optional<std::string> read_text(const AccessPolicy& policy, const std::string& path, std::string& failure) {
   auto contents = read_bytes(policy, path, failure);
   if (!contents || !is_text(path, *contents, failure)) return std::nullopt;

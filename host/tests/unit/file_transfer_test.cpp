@@ -119,8 +119,9 @@ TEST_F(FileTransferRunTest, ReadsAProjectAsColumnsOrLeavesItToTheTextRead) {
   EXPECT_EQ(plain.body.substr(0, 4), "QPC1");
 
   // A file the columns do not describe, or that is not text, is left to a read of its text.
-  for (const auto& [name, contents] : {std::pair<std::string, std::string>{"odd.qprj", R"({"words": [{"word": null}], "segments": []})"},
-                                       {"binary.qprj", "{\"words\": [\"\xff\"], \"segments\": []}"}}) {
+  for (const auto& [name, contents] :
+       {std::pair<std::string, std::string>{"odd.qprj", R"({"words": [{"word": null}], "segments": []})"},
+        {"binary.qprj", "{\"words\": [\"\xff\"], \"segments\": []}"}}) {
     const auto left = project(name, contents);
     EXPECT_EQ(left.status, 204) << name;
     EXPECT_EQ(left.body, "") << name;
