@@ -8,7 +8,7 @@
 import type { AutosaveSource } from "../document/autosaveSnapshot";
 import { listChange, splitChange, type ListChange } from "./listChanges";
 import { readProjectColumns } from "./projectColumns";
-import { fromColumns, sliceColumns } from "./recordColumns";
+import { fromColumns } from "./recordColumns";
 import {
   MAX_RECORDS_PER_MESSAGE,
   WORDS_PER_MESSAGE,
@@ -373,7 +373,7 @@ export function createDocumentFiles({
     for (let from = 0; from < columns.words.length; from += wordsPerTask) {
       if (from > 0) await yieldToPage();
       const to = Math.min(columns.words.length, from + wordsPerTask);
-      slices.push(fromColumns(sliceColumns(columns.words, from, to)));
+      slices.push(fromColumns(columns.words, [], from, to));
     }
     const file = wholeFile({ file: shell, segments: columns.segments }, slices);
     const target = worker();

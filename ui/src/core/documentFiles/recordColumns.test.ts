@@ -133,6 +133,11 @@ describe("slices of the columns", () => {
       expect(exactly(rebuilt)).toBe(exactly(parsed));
       // Handing a slice over leaves the whole columns whole, for the segments' runs.
       expect(exactly(fromColumns(whole))).toBe(exactly(parsed));
+      // Read in place, range by range, they give the same records.
+      const inPlace: unknown[] = [];
+      for (let from = 0; from < whole.length; from += size)
+        inPlace.push(...fromColumns(whole, [], from, Math.min(whole.length, from + size)));
+      expect(exactly(inPlace)).toBe(exactly(parsed));
     },
   );
 });

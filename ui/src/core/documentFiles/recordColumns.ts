@@ -271,44 +271,51 @@ export function transferablesOf(columns: RecordColumns): ArrayBuffer[] {
 }
 
 /**
- * The records again; a run member gets the records of `runList` (rebuilt from its columns
- * first). Filled member by member over all records of a make: each pass sets one member,
- * so the engine sees one name at a time, and each record still gets its members in order.
+ * The records again, those from `from` up to `to` (all by default), read in place; a run
+ * member gets the records of `runList` (rebuilt from its columns first). Filled member by
+ * member over all records of a make: each pass sets one member, so the engine sees one
+ * name at a time, and each record still gets its members in order.
  */
-export function fromColumns(columns: RecordColumns, runList: readonly unknown[] = []): unknown[] {
-  const { length, shapes, shapeOf, numbers, texts, runStarts, runLengths, others } = columns;
-  const records = new Array<Json>(length);
+export function fromColumns(
+  columns: RecordColumns,
+  runList: readonly unknown[] = [],
+  from = 0,
+  to = columns.length,
+): unknown[] {
+  const { shapes, shapeOf, numbers, texts, runStarts, runLengths, others } = columns;
+  const records = new Array<Json>(to - from);
   const counts = new Uint32Array(shapes.length);
   let other = 0;
-  for (let i = 0; i < length; i++) {
+  for (let i = 0; i < from; i++) if (shapeOf[i] === 0) other++;
+  for (let i = from; i < to; i++) {
     const shape = shapeOf[i];
     counts[shape]++;
-    records[i] = shape === 0 ? (others[other++] as Json) : {};
+    records[i - from] = shape === 0 ? (others[other++] as Json) : {};
   }
   for (let shape = 1; shape < shapes.length; shape++) {
     const members = shapes[shape];
     const indexes = new Uint32Array(counts[shape]);
     let count = 0;
-    for (let i = 0; i < length; i++) if (shapeOf[i] === shape) indexes[count++] = i;
+    for (let i = from; i < to; i++) if (shapeOf[i] === shape) indexes[count++] = i;
     members.keys.forEach((key, at) => {
       const kind = members.kinds[at];
       if (kind === "number") {
         const values = numbers.get(key);
         if (!values) throw new Error(`The records' member ${key} has no column`);
-        for (let n = 0; n < count; n++) records[indexes[n]][key] = values[indexes[n]];
+        for (let n = 0; n < count; n++) records[indexes[n] - from][key] = values[indexes[n]];
       } else if (kind === "text") {
         const values = texts.get(key);
         if (!values) throw new Error(`The records' member ${key} has no column`);
         const { joined, ends } = values;
         for (let n = 0; n < count; n++) {
           const i = indexes[n];
-          records[i][key] = joined.slice(i === 0 ? 0 : ends[i - 1], ends[i]);
+          records[i - from][key] = joined.slice(i === 0 ? 0 : ends[i - 1], ends[i]);
         }
       } else {
         if (!runStarts || !runLengths) throw new Error(`The records' member ${key} has no column`);
         for (let n = 0; n < count; n++) {
           const i = indexes[n];
-          records[i][key] = runList.slice(runStarts[i], runStarts[i] + runLengths[i]);
+          records[i - from][key] = runList.slice(runStarts[i], runStarts[i] + runLengths[i]);
         }
       }
     });
