@@ -367,7 +367,7 @@ export function createDocumentFiles({
     } catch {
       return null;
     }
-    // The words are rebuilt a slice a task, as the worker's are, and the document is then
+    // The words are rebuilt a range a task, as the worker's are, and the document is then
     // loaded in a task of its own: the page paints in between.
     const slices: unknown[][] = [];
     for (let from = 0; from < columns.words.length; from += wordsPerTask) {
