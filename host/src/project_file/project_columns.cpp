@@ -3,9 +3,11 @@
 #include <simdjson.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -268,7 +270,7 @@ class ListColumns {
 
 // The values as whole thousandths, when each is one exactly: k / 1000 (a division the page
 // does as well, rounded alike) gives back the very double read. Times in a transcript are
-// mostly to the millisecond, and 32 bits instead of 64 halve what the page receives.
+// mostly to the millisecond.
 std::optional<std::vector<std::int32_t>> as_thousandths(const std::vector<double>& values) {
   constexpr double kLargest = 2147483647.0;
   std::vector<std::int32_t> thousandths(values.size());
@@ -284,6 +286,59 @@ std::optional<std::vector<std::int32_t>> as_thousandths(const std::vector<double
     thousandths[i] = whole;
   }
   return thousandths;
+}
+
+constexpr bool fits_16_bits(std::int64_t value) { return value >= INT16_MIN && value <= INT16_MAX; }
+
+// The values as 16 bits each, when every one fits.
+std::optional<std::vector<std::int16_t>> narrowed(const std::vector<std::int32_t>& values) {
+  std::vector<std::int16_t> narrow(values.size());
+  for (std::size_t i = 0; i < values.size(); i++) {
+    if (!fits_16_bits(values[i])) return std::nullopt;
+    narrow[i] = static_cast<std::int16_t>(values[i]);
+  }
+  return narrow;
+}
+
+// Each value less the one before it (the first less 0), when every difference fits 16 bits:
+// times in a transcript grow by a word's length at a time.
+std::optional<std::vector<std::int16_t>> differences(const std::vector<std::int32_t>& values) {
+  std::vector<std::int16_t> steps(values.size());
+  std::int64_t previous = 0;
+  for (std::size_t i = 0; i < values.size(); i++) {
+    const std::int64_t step = static_cast<std::int64_t>(values[i]) - previous;
+    if (!fits_16_bits(step)) return std::nullopt;
+    steps[i] = static_cast<std::int16_t>(step);
+    previous = values[i];
+  }
+  return steps;
+}
+
+// The values as single-precision floats, when each is one exactly: a speech model's
+// confidences are computed in them.
+std::optional<std::vector<float>> as_floats(const std::vector<double>& values) {
+  std::vector<float> floats(values.size());
+  for (std::size_t i = 0; i < values.size(); i++) {
+    const auto single = static_cast<float>(values[i]);
+    // Beyond a float's range the conversion gives infinity, which compares unequal.
+    if (static_cast<double>(single) != values[i]) return std::nullopt;
+    floats[i] = single;
+  }
+  return floats;
+}
+
+// The lengths, in UTF-16 code units, of the texts that end at `ends`, when each fits a `Length`.
+template <typename Length>
+std::optional<std::vector<Length>> lengths_of(const std::vector<std::uint32_t>& ends) {
+  std::vector<Length> lengths(ends.size());
+  std::uint32_t previous = 0;
+  for (std::size_t i = 0; i < ends.size(); i++) {
+    const std::uint32_t length = ends[i] - previous;
+    if (length > std::numeric_limits<Length>::max()) return std::nullopt;
+    lengths[i] = static_cast<Length>(length);
+    previous = ends[i];
+  }
+  return lengths;
 }
 
 // Appends `size` bytes at the next multiple of 8 of `data` and tells where they start.
@@ -306,24 +361,48 @@ nlohmann::json ListColumns::layout(std::string& data) const {
     for (const Kind kind : shape.kinds) kinds.push_back(kind_name(kind));
     shapes.push_back({{"keys", shape.keys}, {"kinds", std::move(kinds)}});
   }
+  // Each column in the fewest bytes that give back its very values.
   auto numbers = nlohmann::json::array();
   for (const auto& column : numbers_) {
+    const auto sent = [&](const auto& values, const char* encoding) {
+      numbers.push_back({column.key, put(data, values), encoding});
+    };
     if (const auto thousandths = as_thousandths(column.values)) {
-      numbers.push_back({column.key, put(data, *thousandths), "i32/1000"});
+      if (const auto narrow = narrowed(*thousandths)) {
+        sent(*narrow, "i16/1000");
+      } else if (const auto steps = differences(*thousandths)) {
+        sent(*steps, "d16/1000");
+      } else {
+        sent(*thousandths, "i32/1000");
+      }
+    } else if (const auto floats = as_floats(column.values)) {
+      sent(*floats, "f32");
     } else {
-      numbers.push_back({column.key, put(data, column.values), "f64"});
+      sent(column.values, "f64");
     }
   }
   auto texts = nlohmann::json::array();
   for (const auto& column : texts_) {
-    const std::size_t ends = put(data, column.ends);
-    texts.push_back({column.key, ends, put(data, column.joined.data(), column.joined.size()), column.joined.size()});
+    const auto sent = [&](const auto& values, const char* encoding) {
+      const std::size_t at = put(data, values);
+      texts.push_back(
+          {column.key, at, put(data, column.joined.data(), column.joined.size()), column.joined.size(), encoding});
+    };
+    if (const auto short_lengths = lengths_of<std::uint8_t>(column.ends)) {
+      sent(*short_lengths, "u8 lengths");
+    } else if (const auto lengths = lengths_of<std::uint16_t>(column.ends)) {
+      sent(*lengths, "u16 lengths");
+    } else {
+      sent(column.ends, "u32 ends");
+    }
   }
+  // Where every record has the one shape, the page needs no byte per record to tell.
+  const bool one_shape = shapes_.size() == 2 && std::ranges::all_of(shape_of_, [](auto shape) { return shape == 1; });
   nlohmann::json runs = nullptr;
   if (runs_of_ != nullptr) runs = {put(data, run_starts_), put(data, run_lengths_)};
   return {{"length", length_},
           {"shapes", std::move(shapes)},
-          {"shapeOf", put(data, shape_of_)},
+          {"shapeOf", one_shape ? nlohmann::json(nullptr) : nlohmann::json(put(data, shape_of_))},
           {"numbers", std::move(numbers)},
           {"texts", std::move(texts)},
           {"runs", std::move(runs)}};
@@ -381,7 +460,7 @@ std::string columns_of(std::string_view text, simdjson::padded_string_view padde
   const nlohmann::json header = {
       {"shell", {shell_at, shell.size()}}, {"words", words.layout(data)}, {"segments", segments.layout(data)}};
   const std::string header_text = header.dump();
-  std::string answer = "QPC1";
+  std::string answer = "QPC2";
   const auto header_size = static_cast<std::uint32_t>(header_text.size());
   answer.append(reinterpret_cast<const char*>(&header_size), sizeof header_size);
   answer += header_text;

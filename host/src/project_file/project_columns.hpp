@@ -5,10 +5,10 @@
 #include <string>
 
 // A project file's transcript, made ready for the page: its words and segments as columns
-// (numbers in arrays of doubles or of whole thousandths, texts joined) and the rest of the file as JSON text. The page
-// then neither decompresses nor parses the whole text (12 MB for a five-hour recording), nor
-// turns 100,000 records into columns itself; it reads numbers and joined texts straight from
-// the answer.
+// (numbers in the narrowest arrays that hold them exactly, texts joined) and the rest of the
+// file as JSON text. The page then neither decompresses nor parses the whole text (12 MB for
+// a five-hour recording), nor turns 100,000 records into columns itself; it reads numbers
+// and joined texts straight from the answer.
 //
 // Only a plain transcript is answered this way: every record an object whose members are
 // numbers and texts (and a segment's words, the same records as a run of the flat list). Any
@@ -16,19 +16,25 @@
 // file reads exactly as the page's own JSON parser reads it.
 //
 // The answer's layout (native byte order):
-//   "QPC1", the header's length (32 bits), the header (JSON), zero bytes to a multiple of 8,
+//   "QPC2", the header's length (32 bits), the header (JSON), zero bytes to a multiple of 8,
 //   then the data: the shell's text and the arrays, each at a multiple of 8 from the data's
 //   start, where the header's offsets count from. The header:
 //   {"shell": [offset, bytes],                     the file with "words" and "segments" as []
 //    "words": list, "segments": list}
 //   list: {"length": records,
 //          "shapes": [{"keys": [...], "kinds": ["number" | "text" | "run", ...]}, ...],
-//          "shapeOf": offset,                      one byte per record: its shape (never 0)
-//          "numbers": [[key, offset, "f64" | "i32/1000"], ...],   per record (0 where it has
-//                                                  none) a double, or 32-bit thousandths when
-//                                                  every value of the column is one exactly
-//          "texts": [[key, ends, offset, bytes], ...],   UTF-8 joined; 32-bit ends per record,
-//                                                  in UTF-16 code units as the page counts them
+//          "shapeOf": offset | null,               one byte per record: its shape (never 0);
+//                                                  null where every record is of shape 1
+//          "numbers": [[key, offset, encoding], ...],   per record (0 where it has none), in
+//                                                  the first encoding that gives back every
+//                                                  value exactly: "i16/1000" 16-bit whole
+//                                                  thousandths, "d16/1000" the same as 16-bit
+//                                                  differences from the record before (the
+//                                                  first from 0), "i32/1000", "f32", "f64"
+//          "texts": [[key, lengths, offset, bytes, encoding], ...],   UTF-8 joined; per record
+//                                                  its length in UTF-16 code units as the page
+//                                                  counts them: "u8 lengths", "u16 lengths",
+//                                                  or "u32 ends" (where each text ends)
 //          "runs": [starts, lengths] | null}       32 bits per record: a segment's words
 //   Shape 0 stands for a record sent as it is; this answer has none.
 

@@ -116,7 +116,7 @@ TEST_F(FileTransferRunTest, ReadsAProjectAsColumnsOrLeavesItToTheTextRead) {
                                                "segments": [{"id": 0, "words": [{"word": "Grüße", "start": 0.5}]}]})");
   EXPECT_EQ(plain.status, 200);
   EXPECT_EQ(plain.kind, bridge::AnswerBody::Columns);
-  EXPECT_EQ(plain.body.substr(0, 4), "QPC1");
+  EXPECT_EQ(plain.body.substr(0, 4), "QPC2");
 
   // A file the columns do not describe, or that is not text, is left to a read of its text.
   for (const auto& [name, contents] :

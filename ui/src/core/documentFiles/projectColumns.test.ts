@@ -81,7 +81,7 @@ const project = (words: string, segments: string, before = '"version": 1, "video
 
 describe("reading the host's columns", () => {
   /** An answer with `header` (JSON) and `data`, laid out as the host lays it out. */
-  const answer = (header: unknown, data: Uint8Array, magic = "QPC1") => {
+  const answer = (header: unknown, data: Uint8Array, magic = "QPC2") => {
     const text = new TextEncoder().encode(JSON.stringify(header));
     const dataStart = Math.ceil((8 + text.length) / 8) * 8;
     const bytes = new Uint8Array(dataStart + data.length);
@@ -110,7 +110,7 @@ describe("reading the host's columns", () => {
   });
 
   it.each([
-    ["another kind of answer", answer({}, new Uint8Array(), "QPC0"), "it does not start as columns do"],
+    ["another kind of answer", answer({}, new Uint8Array(), "QPC1"), "it does not start as columns do"],
     [
       "texts that do not fill their column",
       answer(
@@ -121,7 +121,7 @@ describe("reading the host's columns", () => {
             length: 1,
             shapes: [emptyList.shapes[0], { keys: ["word"], kinds: ["text"] }],
             shapeOf: 0,
-            texts: [["word", 8, 16, 2]],
+            texts: [["word", 8, 16, 2, "u32 ends"]],
           },
           segments: emptyList,
         },
@@ -138,7 +138,7 @@ describe("reading the host's columns", () => {
             ...emptyList,
             length: 1,
             shapes: [emptyList.shapes[0], { keys: ["start"], kinds: ["number"] }],
-            numbers: [["start", 8, "f32"]],
+            numbers: [["start", 8, "f16"]],
           },
           segments: emptyList,
         },
@@ -194,9 +194,22 @@ describe.skipIf(!existsSync(TOOL) && !process.env.CI)("the host's columns of a p
     ],
   ])("gives the text's records for %s", (_name, text) => expectColumnsLikeText(text));
 
+  /** The encodings the host chose for the words' number and text columns. */
+  const encodingsOf = (answer: ArrayBuffer) => {
+    const headerLength = new Uint32Array(answer, 4, 1)[0];
+    const { words } = JSON.parse(new TextDecoder().decode(new Uint8Array(answer, 8, headerLength)));
+    return {
+      numbers: words.numbers.map(([key, , sent]: string[]) => [key, sent]),
+      texts: words.texts.map(([key, , , , sent]: string[]) => [key, sent]),
+    };
+  };
+
   it.each([
-    ["times to the millisecond", "i32/1000", "0.3, 1.25, -2, 0, 1e-400, 2147483.647, -2147483.647"],
+    ["times within 32.767 s", "i16/1000", "0.3, 1.25, -2, 0, 1e-400, 32.767, -32.768"],
+    ["times that grow a little at a time", "d16/1000", "0, 30, 60, 90, 70, 100"],
+    ["times to the millisecond, far apart", "i32/1000", "0.3, 40, 2147483.647, -2147483.647"],
     ["a time past 32 bits of milliseconds", "f64", "0.3, 2147483.648"],
+    ["confidences of single precision", "f32", "0.5, 0.8733999729156494, -0, 3.4028234663852886e38"],
     ["a finer time", "f64", "0.3, 0.0005"],
     ["a sum's rounding", "f64", "0.3, 0.30000000000000004"],
     ["negative zero", "f64", "0.3, -0"],
@@ -205,9 +218,19 @@ describe.skipIf(!existsSync(TOOL) && !process.env.CI)("the host's columns of a p
     const text = project(`[${words.join(", ")}]`, "[]");
     const answer = hostAnswer(text);
     if (answer === "text") return expect.fail("the host sent the text");
-    const headerLength = new Uint32Array(answer, 4, 1)[0];
-    const header = JSON.parse(new TextDecoder().decode(new Uint8Array(answer, 8, headerLength)));
-    expect(header.words.numbers.map(([key, , sent]: string[]) => [key, sent])).toEqual([["start", encoding]]);
+    expect(encodingsOf(answer).numbers).toEqual([["start", encoding]]);
+    expectColumnsLikeText(text);
+  });
+
+  it.each([
+    ["short texts", "u8 lengths", ["", "a", "é".repeat(255)]],
+    ["texts of 256 units", "u16 lengths", ["a", "🎙".repeat(128)]],
+    ["a text past 65,535 units", "u32 ends", ["a", "b".repeat(65536), "c"]],
+  ])("sends %s as %s, giving the very texts", (_name, encoding, words) => {
+    const text = project(JSON.stringify(words.map((word) => ({ word }))), "[]");
+    const answer = hostAnswer(text);
+    if (answer === "text") return expect.fail("the host sent the text");
+    expect(encodingsOf(answer).texts).toEqual([["word", encoding]]);
     expectColumnsLikeText(text);
   });
 

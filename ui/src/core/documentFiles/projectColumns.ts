@@ -3,29 +3,33 @@
 // segments already as columns. The worker then neither decompresses nor parses the
 // transcript's text; the columns' arrays are views of the answer's bytes.
 //
-// Layout (numbers in this machine's byte order, as the host wrote them): "QPC1", the
+// Layout (numbers in this machine's byte order, as the host wrote them): "QPC2", the
 // header's length (32 bits), the header (JSON), zero bytes to a multiple of 8, then the
 // data, where the header's offsets count from (each array at a multiple of 8). The header:
 // { shell: [offset, bytes], words: list, segments: list }, a list being { length, shapes,
-// shapeOf, numbers: [[key, offset, encoding]], texts: [[key, ends, offset, bytes]], runs:
-// [starts, lengths] | null }; a number column's encoding is "f64" (doubles) or "i32/1000"
-// (32-bit whole thousandths, each value being k / 1000).
+// shapeOf: offset | null (null: every record is of shape 1), numbers: [[key, offset,
+// encoding]], texts: [[key, lengths, offset, bytes, encoding]], runs: [starts, lengths] |
+// null }. A number column is "f64" or "f32", or whole thousandths (each value k / 1000):
+// "i32/1000", "i16/1000", or "d16/1000" (16-bit differences from the record before, the
+// first from 0). A text column tells each record's length in UTF-16 code units ("u8
+// lengths", "u16 lengths") or where each ends ("u32 ends").
 
 import type { MemberKind, RecordColumns, RecordShape, TextColumn } from "./recordColumns";
 
 /** What the host's answer says it holds (its Content-Type). */
 export const PROJECT_COLUMNS_TYPE = "application/x-quillora-columns";
 
-const MAGIC = "QPC1";
+const MAGIC = "QPC2";
 
-type NumberEncoding = "f64" | "i32/1000";
+type NumberEncoding = "f64" | "f32" | "i32/1000" | "i16/1000" | "d16/1000";
+type TextEncoding = "u8 lengths" | "u16 lengths" | "u32 ends";
 
 interface ListLayout {
   length: number;
   shapes: RecordShape[];
-  shapeOf: number;
+  shapeOf: number | null;
   numbers: [string, number, NumberEncoding][];
-  texts: [string, number, number, number][];
+  texts: [string, number, number, number, TextEncoding][];
   runs: [number, number] | null;
 }
 
@@ -54,10 +58,59 @@ class ColumnsError extends Error {
 const utf8 = new TextDecoder("utf-8", { ignoreBOM: true, fatal: true });
 
 /** The doubles whose whole thousandths the host sent: k / 1000 gives back the very value it read. */
-function fromThousandths(thousandths: Int32Array): Float64Array {
+function fromThousandths(thousandths: Int32Array | Int16Array): Float64Array {
   const values = new Float64Array(thousandths.length);
   for (let i = 0; i < thousandths.length; i++) values[i] = thousandths[i] / 1000;
   return values;
+}
+
+/** The same from 16-bit differences, each from the record before (the first from 0). */
+function fromThousandthSteps(steps: Int16Array): Float64Array {
+  const values = new Float64Array(steps.length);
+  let thousandths = 0;
+  for (let i = 0; i < steps.length; i++) {
+    thousandths += steps[i];
+    values[i] = thousandths / 1000;
+  }
+  return values;
+}
+
+function numbersOf(
+  buffer: ArrayBuffer,
+  at: number,
+  length: number,
+  encoding: NumberEncoding,
+): Float64Array | null {
+  switch (encoding) {
+    case "f64":
+      return new Float64Array(buffer, at, length);
+    case "f32":
+      return Float64Array.from(new Float32Array(buffer, at, length));
+    case "i32/1000":
+      return fromThousandths(new Int32Array(buffer, at, length));
+    case "i16/1000":
+      return fromThousandths(new Int16Array(buffer, at, length));
+    case "d16/1000":
+      return fromThousandthSteps(new Int16Array(buffer, at, length));
+    default:
+      return null;
+  }
+}
+
+/** Where each record's text ends, from its length or as sent. */
+function endsOf(buffer: ArrayBuffer, at: number, length: number, encoding: TextEncoding): Uint32Array | null {
+  if (encoding === "u32 ends") return new Uint32Array(buffer, at, length);
+  const lengths =
+    encoding === "u8 lengths"
+      ? new Uint8Array(buffer, at, length)
+      : encoding === "u16 lengths"
+        ? new Uint16Array(buffer, at, length)
+        : null;
+  if (lengths === null) return null;
+  const ends = new Uint32Array(length);
+  let end = 0;
+  for (let i = 0; i < length; i++) ends[i] = end += lengths[i];
+  return ends;
 }
 
 function listOf(buffer: ArrayBuffer, dataStart: number, layout: ListLayout, name: string): RecordColumns {
@@ -68,17 +121,21 @@ function listOf(buffer: ArrayBuffer, dataStart: number, layout: ListLayout, name
       throw new ColumnsError(`a member kind of the ${name}`);
     return { keys: shape.keys, kinds: shape.kinds };
   });
-  const shapeOf = new Uint8Array(buffer, at(layout.shapeOf), length);
+  const shapeOf =
+    layout.shapeOf === null
+      ? new Uint8Array(length).fill(1)
+      : new Uint8Array(buffer, at(layout.shapeOf), length);
+  if (layout.shapeOf === null && shapes.length !== 2) throw new ColumnsError(`the shapes of the ${name}`);
   const numbers = new Map<string, Float64Array>();
   for (const [key, offset, encoding] of layout.numbers) {
-    if (encoding === "f64") numbers.set(key, new Float64Array(buffer, at(offset), length));
-    else if (encoding === "i32/1000")
-      numbers.set(key, fromThousandths(new Int32Array(buffer, at(offset), length)));
-    else throw new ColumnsError(`the encoding of the ${name}' numbers "${key}"`);
+    const values = numbersOf(buffer, at(offset), length, encoding);
+    if (values === null) throw new ColumnsError(`the encoding of the ${name}' numbers "${key}"`);
+    numbers.set(key, values);
   }
   const texts = new Map<string, TextColumn>();
-  for (const [key, endsAt, offset, bytes] of layout.texts) {
-    const ends = new Uint32Array(buffer, at(endsAt), length);
+  for (const [key, lengthsAt, offset, bytes, encoding] of layout.texts) {
+    const ends = endsOf(buffer, at(lengthsAt), length, encoding);
+    if (ends === null) throw new ColumnsError(`the encoding of the ${name}' texts "${key}"`);
     const joined = utf8.decode(new Uint8Array(buffer, at(offset), bytes));
     if ((length === 0 ? 0 : ends[length - 1]) !== joined.length) {
       throw new ColumnsError(`the ${name}' texts "${key}" do not fill their column`);
