@@ -12,6 +12,7 @@ import { startDocumentWorker } from "./core/documentFiles/startWorker";
 import { createHostBridge } from "./core/hostBridge";
 import { App } from "./shell/App";
 import { installGlobalErrorCapture } from "./shell/errorCapture";
+import { scheduleMediaWarmUp } from "./shell/player/mediaWarmUp";
 import { SIDE_PANELS } from "./shell/sidePanels";
 import { createShellServices } from "./shell/shellServices";
 
@@ -34,3 +35,6 @@ createRoot(container).render(
     <App services={services} />
   </StrictMode>,
 );
+
+// The media framework starts while the start screen waits, not with the first project.
+scheduleMediaWarmUp(window);

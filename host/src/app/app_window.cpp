@@ -24,7 +24,7 @@ const char* mime_type_for(std::string_view path) {
       {".css", "text/css"},   {".json", "application/json"}, {".svg", "image/svg+xml"},
       {".png", "image/png"},  {".ico", "image/x-icon"},      {".woff2", "font/woff2"},
       {".woff", "font/woff"}, {".ttf", "font/ttf"},          {".wasm", "application/wasm"},
-      {".txt", "text/plain"}, {".map", "application/json"},
+      {".txt", "text/plain"}, {".map", "application/json"},  {".wav", "audio/wav"},
   };
   for (const Entry& entry : kTypes) {
     if (path.size() >= entry.extension.size() && path.substr(path.size() - entry.extension.size()) == entry.extension) {
