@@ -5,7 +5,8 @@
 //    used between two frames, against one frame (frame gaps on a busy machine also count
 //    the times the thread got no processor; its processor time does not); and the
 //    processor time the page's thread used meanwhile against its idle use;
-//  - Load Project time to the painted transcript against a 100-word project;
+//  - Load Project time to the painted transcript against a 100-word project, both after a
+//    first load from the start screen (the editor's first showing, timed on its own);
 //  - memory (PSS, USS and private dirty pages of the app and its WebKit processes): the
 //    empty editor, the loaded document when idle, after saves and autosaves, and after a
 //    run of edits each saved, once the page has been idle a while;
@@ -149,7 +150,9 @@ async function main() {
   const folder = path.join(os.homedir(), "bench-documents");
   mkdirSync(folder, { recursive: true });
   const clip = makeClip(folder);
-  const projects = [];
+  const projects = [
+    { size: "first", firstWord: "first", file: writeProject(folder, "first", SMALL_WORDS, "first", clip) },
+  ];
   for (let round = 0; round < LOAD_ROUNDS; round++) {
     for (const [size, count] of [
       ["small", SMALL_WORDS],
@@ -169,7 +172,7 @@ async function main() {
     await sleep(SETTLE_MS);
     const emptyMemory = appMemoryMiB();
 
-    const loads = { small: [], large: [] };
+    const loads = { first: [], small: [], large: [] };
     const loadRuns = [];
     let smallMemory = null;
     for (const [index, project] of projects.entries()) {
@@ -235,6 +238,9 @@ async function main() {
     console.log(`long documents, ${LARGE_WORDS.toLocaleString("en")} words`);
     console.log(
       `  Load Project to painted transcript: ${ms(largeLoad)}   ${SMALL_WORDS} words (baseline): ${ms(smallLoad)}   ratio ${(largeLoad / smallLoad).toFixed(2)}`,
+    );
+    console.log(
+      `  first Load Project after start (${SMALL_WORDS} words, from the start screen): ${ms(loads.first[0])}`,
     );
     report("Load Project", loadRuns, idle);
     report("Save", saves, idle);
