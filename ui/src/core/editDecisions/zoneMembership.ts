@@ -142,13 +142,20 @@ function ascends(values: Float64Array): boolean {
 
 /** Each word's zone of each kind, for the whole word list: one sweep over the words per kind. */
 export function wordZoneMembership(words: readonly Word[], zones: ZoneLists): WordZoneMembership {
-  const wordBounds = boundsOf(words);
-  const ordered = ascends(wordBounds.starts) && ascends(wordBounds.ends);
-  const sweep = ordered ? sweepOrderedWords : sweepUnorderedWords;
+  // The words' times are read only when there is a zone to sweep them against: a fresh
+  // transcript has none.
+  let wordBounds: Bounds | null = null;
+  let sweep = sweepOrderedWords;
   const result = {} as WordZoneMembership;
   for (const kind of ZONE_KINDS) {
     const out = new Int32Array(words.length).fill(NONE);
-    if (zones[kind].length > 0) sweep(wordBounds, boundsOf(zones[kind]), out);
+    if (zones[kind].length > 0) {
+      if (wordBounds === null) {
+        wordBounds = boundsOf(words);
+        if (!ascends(wordBounds.starts) || !ascends(wordBounds.ends)) sweep = sweepUnorderedWords;
+      }
+      sweep(wordBounds, boundsOf(zones[kind]), out);
+    }
     result[kind] = out;
   }
   return result;
