@@ -8,6 +8,8 @@
 #include <gio/gio.h>
 #include <libdeflate.h>
 
+#include <charconv>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -18,7 +20,14 @@ namespace {
 
 constexpr int kOk = 200;
 constexpr int kNoContent = 204;
+constexpr int kNotFound = 404;
+constexpr int kConflict = 409;
 constexpr int kFailed = 500;
+
+// The header that tells the page where the rest of a project read is.
+constexpr const char* kRestHeader = "X-Quillora-Rest";
+// How long the rest of a project read waits for the page to ask for it.
+constexpr guint kRestKeptSeconds = 30;
 
 TransferRefusal refuse(int status, std::string text) { return {status, std::move(text)}; }
 
@@ -57,6 +66,10 @@ struct TransferJob {
   TransferContext context;
   Owned<GBytes, g_bytes_unref> body;
   std::optional<TransferAnswer> answer;
+  // A project read: its id, and whether the words went to the page (set on the pool thread
+  // before the job returns, read on the main thread after).
+  unsigned read_id = 0;
+  bool words_sent = false;
 };
 
 void respond(WebKitURISchemeRequest* request, TransferAnswer answer) {
@@ -78,8 +91,89 @@ void respond(WebKitURISchemeRequest* request, TransferAnswer answer) {
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", type);
   soup_message_headers_append(headers, "Cache-Control", "no-store");
+  for (const auto& [name, value] : answer.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership of headers
   webkit_uri_scheme_request_finish_with_response(request, response);
+}
+
+// The rests of project reads whose words went to the page, by read id; on the main thread
+// only. A rest waits here for the page's request, or the request for the rest.
+struct PendingRest {
+  std::optional<TransferAnswer> answer;
+  GObjectRef<WebKitURISchemeRequest> waiting;
+  guint expiry = 0;
+};
+
+std::map<unsigned, PendingRest>& pending_rests() {
+  static std::map<unsigned, PendingRest> rests;
+  return rests;
+}
+
+unsigned new_read_id() {
+  static unsigned last = 0;
+  pending_rests().emplace(++last, PendingRest{});
+  return last;
+}
+
+// The rest of read `id` is ready: to the page's request if it came, else kept a while.
+void rest_ready(unsigned id, TransferAnswer answer) {
+  const auto found = pending_rests().find(id);
+  if (found == pending_rests().end()) return;
+  PendingRest& rest = found->second;
+  if (rest.waiting) {
+    respond(rest.waiting.get(), std::move(answer));
+    pending_rests().erase(found);
+    return;
+  }
+  rest.answer = std::move(answer);
+  rest.expiry = g_timeout_add_seconds(
+      kRestKeptSeconds,
+      [](gpointer data) {
+        pending_rests().erase(GPOINTER_TO_UINT(data));
+        return G_SOURCE_REMOVE;
+      },
+      GUINT_TO_POINTER(id));
+}
+
+// The page asks for the rest of read `read`.
+void serve_rest(WebKitURISchemeRequest* request, std::string_view read) {
+  unsigned id = 0;
+  const auto [end, error] = std::from_chars(read.data(), read.data() + read.size(), id);
+  const auto found =
+      error == std::errc() && end == read.data() + read.size() ? pending_rests().find(id) : pending_rests().end();
+  if (found == pending_rests().end()) {
+    respond(request, {kNotFound, "No such project read: " + std::string(read)});
+    return;
+  }
+  PendingRest& rest = found->second;
+  if (rest.waiting) {
+    respond(request, {kConflict, "The rest of the project read " + std::string(read) + " is asked for already"});
+    return;
+  }
+  if (!rest.answer) {
+    rest.waiting = add_ref(request);
+    return;
+  }
+  if (rest.expiry != 0) g_source_remove(rest.expiry);
+  TransferAnswer answer = std::move(*rest.answer);
+  pending_rests().erase(found);
+  respond(request, std::move(answer));
+}
+
+// Sends a project read's words to the page from the pool thread, through the main loop.
+void send_words(TransferJob& job, TransferAnswer words) {
+  job.words_sent = true;
+  words.headers.emplace_back(kRestHeader, std::to_string(job.read_id));
+  using Delivery = std::pair<GObjectRef<WebKitURISchemeRequest>, TransferAnswer>;
+  auto* delivery = new Delivery(add_ref(job.request.get()), std::move(words));
+  g_main_context_invoke(
+      nullptr,
+      [](gpointer data) {
+        const std::unique_ptr<Delivery> owned(static_cast<Delivery*>(data));
+        respond(owned->first.get(), std::move(owned->second));
+        return G_SOURCE_REMOVE;
+      },
+      delivery);
 }
 
 void run_job(GTask* task, gpointer, gpointer task_data, GCancellable*) {
@@ -88,8 +182,10 @@ void run_job(GTask* task, gpointer, gpointer task_data, GCancellable*) {
       job->body ? std::string_view(static_cast<const char*>(g_bytes_get_data(job->body.get(), nullptr)),
                                    g_bytes_get_size(job->body.get()))
                 : std::string_view();
+  const WordsAnswer words_answer = [job](TransferAnswer words) { send_words(*job, std::move(words)); };
   try {
-    job->answer = run_transfer(job->transfer, body, job->context);
+    job->answer = run_transfer(job->transfer, body, job->context,
+                               job->transfer.kind == TransferKind::ReadProject ? words_answer : WordsAnswer{});
     if (job->answer->status == kOk && job->answer->kind == AnswerBody::Text) {
       job->answer->body = gzipped(job->answer->body);
       job->answer->kind = AnswerBody::Packed;
@@ -103,9 +199,14 @@ void run_job(GTask* task, gpointer, gpointer task_data, GCancellable*) {
 
 void finish_job(GObject*, GAsyncResult* result, gpointer) {
   auto* job = static_cast<TransferJob*>(g_task_get_task_data(G_TASK(result)));
-  respond(job->request.get(), job->answer
-                                  ? std::move(*job->answer)
-                                  : TransferAnswer{kFailed, "Host error: the transfer ended without an answer"});
+  TransferAnswer answer = job->answer ? std::move(*job->answer)
+                                      : TransferAnswer{kFailed, "Host error: the transfer ended without an answer"};
+  if (job->words_sent) {
+    rest_ready(job->read_id, std::move(answer));
+    return;
+  }
+  if (job->read_id != 0) pending_rests().erase(job->read_id);
+  respond(job->request.get(), std::move(answer));
 }
 
 void start_job(std::unique_ptr<TransferJob> job) {
@@ -137,6 +238,15 @@ std::variant<TransferRequest, TransferRefusal> parse_transfer(std::string_view m
   const std::string path = g_uri_get_path(parsed);
   if (host == nullptr || std::string_view(host) != "app") return refuse(404, "No such transfer: " + path);
 
+  if (path == "/host/project-rest") {
+    if (method != "GET") return refuse(405, "The transfer " + path + " takes GET");
+    const char* query = g_uri_get_query(parsed);
+    g_autoptr(GHashTable) params =
+        query != nullptr ? g_uri_parse_params(query, -1, "&", G_URI_PARAMS_NONE, &error) : nullptr;
+    const auto* read = params != nullptr ? static_cast<const char*>(g_hash_table_lookup(params, "read")) : nullptr;
+    if (read == nullptr || *read == '\0') return refuse(400, "The transfer " + path + " needs the read's id");
+    return TransferRequest{TransferKind::ReadProjectRest, read};
+  }
   const bool project = path == "/host/project";
   const bool file = project || path == "/host/file";
   if (!file && path != "/host/autosave") return refuse(404, "No such transfer: " + path);
@@ -156,7 +266,8 @@ std::variant<TransferRequest, TransferRefusal> parse_transfer(std::string_view m
   return TransferRequest{kind, target};
 }
 
-TransferAnswer run_transfer(const TransferRequest& request, std::string_view body, const TransferContext& context) {
+TransferAnswer run_transfer(const TransferRequest& request, std::string_view body, const TransferContext& context,
+                            const WordsAnswer& words_answer) {
   switch (request.kind) {
     case TransferKind::ReadFile: {
       std::string failure;
@@ -167,12 +278,17 @@ TransferAnswer run_transfer(const TransferRequest& request, std::string_view bod
       std::string failure;
       auto contents = file_access::read_bytes(context.policy, request.path, failure, project_file::kParserRoom);
       if (!contents) return {kFailed, std::move(failure)};
-      if (auto columns = project_file::project_columns(*contents)) {
-        return {kOk, std::move(*columns), AnswerBody::Columns};
+      const auto words_read = [&](std::string words) {
+        if (words_answer) words_answer({kOk, std::move(words), AnswerBody::Columns});
+      };
+      if (auto rest = project_file::project_columns(*contents, words_read)) {
+        return {kOk, std::move(*rest), AnswerBody::Columns};
       }
       // Not a plain transcript: the page reads the text through /host/file and parses it.
       return {kNoContent, {}};
     }
+    case TransferKind::ReadProjectRest:
+      return {kFailed, "Host error: the rest of a project read is answered on the main thread"};
     case TransferKind::WriteFile:
       return answer_of(file_access::write_text_file(context.policy, request.path, body));
     case TransferKind::ReadAutosave:
@@ -194,8 +310,14 @@ void serve_transfer(WebKitURISchemeRequest* request, bool from_app_page, const T
     respond(request, {refusal->status, std::move(refusal->text)});
     return;
   }
-  auto job = std::make_unique<TransferJob>(
-      TransferJob{add_ref(request), std::get<TransferRequest>(std::move(parsed)), context, nullptr, std::nullopt});
+  auto& transfer = std::get<TransferRequest>(parsed);
+  if (transfer.kind == TransferKind::ReadProjectRest) {
+    serve_rest(request, transfer.path);
+    return;
+  }
+  auto job =
+      std::make_unique<TransferJob>(TransferJob{add_ref(request), std::move(transfer), context, nullptr, std::nullopt});
+  if (job->transfer.kind == TransferKind::ReadProject) job->read_id = new_read_id();
   const bool writes =
       job->transfer.kind == TransferKind::WriteFile || job->transfer.kind == TransferKind::WriteAutosave;
   GInputStream* body = writes ? webkit_uri_scheme_request_get_http_body(request) : nullptr;

@@ -5,9 +5,14 @@
 // worker (and the window, for a project's columns) reads and writes with fetch:
 //
 //   GET quillora://app/host/file?path=<absolute path>   answers the file's text
-//   GET quillora://app/host/project?path=<absolute path> answers a project file's transcript as
-//                                                        columns (project_file/project_columns),
-//                                                        or 204 when it has no plain transcript
+//   GET quillora://app/host/project?path=<absolute path> answers a project file's words as
+//                                                        columns (project_file/project_columns)
+//                                                        as soon as they are read, with the
+//                                                        header X-Quillora-Rest: <id>, or 204
+//                                                        when it has no plain transcript
+//   GET quillora://app/host/project-rest?read=<id>      answers the rest of that file: its
+//                                                        segments and other members (204: not
+//                                                        plain after all); kept 30 s for the page
 //   PUT quillora://app/host/file?path=<absolute path>   the body replaces the file
 //   GET quillora://app/host/autosave                    answers the autosave snapshot (204: none)
 //   PUT quillora://app/host/autosave                    the body replaces the autosave snapshot
@@ -22,20 +27,23 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace quillora::bridge {
 
 // Paths of the scheme under this prefix are transfers; every other path is an asset.
 inline constexpr std::string_view kTransferPathPrefix = "/host/";
 
-enum class TransferKind { ReadFile, ReadProject, WriteFile, ReadAutosave, WriteAutosave };
+enum class TransferKind { ReadFile, ReadProject, ReadProjectRest, WriteFile, ReadAutosave, WriteAutosave };
 
 struct TransferRequest {
   TransferKind kind;
-  std::string path;  // the file's path for ReadFile, ReadProject and WriteFile
+  std::string path;  // the file's path for ReadFile, ReadProject and WriteFile; the read's id for ReadProjectRest
 };
 
 struct TransferRefusal {
@@ -60,16 +68,22 @@ enum class AnswerBody {
   Columns,  // a project's transcript as columns ("application/x-quillora-columns")
 };
 
-// What the page receives: a status and a body.
+// What the page receives: a status, a body and any headers besides the type.
 struct TransferAnswer {
   int status;
   std::string body;
   AnswerBody kind = AnswerBody::Text;
+  std::vector<std::pair<std::string, std::string>> headers = {};
 };
 
-// Does the blocking work of one transfer; `body` is the request's body for writes.
+// Receives a project read's first answer, the words, while the read goes on.
+using WordsAnswer = std::function<void(TransferAnswer)>;
+
+// Does the blocking work of one transfer; `body` is the request's body for writes. A project
+// read hands `words_answer` the words' answer once they are read and returns the rest's; when
+// it hands over nothing, what it returns answers the request itself.
 [[nodiscard]] TransferAnswer run_transfer(const TransferRequest& request, std::string_view body,
-                                          const TransferContext& context);
+                                          const TransferContext& context, const WordsAnswer& words_answer = {});
 
 // Answers `request` (a scheme request whose path starts with the prefix) later, on the main
 // thread. `from_app_page` says whether the window shows the application's own page.

@@ -420,8 +420,20 @@ std::size_t offset_in(simdjson::padded_string_view parsed, const char* at) {
   return static_cast<std::size_t>(at - parsed.data());
 }
 
+// One answer: "QPC2", the header's length, the header, zero bytes to a multiple of 8, the data.
+std::string frame(const nlohmann::json& header, const std::string& data) {
+  const std::string header_text = header.dump();
+  std::string answer = "QPC2";
+  const auto header_size = static_cast<std::uint32_t>(header_text.size());
+  answer.append(reinterpret_cast<const char*>(&header_size), sizeof header_size);
+  answer += header_text;
+  answer.resize((answer.size() + 7) / 8 * 8, '\0');
+  answer += data;
+  return answer;
+}
+
 // `padded` holds the same bytes as `text`, with the room after them the parser needs.
-std::string columns_of(std::string_view text, simdjson::padded_string_view padded) {
+std::string columns_of(std::string_view text, simdjson::padded_string_view padded, const WordsRead& words_read) {
   // A leading byte order mark: the page's text reader drops it, the columns would not.
   if (text.starts_with("\xEF\xBB\xBF")) throw NotPlain{};
   od::parser parser;
@@ -444,6 +456,12 @@ std::string columns_of(std::string_view text, simdjson::padded_string_view padde
     (is_words ? words : segments).read(take(value.get_array()));
     const Span span{begin, offset_in(padded, take(document.current_location()))};
     (is_words ? words_span : segments_span) = span;
+    if (is_words) {
+      // The page rebuilds the words while the segments are read.
+      std::string data;
+      const nlohmann::json header = {{"words", words.layout(data)}};
+      words_read(frame(header, data));
+    }
   }
   if (!words_span || !segments_span) throw NotPlain{};
   // Anything after the file's object makes it invalid; the page's parser tells why.
@@ -457,27 +475,19 @@ std::string columns_of(std::string_view text, simdjson::padded_string_view padde
   shell.append(text.substr(words_span->end, segments_span->begin - words_span->end)).append("[]");
   shell.append(text.substr(segments_span->end));
   const std::size_t shell_at = put(data, shell.data(), shell.size());
-  const nlohmann::json header = {
-      {"shell", {shell_at, shell.size()}}, {"words", words.layout(data)}, {"segments", segments.layout(data)}};
-  const std::string header_text = header.dump();
-  std::string answer = "QPC2";
-  const auto header_size = static_cast<std::uint32_t>(header_text.size());
-  answer.append(reinterpret_cast<const char*>(&header_size), sizeof header_size);
-  answer += header_text;
-  answer.resize((answer.size() + 7) / 8 * 8, '\0');
-  answer += data;
-  return answer;
+  const nlohmann::json header = {{"shell", {shell_at, shell.size()}}, {"segments", segments.layout(data)}};
+  return frame(header, data);
 }
 
 }  // namespace
 
-std::optional<std::string> project_columns(const std::string& text) {
+std::optional<std::string> project_columns(const std::string& text, const WordsRead& words_read) {
   try {
     if (text.capacity() >= text.size() + kParserRoom) {
-      return columns_of(text, simdjson::padded_string_view(text.data(), text.size(), text.capacity()));
+      return columns_of(text, simdjson::padded_string_view(text.data(), text.size(), text.capacity()), words_read);
     }
     const simdjson::padded_string copy(text);
-    return columns_of(text, copy);
+    return columns_of(text, copy, words_read);
   } catch (const NotPlain&) {
     return std::nullopt;
   } catch (const nlohmann::json::exception&) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,12 +16,14 @@
 // other file, valid or not, gets no columns, and the page parses its text as before, so every
 // file reads exactly as the page's own JSON parser reads it.
 //
-// The answer's layout (native byte order):
-//   "QPC2", the header's length (32 bits), the header (JSON), zero bytes to a multiple of 8,
-//   then the data: the shell's text and the arrays, each at a multiple of 8 from the data's
-//   start, where the header's offsets count from. The header:
-//   {"shell": [offset, bytes],                     the file with "words" and "segments" as []
-//    "words": list, "segments": list}
+// The transcript goes in two answers, so that the page rebuilds the words while the host
+// reads the segments: the words as soon as they are read, then the rest of the file. Each
+// answer (native byte order): "QPC2", the header's length (32 bits), the header (JSON),
+// zero bytes to a multiple of 8, then the data: the arrays (and the shell's text), each at a
+// multiple of 8 from the data's start, where the header's offsets count from. The headers:
+//   {"words": list}
+//   {"shell": [offset, bytes], "segments": list}   the shell: the file with "words" and
+//                                                  "segments" as []
 //   list: {"length": records,
 //          "shapes": [{"keys": [...], "kinds": ["number" | "text" | "run", ...]}, ...],
 //          "shapeOf": offset | null,               one byte per record: its shape (never 0);
@@ -43,7 +46,14 @@ namespace quillora::project_file {
 /** The capacity a text should have after its bytes, so the parser reads it without a copy. */
 inline constexpr std::size_t kParserRoom = 64;
 
-/** The answer for `text` (which may have spare capacity for the parser), or none for a file the page must parse. */
-std::optional<std::string> project_columns(const std::string& text);
+/** Receives the words' answer, once they are read. */
+using WordsRead = std::function<void(std::string)>;
+
+/**
+ * Reads `text` (which may have spare capacity for the parser): hands `words_read` the words'
+ * answer, then returns the rest's. None for a file the page must parse, also when the words
+ * were handed over already (a later member is not plain).
+ */
+std::optional<std::string> project_columns(const std::string& text, const WordsRead& words_read);
 
 }  // namespace quillora::project_file

@@ -7,7 +7,8 @@
 
 import type { AutosaveSource } from "../document/autosaveSnapshot";
 import { listChange, splitChange, type ListChange } from "./listChanges";
-import { readProjectColumns } from "./projectColumns";
+import type { ProjectColumnsAnswer } from "./hostTransfer";
+import { readRestColumns, readWordColumns } from "./projectColumns";
 import { fromColumns } from "./recordColumns";
 import {
   MAX_RECORDS_PER_MESSAGE,
@@ -67,7 +68,7 @@ export interface DocumentFilesOptions {
    * The host's columns of a project file, or null when it sends none (see
    * HostTransfer.readProjectColumns). Without it every project is read by the worker.
    */
-  projectColumns?(path: string): Promise<ArrayBuffer | null>;
+  projectColumns?(path: string): Promise<ProjectColumnsAnswer | null>;
   /** Resolves once the window has painted what it just changed (see readColumns). */
   afterPaint?(): Promise<void>;
   /** Words of a project's columns rebuilt per task. */
@@ -350,7 +351,7 @@ export function createDocumentFiles({
 
   /**
    * A project whose transcript the host sends as columns is rebuilt here, straight from
-   * the host's answer, and the answer then goes on to the worker, which takes it as its
+   * the host's answers, and the answers then go on to the worker, which takes them as its
    * copy and sends the fingerprint: the transcript makes no trip through the worker and
    * back. The worker gets it once the window has painted the loaded document, ahead of any
    * later request: its work would otherwise take a processor from that first paint on a
@@ -358,34 +359,41 @@ export function createDocumentFiles({
    * not parse: the worker then reads the text, and its parser tells what is wrong.
    */
   const readColumns = async (path: string): Promise<LoadedFile | null> => {
-    const buffer = projectColumns ? await projectColumns(path) : null;
-    if (buffer === null) return null;
-    const columns = readProjectColumns(buffer);
+    const answer = projectColumns ? await projectColumns(path) : null;
+    if (answer === null) return null;
+    // The words are rebuilt a range a task, as the worker's are, while the host reads the
+    // rest of the file; the document is then loaded in a task of its own: the page paints
+    // in between.
+    const words = readWordColumns(answer.words);
+    const slices: unknown[][] = [];
+    for (let from = 0; from < words.length; from += wordsPerTask) {
+      if (from > 0) await yieldToPage();
+      const to = Math.min(words.length, from + wordsPerTask);
+      slices.push(fromColumns(words, [], from, to));
+    }
+    const restAnswer = await answer.rest;
+    if (restAnswer === null) return null;
+    const rest = readRestColumns(restAnswer);
     let shell: unknown;
     try {
-      shell = JSON.parse(columns.shellText);
+      shell = JSON.parse(rest.shellText);
     } catch {
       return null;
     }
-    // The words are rebuilt a range a task, as the worker's are, and the document is then
-    // loaded in a task of its own: the page paints in between.
-    const slices: unknown[][] = [];
-    for (let from = 0; from < columns.words.length; from += wordsPerTask) {
-      if (from > 0) await yieldToPage();
-      const to = Math.min(columns.words.length, from + wordsPerTask);
-      slices.push(fromColumns(columns.words, [], from, to));
-    }
-    const file = wholeFile({ file: shell, segments: columns.segments }, slices);
+    const file = wholeFile({ file: shell, segments: rest.segments }, slices);
     const target = worker();
     const id = nextId++;
     const loaded: LoadedFile = { file, unsavedWork: fingerprintOf(id), readId: id };
     lastRead = loaded;
     // Queued now, so it comes before anything asked after the read. The records hold no
-    // part of the buffer any more: it is handed over, not copied. Should the worker stop
+    // part of the answers any more: they are handed over, not copied. Should the worker stop
     // meanwhile, the fingerprint fails with it.
     exclusive(async () => {
       await afterPaint();
-      post(target, { type: "takeColumns", id, columns: buffer }, [buffer]);
+      post(target, { type: "takeColumns", id, words: answer.words, rest: restAnswer }, [
+        answer.words,
+        restAnswer,
+      ]);
     }).catch(() => undefined);
     await yieldToPage();
     return loaded;

@@ -127,8 +127,8 @@ export function createDocumentWorker(
    * Takes as its copy a project the window read as the host's columns and loads itself
    * (see documentFiles.ts): the window needs no answer, only the fingerprint.
    */
-  const takeColumns = (id: number, buffer: ArrayBuffer) => {
-    const columns = readProjectColumns(buffer);
+  const takeColumns = (id: number, wordsAnswer: ArrayBuffer, restAnswer: ArrayBuffer) => {
+    const columns = readProjectColumns(wordsAnswer, restAnswer);
     const words = fromColumns(columns.words);
     const shell = JSON.parse(columns.shellText) as Json;
     const file: Json = { ...shell, words, segments: fromColumns(columns.segments, words) };
@@ -204,7 +204,7 @@ export function createDocumentWorker(
         break;
       }
       case "takeColumns":
-        takeColumns(message.id, message.columns);
+        takeColumns(message.id, message.words, message.rest);
         break;
       case "readAutosave": {
         const { id } = message;

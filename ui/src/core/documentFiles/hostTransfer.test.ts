@@ -58,26 +58,44 @@ describe("the host transfer", () => {
     expect(await transfer.readText("/x/long.qprj")).toBe(text);
   });
 
-  it("reads a project's columns, or null when the host sends none", async () => {
-    const columns = new Uint8Array([81, 80, 67, 49]);
+  it("reads a project's words, then asks for the rest of the read; null when the host sends none", async () => {
+    const words = new Uint8Array([81, 80, 67, 50, 1]);
+    const rest = new Uint8Array([81, 80, 67, 50, 2]);
+    const columns = (bytes: Uint8Array<ArrayBuffer>, headers: Record<string, string> = {}) =>
+      new Response(bytes, { headers: { "Content-Type": PROJECT_COLUMNS_TYPE, ...headers } });
+    const projects = [
+      () => columns(words, { "X-Quillora-Rest": "7" }),
+      () => columns(words, { "X-Quillora-Rest": "8" }),
+      () => new Response(null, { status: 204 }),
+      () => new Response("Failed to read file /x/a.qprj: No such file or directory", { status: 500 }),
+      () => new Response("{}", { headers: { "Content-Type": "application/gzip" } }),
+      () => columns(words),
+    ];
+    const rests = [() => columns(rest), () => new Response(null, { status: 204 })];
     const { transfer, requests } = fakeHost({
-      "GET /project": () =>
-        requests.length === 1
-          ? new Response(columns, { headers: { "Content-Type": PROJECT_COLUMNS_TYPE } })
-          : requests.length === 2
-            ? new Response(null, { status: 204 })
-            : requests.length === 3
-              ? new Response("Failed to read file /x/a.qprj: No such file or directory", { status: 500 })
-              : new Response("{}", { headers: { "Content-Type": "application/gzip" } }),
+      "GET /project": () => projects.shift()!(),
+      "GET /project-rest": () => rests.shift()!(),
     });
-    expect(new Uint8Array((await transfer.readProjectColumns("/x/Zoë.qprj"))!)).toEqual(columns);
-    expect(requests[0].url).toBe(`${HOST_TRANSFER_URL}/project?path=%2Fx%2FZo%C3%AB.qprj`);
+
+    const read = (await transfer.readProjectColumns("/x/Zoë.qprj"))!;
+    expect(new Uint8Array(read.words)).toEqual(words);
+    expect(new Uint8Array((await read.rest)!)).toEqual(rest);
+    expect(requests.map((request) => request.url)).toEqual([
+      `${HOST_TRANSFER_URL}/project?path=%2Fx%2FZo%C3%AB.qprj`,
+      `${HOST_TRANSFER_URL}/project-rest?read=7`,
+    ]);
+    // A file found not plain after its words: no rest.
+    expect(await (await transfer.readProjectColumns("/x/a.qprj"))!.rest).toBeNull();
+
     expect(await transfer.readProjectColumns("/x/a.qprj")).toBeNull();
     await expect(transfer.readProjectColumns("/x/a.qprj")).rejects.toThrow(
       /^Failed to read file \/x\/a\.qprj: No such file or directory$/,
     );
     await expect(transfer.readProjectColumns("/x/a.qprj")).rejects.toThrow(
       "The host answered the project /x/a.qprj with something other than its columns",
+    );
+    await expect(transfer.readProjectColumns("/x/a.qprj")).rejects.toThrow(
+      "The host answered the project /x/a.qprj without the rest of its read",
     );
   });
 

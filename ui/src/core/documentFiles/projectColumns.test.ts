@@ -16,7 +16,7 @@ import { createDocumentFiles, type DocumentFiles, type LoadedFile } from "./docu
 import { fingerprint } from "./fingerprint";
 import type { HostTransfer } from "./hostTransfer";
 import { documentFilesThrough, inThreadChannel, inThreadWorker, transferThrough } from "./inThread";
-import { readProjectColumns } from "./projectColumns";
+import { readProjectColumns, readWordColumns } from "./projectColumns";
 import { inSegments, seededRandom } from "../../test/words";
 import { fromColumns, toColumns } from "./recordColumns";
 
@@ -24,13 +24,22 @@ const TOOL = path.resolve(__dirname, "../../../../host/build/bin/project_columns
 const folder = mkdtempSync(path.join(os.tmpdir(), "quillora-columns-"));
 let files = 0;
 
-/** What the host answers for `text`: its columns, or "text". */
-function hostAnswer(text: string): ArrayBuffer | "text" {
+interface HostAnswers {
+  words: ArrayBuffer;
+  rest: ArrayBuffer;
+}
+
+/** What the host answers for `text`: its two answers, or "text". */
+function hostAnswer(text: string): HostAnswers | "text" {
   const file = path.join(folder, `${files++}.qprj`);
   writeFileSync(file, text);
-  const answer = execFileSync(TOOL, [file], { maxBuffer: 1 << 28 });
-  if (answer.toString("latin1") === "text") return "text";
-  return answer.buffer.slice(answer.byteOffset, answer.byteOffset + answer.byteLength) as ArrayBuffer;
+  const output = execFileSync(TOOL, [file], { maxBuffer: 1 << 28 });
+  if (output.toString("latin1") === "text") return "text";
+  // The words' answer's length, four zero bytes, the words' answer, the rest's.
+  const wordsLength = output.readUInt32LE(0);
+  const copy = (from: number, to: number) =>
+    output.buffer.slice(output.byteOffset + from, output.byteOffset + to) as ArrayBuffer;
+  return { words: copy(8, 8 + wordsLength), rest: copy(8 + wordsLength, output.byteLength) };
 }
 
 type Json = Record<string, unknown>;
@@ -48,8 +57,8 @@ function readThroughText(text: string): Json {
   return { ...file, words: rebuilt, segments };
 }
 
-function readThroughColumns(buffer: ArrayBuffer): Json {
-  const read = readProjectColumns(buffer);
+function readThroughColumns(answers: HostAnswers): Json {
+  const read = readProjectColumns(answers.words, answers.rest);
   const words = fromColumns(read.words);
   return { ...(JSON.parse(read.shellText) as Json), words, segments: fromColumns(read.segments, words) };
 }
@@ -101,21 +110,31 @@ describe("reading the host's columns", () => {
   };
   const shell = new TextEncoder().encode('{"words":[],"segments":[]}');
 
-  it("reads an answer's shell and lists", () => {
+  it("reads the answers' shell and lists", () => {
     const read = readProjectColumns(
-      answer({ shell: [0, shell.length], words: emptyList, segments: emptyList }, shell),
+      answer({ words: emptyList }, new Uint8Array()),
+      answer({ shell: [0, shell.length], segments: emptyList }, shell),
     );
     expect(read.shellText).toBe('{"words":[],"segments":[]}');
     expect(read.words.length).toBe(0);
+    expect(read.segments.length).toBe(0);
   });
 
   it.each([
-    ["another kind of answer", answer({}, new Uint8Array(), "QPC1"), "it does not start as columns do"],
+    [
+      "another kind of answer",
+      answer({ words: emptyList }, new Uint8Array(), "QPC1"),
+      "it does not start as columns do",
+    ],
+    [
+      "the other answer",
+      answer({ shell: [0, 0], segments: emptyList }, new Uint8Array()),
+      "the answer holds no words",
+    ],
     [
       "texts that do not fill their column",
       answer(
         {
-          shell: [0, 0],
           words: {
             ...emptyList,
             length: 1,
@@ -123,7 +142,6 @@ describe("reading the host's columns", () => {
             shapeOf: 0,
             texts: [["word", 8, 16, 2, "u32 ends"]],
           },
-          segments: emptyList,
         },
         new Uint8Array([1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 104, 105]),
       ),
@@ -133,23 +151,19 @@ describe("reading the host's columns", () => {
       "numbers in an unknown encoding",
       answer(
         {
-          shell: [0, 0],
           words: {
             ...emptyList,
             length: 1,
             shapes: [emptyList.shapes[0], { keys: ["start"], kinds: ["number"] }],
             numbers: [["start", 8, "f16"]],
           },
-          segments: emptyList,
         },
         new Uint8Array([1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]),
       ),
       'the encoding of the words\' numbers "start"',
     ],
   ])("fails on %s", (_name, buffer, message) => {
-    expect(() => readProjectColumns(buffer)).toThrow(
-      `The host's columns of the project are broken: ${message}`,
-    );
+    expect(() => readWordColumns(buffer)).toThrow(`The host's columns of the project are broken: ${message}`);
   });
 });
 
@@ -195,7 +209,7 @@ describe.skipIf(!existsSync(TOOL) && !process.env.CI)("the host's columns of a p
   ])("gives the text's records for %s", (_name, text) => expectColumnsLikeText(text));
 
   /** The encodings the host chose for the words' number and text columns. */
-  const encodingsOf = (answer: ArrayBuffer) => {
+  const encodingsOf = ({ words: answer }: HostAnswers) => {
     const headerLength = new Uint32Array(answer, 4, 1)[0];
     const { words } = JSON.parse(new TextDecoder().decode(new Uint8Array(answer, 8, headerLength)));
     return {
@@ -295,8 +309,11 @@ describe.skipIf(!existsSync(TOOL) && !process.env.CI)("the host's columns of a p
       return { text: bridge.files.get("/x/again.qprj"), words, segments };
     };
 
-    /** Document files whose transfer reads projects as the host does, through its tool. */
-    const throughHost = (afterPaint = () => Promise.resolve()) => {
+    /**
+     * Document files whose transfer reads projects as the host does, through its tool; with
+     * `noRest`, the host finds the file not plain after sending its words.
+     */
+    const throughHost = (afterPaint = () => Promise.resolve(), noRest = false) => {
       const bridge = createFakeHostBridge();
       const plain = transferThrough(bridge);
       const reads: string[] = [];
@@ -304,8 +321,9 @@ describe.skipIf(!existsSync(TOOL) && !process.env.CI)("the host's columns of a p
         ...plain,
         readProjectColumns: async (file) => {
           const answer = hostAnswer(bridge.files.get(file)!);
-          reads.push(answer === "text" ? "no columns" : "columns");
-          return answer === "text" ? null : answer;
+          reads.push(answer === "text" ? "no columns" : noRest ? "words only" : "columns");
+          if (answer === "text") return null;
+          return { words: answer.words, rest: Promise.resolve(noRest ? null : answer.rest) };
         },
         readText: async (file) => {
           reads.push("text");
@@ -330,13 +348,19 @@ describe.skipIf(!existsSync(TOOL) && !process.env.CI)("the host's columns of a p
     };
 
     it.each([
-      ["from the host's columns", () => JSON.stringify(editorFile(2000), null, 2), ["columns"]],
-      ["through the worker when the host sends none", withNull, ["no columns", "text"]],
+      ["from the host's columns", () => JSON.stringify(editorFile(2000), null, 2), ["columns"], false],
+      ["through the worker when the host sends none", withNull, ["no columns", "text"], false],
+      [
+        "through the worker when the host finds the file not plain after its words",
+        () => JSON.stringify(editorFile(2000), null, 2),
+        ["words only", "text"],
+        true,
+      ],
     ])(
       "loads the file the text would load %s, and the loaded copy writes the same file",
-      async (_name, make, expectedReads) => {
+      async (_name, make, expectedReads, noRest) => {
         const text = make();
-        const { bridge, files, reads } = throughHost();
+        const { bridge, files, reads } = throughHost(undefined, noRest);
         bridge.files.set("/x/p.qprj", text);
         const read = await files.readProject("/x/p.qprj");
         expect(reads).toEqual(expectedReads);

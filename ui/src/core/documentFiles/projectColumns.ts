@@ -1,18 +1,20 @@
 // A project file as the host sends it when its transcript is plain (the host's
-// project_file/project_columns): the file's other members as JSON text, its words and
-// segments already as columns. The worker then neither decompresses nor parses the
-// transcript's text; the columns' arrays are views of the answer's bytes.
+// project_file/project_columns), in two answers: the words as columns as soon as the host
+// has read them, then the file's other members as JSON text and its segments as columns.
+// The window rebuilds the words while the host reads the segments, and nothing on the page
+// decompresses or parses the transcript's text; the columns' arrays are views of the
+// answers' bytes.
 //
-// Layout (numbers in this machine's byte order, as the host wrote them): "QPC2", the
+// Each answer (numbers in this machine's byte order, as the host wrote them): "QPC2", the
 // header's length (32 bits), the header (JSON), zero bytes to a multiple of 8, then the
-// data, where the header's offsets count from (each array at a multiple of 8). The header:
-// { shell: [offset, bytes], words: list, segments: list }, a list being { length, shapes,
-// shapeOf: offset | null (null: every record is of shape 1), numbers: [[key, offset,
-// encoding]], texts: [[key, lengths, offset, bytes, encoding]], runs: [starts, lengths] |
-// null }. A number column is "f64" or "f32", or whole thousandths (each value k / 1000):
-// "i32/1000", "i16/1000", or "d16/1000" (16-bit differences from the record before, the
-// first from 0). A text column tells each record's length in UTF-16 code units ("u8
-// lengths", "u16 lengths") or where each ends ("u32 ends").
+// data, where the header's offsets count from (each array at a multiple of 8). The headers:
+// { words: list } and { shell: [offset, bytes], segments: list }, a list being { length,
+// shapes, shapeOf: offset | null (null: every record is of shape 1), numbers: [[key,
+// offset, encoding]], texts: [[key, lengths, offset, bytes, encoding]], runs: [starts,
+// lengths] | null }. A number column is "f64" or "f32", or whole thousandths (each value
+// k / 1000): "i32/1000", "i16/1000", or "d16/1000" (16-bit differences from the record
+// before, the first from 0). A text column tells each record's length in UTF-16 code
+// units ("u8 lengths", "u16 lengths") or where each ends ("u32 ends").
 
 import type { MemberKind, RecordColumns, RecordShape, TextColumn } from "./recordColumns";
 
@@ -33,9 +35,12 @@ interface ListLayout {
   runs: [number, number] | null;
 }
 
-interface Header {
-  shell: [number, number];
+interface WordsHeader {
   words: ListLayout;
+}
+
+interface RestHeader {
+  shell: [number, number];
   segments: ListLayout;
 }
 
@@ -155,19 +160,36 @@ function listOf(buffer: ArrayBuffer, dataStart: number, layout: ListLayout, name
   };
 }
 
-/** Reads the host's answer; throws when it is not one (a view out of bounds throws a RangeError). */
-export function readProjectColumns(buffer: ArrayBuffer): ProjectColumns {
+/** An answer's header and where its data starts; throws when it is not an answer. */
+function answerOf<T>(buffer: ArrayBuffer, member: string): { header: T; dataStart: number } {
   const bytes = new Uint8Array(buffer);
   if (buffer.byteLength < 8 || String.fromCharCode(...bytes.subarray(0, 4)) !== MAGIC) {
     throw new ColumnsError("it does not start as columns do");
   }
   const headerLength = new Uint32Array(buffer, 4, 1)[0];
-  const header = JSON.parse(utf8.decode(bytes.subarray(8, 8 + headerLength))) as Header;
-  const dataStart = Math.ceil((8 + headerLength) / 8) * 8;
+  const header = JSON.parse(utf8.decode(bytes.subarray(8, 8 + headerLength))) as Record<string, unknown>;
+  if (!(member in header)) throw new ColumnsError(`the answer holds no ${member}`);
+  return { header: header as T, dataStart: Math.ceil((8 + headerLength) / 8) * 8 };
+}
+
+/** The words of the host's first answer (a view out of bounds throws a RangeError). */
+export function readWordColumns(buffer: ArrayBuffer): RecordColumns {
+  const { header, dataStart } = answerOf<WordsHeader>(buffer, "words");
+  return listOf(buffer, dataStart, header.words, "words");
+}
+
+/** The file's other members and its segments, from the host's second answer. */
+export function readRestColumns(buffer: ArrayBuffer): Omit<ProjectColumns, "words"> {
+  const { header, dataStart } = answerOf<RestHeader>(buffer, "segments");
   const [shellAt, shellBytes] = header.shell;
+  const bytes = new Uint8Array(buffer);
   return {
     shellText: utf8.decode(bytes.subarray(dataStart + shellAt, dataStart + shellAt + shellBytes)),
-    words: listOf(buffer, dataStart, header.words, "words"),
     segments: listOf(buffer, dataStart, header.segments, "segments"),
   };
+}
+
+/** Both answers read. */
+export function readProjectColumns(words: ArrayBuffer, rest: ArrayBuffer): ProjectColumns {
+  return { words: readWordColumns(words), ...readRestColumns(rest) };
 }

@@ -59,7 +59,7 @@ export type ToWorker =
    * The host's columns of a project file the window has loaded itself: they become the
    * copy, the read `id`'s, whose fingerprint follows. No answer.
    */
-  | { type: "takeColumns"; id: number; columns: ArrayBuffer }
+  | { type: "takeColumns"; id: number; words: ArrayBuffer; rest: ArrayBuffer }
   | { type: "readAutosave"; id: number }
   /** Sends the copy through the port; the worker is about to be stopped. */
   | { type: "handOver"; port: HandOverPort }
