@@ -105,8 +105,10 @@ struct PendingRest {
 };
 
 std::map<unsigned, PendingRest>& pending_rests() {
-  static std::map<unsigned, PendingRest> rests;
-  return rests;
+  // Never destroyed: at exit it may still hold WebKit's requests, which are not to be
+  // released after WebKit itself.
+  static auto* rests = new std::map<unsigned, PendingRest>;
+  return *rests;
 }
 
 unsigned new_read_id() {
