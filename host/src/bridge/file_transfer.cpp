@@ -1,5 +1,6 @@
 #include "bridge/file_transfer.hpp"
 
+#include "bridge/pending_rests.hpp"
 #include "handles/owned.hpp"
 #include "project_file/project_columns.hpp"
 #include "storage/autosave_store.hpp"
@@ -8,8 +9,6 @@
 #include <gio/gio.h>
 #include <libdeflate.h>
 
-#include <charconv>
-#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -20,8 +19,6 @@ namespace {
 
 constexpr int kOk = 200;
 constexpr int kNoContent = 204;
-constexpr int kNotFound = 404;
-constexpr int kConflict = 409;
 constexpr int kFailed = 500;
 
 // The header that tells the page where the rest of a project read is.
@@ -96,70 +93,28 @@ void respond(WebKitURISchemeRequest* request, TransferAnswer answer) {
   webkit_uri_scheme_request_finish_with_response(request, response);
 }
 
-// The rests of project reads whose words went to the page, by read id; on the main thread
-// only. A rest waits here for the page's request, or the request for the rest.
-struct PendingRest {
-  std::optional<TransferAnswer> answer;
-  GObjectRef<WebKitURISchemeRequest> waiting;
-  guint expiry = 0;
-};
-
-std::map<unsigned, PendingRest>& pending_rests() {
-  // Never destroyed: at exit it may still hold WebKit's requests, which are not to be
-  // released after WebKit itself.
-  static auto* rests = new std::map<unsigned, PendingRest>;
+// The rests of project reads whose words went to the page; on the main thread only. Never
+// destroyed: at exit it may still hold WebKit's requests, which are not to be released after
+// WebKit itself.
+PendingRests<GObjectRef<WebKitURISchemeRequest>>& pending_rests() {
+  static auto* rests = new PendingRests<GObjectRef<WebKitURISchemeRequest>>;
   return *rests;
 }
 
-unsigned new_read_id() {
-  static unsigned last = 0;
-  pending_rests().emplace(++last, PendingRest{});
-  return last;
-}
-
-// The rest of read `id` is ready: to the page's request if it came, else kept a while.
+// The rest of read `id` is read: to the page's request if it came, else kept a while.
 void rest_ready(unsigned id, TransferAnswer answer) {
-  const auto found = pending_rests().find(id);
-  if (found == pending_rests().end()) return;
-  PendingRest& rest = found->second;
-  if (rest.waiting) {
-    respond(rest.waiting.get(), std::move(answer));
-    pending_rests().erase(found);
+  if (auto reply = pending_rests().ready(id, std::move(answer))) {
+    respond(reply->first.get(), std::move(reply->second));
     return;
   }
-  rest.answer = std::move(answer);
-  rest.expiry = g_timeout_add_seconds(
+  // Forgets a rest still kept then; the ids are never used again, so nothing else.
+  g_timeout_add_seconds(
       kRestKeptSeconds,
       [](gpointer data) {
-        pending_rests().erase(GPOINTER_TO_UINT(data));
+        pending_rests().forget(GPOINTER_TO_UINT(data));
         return G_SOURCE_REMOVE;
       },
       GUINT_TO_POINTER(id));
-}
-
-// The page asks for the rest of read `read`.
-void serve_rest(WebKitURISchemeRequest* request, std::string_view read) {
-  unsigned id = 0;
-  const auto [end, error] = std::from_chars(read.data(), read.data() + read.size(), id);
-  const auto found =
-      error == std::errc() && end == read.data() + read.size() ? pending_rests().find(id) : pending_rests().end();
-  if (found == pending_rests().end()) {
-    respond(request, {kNotFound, "No such project read: " + std::string(read)});
-    return;
-  }
-  PendingRest& rest = found->second;
-  if (rest.waiting) {
-    respond(request, {kConflict, "The rest of the project read " + std::string(read) + " is asked for already"});
-    return;
-  }
-  if (!rest.answer) {
-    rest.waiting = add_ref(request);
-    return;
-  }
-  if (rest.expiry != 0) g_source_remove(rest.expiry);
-  TransferAnswer answer = std::move(*rest.answer);
-  pending_rests().erase(found);
-  respond(request, std::move(answer));
 }
 
 // Sends a project read's words to the page from the pool thread, through the main loop.
@@ -207,7 +162,7 @@ void finish_job(GObject*, GAsyncResult* result, gpointer) {
     rest_ready(job->read_id, std::move(answer));
     return;
   }
-  if (job->read_id != 0) pending_rests().erase(job->read_id);
+  if (job->read_id != 0) pending_rests().forget(job->read_id);
   respond(job->request.get(), std::move(answer));
 }
 
@@ -314,12 +269,12 @@ void serve_transfer(WebKitURISchemeRequest* request, bool from_app_page, const T
   }
   auto& transfer = std::get<TransferRequest>(parsed);
   if (transfer.kind == TransferKind::ReadProjectRest) {
-    serve_rest(request, transfer.path);
+    if (auto answer = pending_rests().ask(transfer.path, add_ref(request))) respond(request, std::move(*answer));
     return;
   }
   auto job =
       std::make_unique<TransferJob>(TransferJob{add_ref(request), std::move(transfer), context, nullptr, std::nullopt});
-  if (job->transfer.kind == TransferKind::ReadProject) job->read_id = new_read_id();
+  if (job->transfer.kind == TransferKind::ReadProject) job->read_id = pending_rests().open();
   const bool writes =
       job->transfer.kind == TransferKind::WriteFile || job->transfer.kind == TransferKind::WriteAutosave;
   GInputStream* body = writes ? webkit_uri_scheme_request_get_http_body(request) : nullptr;
