@@ -185,6 +185,15 @@ void on_body_read(GObject* source, GAsyncResult* result, gpointer data) {
   start_job(std::move(job));
 }
 
+// The value of the address's query parameter `name` (percent-decoded); empty when it has none.
+std::string query_value(GUri* address, const char* name) {
+  const char* query = g_uri_get_query(address);
+  if (query == nullptr) return {};
+  g_autoptr(GHashTable) params = g_uri_parse_params(query, -1, "&", G_URI_PARAMS_NONE, nullptr);
+  const auto* value = params != nullptr ? static_cast<const char*>(g_hash_table_lookup(params, name)) : nullptr;
+  return value != nullptr ? value : "";
+}
+
 }  // namespace
 
 std::variant<TransferRequest, TransferRefusal> parse_transfer(std::string_view method, std::string_view uri) {
@@ -197,12 +206,9 @@ std::variant<TransferRequest, TransferRefusal> parse_transfer(std::string_view m
 
   if (path == "/host/project-rest") {
     if (method != "GET") return refuse(405, "The transfer " + path + " takes GET");
-    const char* query = g_uri_get_query(parsed);
-    g_autoptr(GHashTable) params =
-        query != nullptr ? g_uri_parse_params(query, -1, "&", G_URI_PARAMS_NONE, &error) : nullptr;
-    const auto* read = params != nullptr ? static_cast<const char*>(g_hash_table_lookup(params, "read")) : nullptr;
-    if (read == nullptr || *read == '\0') return refuse(400, "The transfer " + path + " needs the read's id");
-    return TransferRequest{TransferKind::ReadProjectRest, read};
+    std::string read = query_value(parsed, "read");
+    if (read.empty()) return refuse(400, "The transfer " + path + " needs the read's id");
+    return TransferRequest{TransferKind::ReadProjectRest, std::move(read)};
   }
   const bool project = path == "/host/project";
   const bool file = project || path == "/host/file";
@@ -215,12 +221,9 @@ std::variant<TransferRequest, TransferRefusal> parse_transfer(std::string_view m
                             : reads ? TransferKind::ReadFile
                                     : TransferKind::WriteFile;
 
-  const char* query = g_uri_get_query(parsed);
-  g_autoptr(GHashTable) params =
-      query != nullptr ? g_uri_parse_params(query, -1, "&", G_URI_PARAMS_NONE, &error) : nullptr;
-  const auto* target = params != nullptr ? static_cast<const char*>(g_hash_table_lookup(params, "path")) : nullptr;
-  if (target == nullptr || *target == '\0') return refuse(400, "The transfer " + path + " needs the file's path");
-  return TransferRequest{kind, target};
+  std::string target = query_value(parsed, "path");
+  if (target.empty()) return refuse(400, "The transfer " + path + " needs the file's path");
+  return TransferRequest{kind, std::move(target)};
 }
 
 TransferAnswer run_transfer(const TransferRequest& request, std::string_view body, const TransferContext& context,
