@@ -4,10 +4,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +21,19 @@ constexpr std::size_t kUniqueCharacters = 6;  // the XXXXXX of mkstemp
 // A sweeper may remove a new temporary file in the moment between its creation and its lock;
 // the writer then notices and makes another. More than a few rounds means something is wrong.
 constexpr int kCreateAttempts = 4;
+
+// A buffer this large is fresh memory from the kernel (the allocator maps it for itself),
+// whose pages fault in one at a time as the read fills them: some 3,000 faults for a
+// five-hour project's 12 MB, a quarter of the read's time on a virtual machine. Asking for
+// them in one call is cheaper. Only a hint: a kernel without it (before 5.14) faults as usual.
+constexpr std::size_t kPrefaultFrom = 1 << 20;
+
+void prefault(char* data, std::size_t size) {
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
+  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + size) / page * page;
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+}
 
 std::string temporary_prefix(const std::filesystem::path& target) {
   return "." + target.filename().string() + std::string(kTemporaryMark);
@@ -140,6 +155,7 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& path, st
   // (growing it would copy the whole file).
   std::string contents;
   contents.reserve(static_cast<std::size_t>(info.st_size) + 1 + spare);
+  if (contents.capacity() >= kPrefaultFrom) prefault(contents.data(), contents.capacity());
   contents.resize(static_cast<std::size_t>(info.st_size) + 1);
   std::size_t filled = 0;
   while (true) {

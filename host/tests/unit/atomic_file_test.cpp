@@ -19,7 +19,10 @@ std::vector<std::string> names_in(const fs::path& folder) {
 
 TEST(AtomicFile, ReadsWholeFilesWithTheRoomAskedForAfterThem) {
   TempDir folder;
-  for (const std::string& contents : {std::string(), std::string("Grüße"), std::string(200000, 'x')}) {
+  // Files of a megabyte and more are read into memory faulted in ahead of the read.
+  std::string large(3'000'017, '\0');
+  for (std::size_t i = 0; i < large.size(); i++) large[i] = static_cast<char>('a' + i % 23);
+  for (const std::string& contents : {std::string(), std::string("Grüße"), std::string(200000, 'x'), large}) {
     const auto path = folder.path() / "file";
     write_file(path, contents);
     std::string error;

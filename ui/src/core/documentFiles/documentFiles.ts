@@ -12,7 +12,6 @@ import { readRestColumns, readWordColumns } from "./projectColumns";
 import { fromColumns } from "./recordColumns";
 import {
   MAX_RECORDS_PER_MESSAGE,
-  WORDS_PER_MESSAGE,
   MIRRORED_FIELDS,
   type FromWorker,
   type HandOverPort,
@@ -71,8 +70,10 @@ export interface DocumentFilesOptions {
   projectColumns?(path: string): Promise<ProjectColumnsAnswer | null>;
   /** Resolves once the window has painted what it just changed (see readColumns). */
   afterPaint?(): Promise<void>;
-  /** Words of a project's columns rebuilt per task. */
+  /** Words of a project's columns rebuilt at a time. */
   wordsPerTask?: number;
+  /** How long the rebuilding of a project's words runs before the page gets a turn. */
+  rebuildBudgetMs?: number;
   /** Gives the page a turn between the parts of a long list. */
   yieldToPage?(): Promise<void>;
   /** The channel through which a worker hands its copy to its successor. */
@@ -96,6 +97,15 @@ const RECYCLE_FROM_WORDS = 5000;
 const RECYCLE_DELAY_MS = 2000;
 
 const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+/**
+ * The window rebuilds a project's words in ranges of this many, and gives the page a turn
+ * once it has spent REBUILD_BUDGET_MS on them: a frame's budget less room for the frame.
+ * A turn costs more than the time it yields (whatever queued meanwhile runs first), so a
+ * quick machine rebuilds 50,000 words in one task and a slow one in a few.
+ */
+const WORDS_PER_RANGE = 5000;
+const REBUILD_BUDGET_MS = 10;
 
 /** A hidden window paints no frames: this long at most is waited for one. */
 const PAINT_WAIT_MS = 100;
@@ -163,7 +173,8 @@ export function createDocumentFiles({
   startWorker,
   projectColumns,
   afterPaint = nextPaint,
-  wordsPerTask = WORDS_PER_MESSAGE,
+  wordsPerTask = WORDS_PER_RANGE,
+  rebuildBudgetMs = REBUILD_BUDGET_MS,
   yieldToPage = nextTask,
   createChannel = () => new MessageChannel() as unknown as { port1: HandOverPort; port2: HandOverPort },
   recycleFromWords = RECYCLE_FROM_WORDS,
@@ -361,13 +372,16 @@ export function createDocumentFiles({
   const readColumns = async (path: string): Promise<LoadedFile | null> => {
     const answer = projectColumns ? await projectColumns(path) : null;
     if (answer === null) return null;
-    // The words are rebuilt a range a task, as the worker's are, while the host reads the
-    // rest of the file; the document is then loaded in a task of its own: the page paints
-    // in between.
+    // The words are rebuilt while the host reads the rest of the file, in tasks of a few
+    // ranges; the document is then loaded in a task of its own: the page paints in between.
     const words = readWordColumns(answer.words);
     const slices: unknown[][] = [];
+    let taskStart = performance.now();
     for (let from = 0; from < words.length; from += wordsPerTask) {
-      if (from > 0) await yieldToPage();
+      if (performance.now() - taskStart >= rebuildBudgetMs) {
+        await yieldToPage();
+        taskStart = performance.now();
+      }
       const to = Math.min(words.length, from + wordsPerTask);
       slices.push(fromColumns(words, [], from, to));
     }
