@@ -11,6 +11,8 @@
 //    empty editor, the loaded document when idle, after saves and autosaves, and after a
 //    run of edits each saved, once the page has been idle a while;
 //  - whether an autosave of an unchanged document is skipped.
+// WebDriver's own scripts in the page are run once before each recording of a load or a
+// save (see warmUpDriver), so the recording holds the editor's work and not theirs.
 // Run inside scripts/with-test-env (and a private network namespace, for the processing
 // service): `node bench/documents/run.mjs`.
 import { existsSync, mkdirSync, statSync } from "node:fs";
@@ -29,6 +31,7 @@ import {
   startFrameGaps,
   stopFrameGaps,
   timedLoad,
+  warmUpDriver,
 } from "../lib/measures.mjs";
 import { makeClip, writeProject } from "../lib/projects.mjs";
 
@@ -85,6 +88,7 @@ async function waitForChange(file, before, timeout) {
 /** Records the page while `work` runs and until `file` has been rewritten. */
 async function measureWrite(app, file, work) {
   const before = modified(file);
+  await warmUpDriver(app);
   await startFrameGaps(app);
   await work();
   const written = await waitForChange(file, before, TIMEOUT_MS);
@@ -176,7 +180,10 @@ async function main() {
     const loadRuns = [];
     let smallMemory = null;
     for (const [index, project] of projects.entries()) {
-      if (project.size === "large") await startFrameGaps(app);
+      if (project.size === "large") {
+        await warmUpDriver(app);
+        await startFrameGaps(app);
+      }
       loads[project.size].push(await timedLoad(app, project.file, project.firstWord, index === 0));
       if (project.size === "large") {
         await sleep(TAIL_MS);

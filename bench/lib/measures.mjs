@@ -1,7 +1,7 @@
 // Measuring in the real window: medians, the time from Load Project to the painted
 // transcript, the page's frame gaps, and the memory of the app's processes.
 import { readdirSync, readFileSync } from "node:fs";
-import { answerNextDialog, click, fileMenu } from "../../e2e/lib/editor.mjs";
+import { answerNextDialog, button, click, fileMenu } from "../../e2e/lib/editor.mjs";
 import { By, Key, until } from "../../e2e/lib/webdriver.mjs";
 
 export const median = (values) => {
@@ -45,6 +45,19 @@ export async function timedLoad(app, file, firstWord, fromStartScreen) {
   if (fromStartScreen) await click(app, "Load Project");
   else await fileMenu(app, "Load Project");
   return app.run("return await window.__benchLoad;");
+}
+
+/**
+ * Has WebDriver find the toolbar's File button and ask whether it is shown and enabled, as
+ * it does before a click. It answers with scripts it runs in the page, which the page
+ * compiles again, it seems, once its collector has let them go: the first menu save after
+ * the long document's loads measured 24 and 32 ms of the page's thread in one frame, and
+ * 12 ms with this done first. That is the harness's work, not the editor's, so it is done
+ * before a measurement starts.
+ */
+export async function warmUpDriver(app) {
+  const file = await button(app, "File", { within: "//*[@role='toolbar']" });
+  await file.isDisplayed();
 }
 
 /**
