@@ -71,7 +71,7 @@ export interface DocumentFilesOptions {
   /** Resolves once the window has painted what it just changed (see readColumns). */
   afterPaint?(): Promise<void>;
   /** Words of a project's columns rebuilt at a time. */
-  wordsPerTask?: number;
+  wordsPerRange?: number;
   /** How long the rebuilding of a project's words runs before the page gets a turn. */
   rebuildBudgetMs?: number;
   /** Gives the page a turn between the parts of a long list. */
@@ -173,7 +173,7 @@ export function createDocumentFiles({
   startWorker,
   projectColumns,
   afterPaint = nextPaint,
-  wordsPerTask = WORDS_PER_RANGE,
+  wordsPerRange = WORDS_PER_RANGE,
   rebuildBudgetMs = REBUILD_BUDGET_MS,
   yieldToPage = nextTask,
   createChannel = () => new MessageChannel() as unknown as { port1: HandOverPort; port2: HandOverPort },
@@ -377,12 +377,12 @@ export function createDocumentFiles({
     const words = readWordColumns(answer.words);
     const slices: unknown[][] = [];
     let taskStart = performance.now();
-    for (let from = 0; from < words.length; from += wordsPerTask) {
+    for (let from = 0; from < words.length; from += wordsPerRange) {
       if (performance.now() - taskStart >= rebuildBudgetMs) {
         await yieldToPage();
         taskStart = performance.now();
       }
-      const to = Math.min(words.length, from + wordsPerTask);
+      const to = Math.min(words.length, from + wordsPerRange);
       slices.push(fromColumns(words, [], from, to));
     }
     const restAnswer = await answer.rest;

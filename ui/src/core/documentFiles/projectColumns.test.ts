@@ -334,7 +334,7 @@ describe.skipIf(!existsSync(TOOL) && !process.env.CI)("the host's columns of a p
         startWorker: () => inThreadWorker(transfer, 700),
         projectColumns: transfer.readProjectColumns,
         afterPaint,
-        wordsPerTask: 700,
+        wordsPerRange: 700,
         yieldToPage: () => Promise.resolve(),
         createChannel: inThreadChannel,
       });
