@@ -25,6 +25,14 @@ inline constexpr const char* kContentSecurityPolicy =
     "script-src 'self' 'unsafe-inline' 'unsafe-eval'; style-src 'self' 'unsafe-inline'; "
     "img-src 'self' data: blob:";
 
+// How often the web process checks its own memory use against WebKit's limit. WebKit's
+// default is every 30 seconds, and each check reads and parses /proc/self/smaps on the page's
+// thread: with the media player's libraries mapped that is some 2,600 mappings and 10-20 ms,
+// one dropped frame every half minute whatever the editor is doing. The window holds one page
+// of a few hundred MiB against a limit of gigabytes, so a check every five minutes is plenty;
+// the whole machine's memory pressure still reaches the page as soon as it happens.
+inline constexpr double kWebMemoryCheckIntervalSeconds = 300.0;
+
 inline constexpr const char* kBackendUrl = "http://127.0.0.1:8000";
 // The processing service answers only requests carrying this launch's secret; the launcher
 // hands the same value to the service and to this program.

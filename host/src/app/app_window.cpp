@@ -71,7 +71,10 @@ void AppWindow::create_web_view() {
   g_autoptr(WebKitWebsiteDataManager) data_manager =
       webkit_website_data_manager_new("base-data-directory", data_dir ? data_dir->c_str() : nullptr,
                                       "base-cache-directory", cache_dir ? cache_dir->c_str() : nullptr, nullptr);
-  web_context_.reset(webkit_web_context_new_with_website_data_manager(data_manager));
+  g_autoptr(WebKitMemoryPressureSettings) memory_settings = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_poll_interval(memory_settings, config::kWebMemoryCheckIntervalSeconds);
+  web_context_.reset(WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager,
+                                                     "memory-pressure-settings", memory_settings, nullptr)));
 
   webkit_web_context_register_uri_scheme(web_context_.get(), config::kAssetScheme, on_asset_request, this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_.get());
