@@ -50,9 +50,9 @@ export async function timedLoad(app, file, firstWord, fromStartScreen) {
 /**
  * Has WebDriver find the toolbar's File button and ask whether it is shown and enabled, as
  * it does before a click. It answers with scripts it runs in the page, which the page
- * compiles again, it seems, once its collector has let them go: the first menu save after
- * the long document's loads measured 24 and 32 ms of the page's thread in one frame, and
- * 12 ms with this done first. That is the harness's work, not the editor's, so it is done
+ * compiles again, it seems, once its collector has let them go: without this, one of two
+ * runs measured a keyboard save with a single task of 89 ms on the page's thread, against
+ * 3-8 ms in nine runs with it. That is the harness's work, not the editor's, so it is done
  * before a measurement starts.
  */
 export async function warmUpDriver(app) {
