@@ -24,15 +24,22 @@ constexpr int kCreateAttempts = 4;
 
 // A buffer this large is fresh memory from the kernel (the allocator maps it for itself),
 // whose pages fault in one at a time as the read fills them: some 3,000 faults for a
-// five-hour project's 12 MB, a quarter of the read's time on a virtual machine. Asking for
-// them in one call is cheaper. Only a hint: a kernel without it (before 5.14) faults as usual.
+// five-hour project's 12 MB. Asking for them in one call is cheaper, and asking for huge
+// pages (2 MB) where the system allows them cheaper again: on a virtual machine each small
+// page's fault, and each miss of the processor's address cache, can cost many times what it
+// costs on the machine itself (measured on one: 14 us a fault; reading the 12 MB file took
+// 36 ms into small pages and 7 ms into huge ones). Both are hints: a kernel without them
+// (before 5.14), or with huge pages turned off, faults as usual. The buffer lives only as long
+// as the read it holds, so its huge pages cost no lasting memory.
 constexpr std::size_t kPrefaultFrom = 1 << 20;
 
 void prefault(char* data, std::size_t size) {
   const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
   const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + size) / page * page;
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+  if (end <= begin) return;
+  ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 }
 
 std::string temporary_prefix(const std::filesystem::path& target) {
