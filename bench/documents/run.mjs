@@ -180,15 +180,20 @@ async function main() {
     const loadRuns = [];
     let smallMemory = null;
     for (const [index, project] of projects.entries()) {
-      if (project.size === "large") {
+      // Both sizes load under the same conditions (the harness warmed up, the frames recorded),
+      // so the recording's own work weighs on the baseline as on the long document.
+      const recorded = index > 0;
+      if (recorded) {
         await warmUpDriver(app);
         await startFrameGaps(app);
       }
       loads[project.size].push(await timedLoad(app, project.file, project.firstWord, index === 0));
-      if (project.size === "large") {
+      if (recorded) {
         await sleep(TAIL_MS);
-        loadRuns.push(await stopFrameGaps(app));
-      } else if (index === 0) {
+        const run = await stopFrameGaps(app);
+        if (project.size === "large") loadRuns.push(run);
+      }
+      if (index === 0) {
         // The media's player and the page's first document, without the long transcript.
         await sleep(SETTLE_MS);
         smallMemory = appMemoryMiB();
