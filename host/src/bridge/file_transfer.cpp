@@ -49,6 +49,38 @@ std::string gzipped(std::string_view text) {
   return std::string(packed.get(), size);
 }
 
+}  // namespace
+
+std::variant<bool, TransferRefusal> body_is_packed(const char* encoding) {
+  if (encoding == nullptr) return false;
+  if (encoding == kGzipEncoding) return true;
+  return refuse(415, std::string("The transfer's body encoding is not known: ") + encoding);
+}
+
+std::optional<std::string> unpacked(std::string_view body) {
+  // A gzip member ends with the length of what it holds (modulo 2^32; texts are far shorter).
+  constexpr std::size_t kTrailer = 8;
+  if (body.size() < kTrailer) return std::nullopt;
+  const auto* end = reinterpret_cast<const unsigned char*>(body.data() + body.size());
+  const std::size_t size = static_cast<std::size_t>(end[-4]) | static_cast<std::size_t>(end[-3]) << 8 |
+                           static_cast<std::size_t>(end[-2]) << 16 | static_cast<std::size_t>(end[-1]) << 24;
+  // Deflate expands its data at most some 1,032 times: a larger length is not a real member's.
+  constexpr std::size_t kMostExpansion = 1032;
+  if (size / kMostExpansion > body.size()) return std::nullopt;
+  Owned<libdeflate_decompressor, libdeflate_free_decompressor> decompressor(libdeflate_alloc_decompressor());
+  if (!decompressor) throw std::runtime_error("no memory for the decompressor");
+  std::string text(size, '\0');
+  std::size_t read = 0;
+  std::size_t written = 0;
+  const auto result = libdeflate_gzip_decompress_ex(decompressor.get(), body.data(), body.size(), text.data(),
+                                                    text.size(), &read, &written);
+  // Anything after the member, or a length that does not match, is not a body this host sent for.
+  if (result != LIBDEFLATE_SUCCESS || read != body.size() || written != size) return std::nullopt;
+  return text;
+}
+
+namespace {
+
 TransferAnswer answer_of(const Outcome& outcome) {
   if (!outcome.ok()) return {kFailed, outcome.error()};
   if (outcome.value().is_string()) return {kOk, outcome.value().get<std::string>()};
@@ -67,6 +99,8 @@ struct TransferJob {
   // before the job returns, read on the main thread after).
   unsigned read_id = 0;
   bool words_sent = false;
+  // A write's body came compressed (see body_is_packed).
+  bool packed_body = false;
 };
 
 void respond(WebKitURISchemeRequest* request, TransferAnswer answer) {
@@ -135,12 +169,24 @@ void send_words(TransferJob& job, TransferAnswer words) {
 
 void run_job(GTask* task, gpointer, gpointer task_data, GCancellable*) {
   auto* job = static_cast<TransferJob*>(task_data);
-  const std::string_view body =
-      job->body ? std::string_view(static_cast<const char*>(g_bytes_get_data(job->body.get(), nullptr)),
-                                   g_bytes_get_size(job->body.get()))
-                : std::string_view();
+  std::string_view body = job->body
+                              ? std::string_view(static_cast<const char*>(g_bytes_get_data(job->body.get(), nullptr)),
+                                                 g_bytes_get_size(job->body.get()))
+                              : std::string_view();
   const WordsAnswer words_answer = [job](TransferAnswer words) { send_words(*job, std::move(words)); };
   try {
+    std::optional<std::string> text;
+    if (job->packed_body) {
+      text = unpacked(body);
+      if (!text) {
+        job->answer = TransferAnswer{400, "Failed to receive the text: it is not whole gzip data"};
+        job->body.reset();
+        g_task_return_boolean(task, TRUE);
+        return;
+      }
+      job->body.reset();
+      body = *text;
+    }
     job->answer = run_transfer(job->transfer, body, job->context,
                                job->transfer.kind == TransferKind::ReadProject ? words_answer : WordsAnswer{});
     if (job->answer->status == kOk && job->answer->kind == AnswerBody::Text) {
@@ -280,6 +326,16 @@ void serve_transfer(WebKitURISchemeRequest* request, bool from_app_page, const T
   if (job->transfer.kind == TransferKind::ReadProject) job->read_id = pending_rests().open();
   const bool writes =
       job->transfer.kind == TransferKind::WriteFile || job->transfer.kind == TransferKind::WriteAutosave;
+  if (writes) {
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    auto packed =
+        body_is_packed(headers != nullptr ? soup_message_headers_get_one(headers, kBodyEncodingHeader) : nullptr);
+    if (auto* refusal = std::get_if<TransferRefusal>(&packed)) {
+      respond(request, {refusal->status, std::move(refusal->text)});
+      return;
+    }
+    job->packed_body = std::get<bool>(packed);
+  }
   GInputStream* body = writes ? webkit_uri_scheme_request_get_http_body(request) : nullptr;
   if (body == nullptr) {
     start_job(std::move(job));

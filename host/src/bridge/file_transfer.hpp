@@ -17,6 +17,10 @@
 //   GET quillora://app/host/autosave                    answers the autosave snapshot (204: none)
 //   PUT quillora://app/host/autosave                    the body replaces the autosave snapshot
 //
+// A written body may come compressed with gzip, said by the header X-Quillora-Encoding: gzip: the
+// page's worker sends a long text so, since WebKit copies a worker's request body on the page's
+// thread, which for 12 MB of fresh memory can hold a frame up; it is decompressed on the task pool.
+//
 // The work runs on the blocking-task pool; the same checks and error texts apply as for the
 // text-file service and the autosave commands. A read answers 200 with the text compressed with
 // gzip (204 when there is no autosave), or with the columns ("application/x-quillora-columns");
@@ -28,6 +32,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -54,6 +59,17 @@ struct TransferRefusal {
 // Reads the method and the request's URI (as WebKit gives it, percent-encoded).
 [[nodiscard]] std::variant<TransferRequest, TransferRefusal> parse_transfer(std::string_view method,
                                                                             std::string_view uri);
+
+// The header that says how a written body is encoded, and the one encoding besides none.
+inline constexpr const char* kBodyEncodingHeader = "X-Quillora-Encoding";
+inline constexpr std::string_view kGzipEncoding = "gzip";
+
+// Whether a request body with this encoding header (null: none) is compressed; a refusal for an
+// encoding the host does not know.
+[[nodiscard]] std::variant<bool, TransferRefusal> body_is_packed(const char* encoding);
+
+// The text a gzip body holds; none when the body is not one whole gzip member.
+[[nodiscard]] std::optional<std::string> unpacked(std::string_view body);
 
 // Copied into every transfer, so a transfer still running never refers to the window's state.
 struct TransferContext {

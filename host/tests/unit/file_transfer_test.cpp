@@ -2,6 +2,7 @@
 #include "test_support.hpp"
 
 #include <gtest/gtest.h>
+#include <libdeflate.h>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -37,6 +38,37 @@ TEST(FileTransfer, ReadsTheKindAndTheDecodedPathFromTheAddress) {
     ASSERT_TRUE(std::holds_alternative<TransferRequest>(parsed)) << item.uri;
     EXPECT_EQ(std::get<TransferRequest>(parsed).kind, item.kind) << item.uri;
     EXPECT_EQ(std::get<TransferRequest>(parsed).path, item.path) << item.uri;
+  }
+}
+
+// The text as one gzip member, as the page's CompressionStream makes it.
+std::string gzip_member(std::string_view text) {
+  libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
+  std::string packed(libdeflate_gzip_compress_bound(compressor, text.size()), '\0');
+  packed.resize(libdeflate_gzip_compress(compressor, text.data(), text.size(), packed.data(), packed.size()));
+  libdeflate_free_compressor(compressor);
+  return packed;
+}
+
+TEST(FileTransfer, TakesCompressedBodiesWholeAndRefusesUnknownEncodings) {
+  EXPECT_EQ(std::get<bool>(bridge::body_is_packed(nullptr)), false);
+  EXPECT_EQ(std::get<bool>(bridge::body_is_packed("gzip")), true);
+  const auto unknown = bridge::body_is_packed("br");
+  ASSERT_TRUE(std::holds_alternative<TransferRefusal>(unknown));
+  EXPECT_EQ(std::get<TransferRefusal>(unknown).status, 415);
+
+  std::string text = R"({ "word": "Zoë 🎙️" })";
+  for (int i = 0; i < 15; ++i) text += text;  // some 700 KB, in more than one deflate block
+  const std::string packed = gzip_member(text);
+  EXPECT_EQ(bridge::unpacked(packed), text);
+  EXPECT_EQ(bridge::unpacked(gzip_member("")), "");
+
+  // Cut short, with something after it, with a wrong length, or not gzip at all: refused whole.
+  std::string wrong_length = packed;
+  wrong_length[wrong_length.size() - 1] ^= 1;
+  for (const std::string& broken :
+       {packed.substr(0, packed.size() - 1), packed + "x", wrong_length, std::string("plain text, not compressed")}) {
+    EXPECT_EQ(bridge::unpacked(broken), std::nullopt) << broken.size();
   }
 }
 

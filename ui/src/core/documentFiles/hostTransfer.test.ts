@@ -2,12 +2,21 @@ import { describe, expect, it } from "vitest";
 import { createFetchTransfer, HOST_TRANSFER_URL } from "./hostTransfer";
 import { PROJECT_COLUMNS_TYPE } from "./projectColumns";
 
+/** What the host reads from a request's body: a compressed one as the text it holds. */
+async function bodyText(init?: RequestInit): Promise<string | null> {
+  if (typeof init?.body === "string") return init.body;
+  if (!(init?.body instanceof ArrayBuffer)) return null;
+  const encoding = new Headers(init.headers).get("X-Quillora-Encoding");
+  if (encoding !== "gzip") throw new Error(`a binary body without its encoding (${encoding})`);
+  return new Response(new Response(init.body).body!.pipeThrough(new DecompressionStream("gzip"))).text();
+}
+
 /** A host answering from a table of "METHOD path" → response, recording the requests. */
 function fakeHost(answers: Record<string, () => Response | Promise<Response>>) {
   const requests: Array<{ method: string; url: string; body: string | null }> = [];
   const fetchText = (async (url: string, init?: RequestInit) => {
     const method = init?.method ?? "GET";
-    requests.push({ method, url, body: typeof init?.body === "string" ? init.body : null });
+    requests.push({ method, url, body: await bodyText(init) });
     const path = url.slice(HOST_TRANSFER_URL.length).split("?")[0];
     const answer = answers[`${method} ${path}`];
     return answer ? answer() : new Response("No such transfer", { status: 404 });
@@ -21,7 +30,7 @@ const gzipped = async (text: string) =>
   });
 
 describe("the host transfer", () => {
-  it("reads compressed texts and writes plain ones, the path encoded", async () => {
+  it("reads and writes texts compressed, the path encoded", async () => {
     const text = '{ "word": "Zoë 🎙️" }';
     const { transfer, requests } = fakeHost({
       "GET /file": () => gzipped(text),

@@ -47,6 +47,22 @@ async function textOf(response: Response): Promise<string> {
   return new Response(response.body.pipeThrough(new DecompressionStream("gzip"))).text();
 }
 
+/** The header that tells the host a written text comes compressed. */
+const ENCODING_HEADER = "X-Quillora-Encoding";
+
+/**
+ * A text to write, compressed. WebKit copies the body of a worker's request on the page's
+ * thread before it goes to the host: 12 MB of fresh memory there held a frame up by 25-48 ms
+ * on a virtual machine. A project's text shrinks to a sixth or less, and the compressing runs
+ * here, in the worker.
+ */
+async function packed(text: string): Promise<RequestInit> {
+  const body = await new Response(
+    new Response(text).body!.pipeThrough(new CompressionStream("gzip")),
+  ).arrayBuffer();
+  return { method: "PUT", body, headers: { [ENCODING_HEADER]: "gzip" } };
+}
+
 /** The transfer of the real window; a failure carries the host's error text unchanged. */
 export function createFetchTransfer(fetchText: typeof fetch = fetch): HostTransfer {
   const call = async (path: string, init?: RequestInit): Promise<Response> => {
@@ -79,11 +95,11 @@ export function createFetchTransfer(fetchText: typeof fetch = fetch): HostTransf
       rest.catch(() => undefined);
       return { words: await words, rest };
     },
-    writeText: async (path, text) => void (await call(fileUrl(path), { method: "PUT", body: text })),
+    writeText: async (path, text) => void (await call(fileUrl(path), await packed(text))),
     readAutosave: async () => {
       const response = await call("/autosave");
       return response.status === NO_CONTENT ? null : textOf(response);
     },
-    writeAutosave: async (text) => void (await call("/autosave", { method: "PUT", body: text })),
+    writeAutosave: async (text) => void (await call("/autosave", await packed(text))),
   };
 }
