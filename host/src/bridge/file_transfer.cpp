@@ -176,22 +176,16 @@ void run_job(GTask* task, gpointer, gpointer task_data, GCancellable*) {
   const WordsAnswer words_answer = [job](TransferAnswer words) { send_words(*job, std::move(words)); };
   try {
     std::optional<std::string> text;
-    if (job->packed_body) {
-      text = unpacked(body);
-      if (!text) {
-        job->answer = TransferAnswer{400, "Failed to receive the text: it is not whole gzip data"};
-        job->body.reset();
-        g_task_return_boolean(task, TRUE);
-        return;
+    if (job->packed_body && !(text = unpacked(body))) {
+      job->answer = TransferAnswer{400, "Failed to receive the text: it is not whole gzip data"};
+    } else {
+      if (text) body = *text;
+      job->answer = run_transfer(job->transfer, body, job->context,
+                                 job->transfer.kind == TransferKind::ReadProject ? words_answer : WordsAnswer{});
+      if (job->answer->status == kOk && job->answer->kind == AnswerBody::Text) {
+        job->answer->body = gzipped(job->answer->body);
+        job->answer->kind = AnswerBody::Packed;
       }
-      job->body.reset();
-      body = *text;
-    }
-    job->answer = run_transfer(job->transfer, body, job->context,
-                               job->transfer.kind == TransferKind::ReadProject ? words_answer : WordsAnswer{});
-    if (job->answer->status == kOk && job->answer->kind == AnswerBody::Text) {
-      job->answer->body = gzipped(job->answer->body);
-      job->answer->kind = AnswerBody::Packed;
     }
   } catch (const std::exception& error) {
     job->answer = TransferAnswer{kFailed, std::string("Host error: ") + error.what()};
