@@ -37,6 +37,12 @@ import { makeClip, writeProject } from "../lib/projects.mjs";
 
 const LARGE_WORDS = 50000;
 const SMALL_WORDS = 100;
+/**
+ * Each load ends with the first frame painted after it, so its time moves by whole frames
+ * (some 17 ms) with where its work falls between two of them: every load's time is printed
+ * beside the medians. More rounds would not do for the memory figures, which count the
+ * loaded documents that the undo history keeps.
+ */
 const LOAD_ROUNDS = 3;
 const SAVE_ROUNDS = 3;
 const AUTOSAVE_ROUNDS = 2;
@@ -249,7 +255,9 @@ async function main() {
     const largeLoad = median(loads.large);
     console.log(`long documents, ${LARGE_WORDS.toLocaleString("en")} words`);
     console.log(
-      `  Load Project to painted transcript: ${ms(largeLoad)}   ${SMALL_WORDS} words (baseline): ${ms(smallLoad)}   ratio ${(largeLoad / smallLoad).toFixed(2)}`,
+      `  Load Project to painted transcript: ${ms(largeLoad)}   ${SMALL_WORDS} words (baseline): ${ms(smallLoad)}   ratio ${(largeLoad / smallLoad).toFixed(2)} ` +
+        `(medians of ${LOAD_ROUNDS}; each in order: ${loads.large.map((time) => time.toFixed(0)).join(", ")} ms and ` +
+        `${loads.small.map((time) => time.toFixed(0)).join(", ")} ms)`,
     );
     console.log(
       `  first Load Project after start (${SMALL_WORDS} words, from the start screen): ${ms(loads.first[0])}`,

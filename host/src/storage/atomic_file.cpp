@@ -24,13 +24,11 @@ constexpr int kCreateAttempts = 4;
 
 // A buffer this large is fresh memory from the kernel (the allocator maps it for itself),
 // whose pages fault in one at a time as the read fills them: some 3,000 faults for a
-// five-hour project's 12 MB. Asking for them in one call is cheaper, and asking for huge
-// pages (2 MB) where the system allows them cheaper again: on a virtual machine each small
-// page's fault, and each miss of the processor's address cache, can cost many times what it
-// costs on the machine itself (measured on one: 14 us a fault; reading the 12 MB file took
-// 36 ms into small pages and 7 ms into huge ones). Both are hints: a kernel without them
-// (before 5.14), or with huge pages turned off, faults as usual. The buffer lives only as long
-// as the read it holds, so its huge pages cost no lasting memory.
+// five-hour project's 12 MB. Asking for them in one call is cheaper; a kernel before 5.14
+// ignores the hint and faults as usual. Huge pages are not asked for: where the kernel
+// compacts memory for them on demand, a first request can stall (measured on a virtual
+// machine: the first 12 MB read of a session took 18-21 ms into huge pages, 4 ms into small
+// ones, and later reads the same either way).
 constexpr std::size_t kPrefaultFrom = 1 << 20;
 
 void prefault(char* data, std::size_t size) {
@@ -38,7 +36,6 @@ void prefault(char* data, std::size_t size) {
   const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
   const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + size) / page * page;
   if (end <= begin) return;
-  ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
   ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 }
 
