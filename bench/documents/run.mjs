@@ -39,11 +39,13 @@ const LARGE_WORDS = 50000;
 const SMALL_WORDS = 100;
 /**
  * Each load ends with the first frame painted after it, so its time moves by whole frames
- * (some 17 ms) with where its work falls between two of them: every load's time is printed
- * beside the medians. More rounds would not do for the memory figures, which count the
- * loaded documents that the undo history keeps.
+ * (some 17 ms) with where its work falls between two of them, and the 100-word load takes
+ * one frame or two. So the times come from more rounds than the memory figures may see (they
+ * count the loaded documents that the undo history keeps): LOAD_ROUNDS first, and after the
+ * memory's last reading LATE_LOAD_ROUNDS more, of both sizes in turn as before.
  */
 const LOAD_ROUNDS = 3;
+const LATE_LOAD_ROUNDS = 4;
 const SAVE_ROUNDS = 3;
 const AUTOSAVE_ROUNDS = 2;
 /** Long enough for an idle window that matches an autosave's window below. */
@@ -163,13 +165,18 @@ async function main() {
   const projects = [
     { size: "first", firstWord: "first", file: writeProject(folder, "first", SMALL_WORDS, "first", clip) },
   ];
-  for (let round = 0; round < LOAD_ROUNDS; round++) {
+  for (let round = 0; round < LOAD_ROUNDS + LATE_LOAD_ROUNDS; round++) {
     for (const [size, count] of [
       ["small", SMALL_WORDS],
       ["large", LARGE_WORDS],
     ]) {
       const firstWord = `${size}${round}`;
-      projects.push({ size, firstWord, file: writeProject(folder, firstWord, count, firstWord, clip) });
+      projects.push({
+        size,
+        firstWord,
+        late: round >= LOAD_ROUNDS,
+        file: writeProject(folder, firstWord, count, firstWord, clip),
+      });
     }
   }
   const savedFile = path.join(folder, "saved.qprj");
@@ -185,26 +192,30 @@ async function main() {
     const loads = { first: [], small: [], large: [] };
     const loadRuns = [];
     let smallMemory = null;
-    for (const [index, project] of projects.entries()) {
-      // Both sizes load under the same conditions (the harness warmed up, the frames recorded),
-      // so the recording's own work weighs on the baseline as on the long document.
-      const recorded = index > 0;
-      if (recorded) {
-        await warmUpDriver(app);
-        await startFrameGaps(app);
+    /** Loads the projects in turn, the first from the start screen. */
+    const loadEach = async (list) => {
+      for (const project of list) {
+        const first = project === projects[0];
+        // Both sizes load under the same conditions (the harness warmed up, the frames recorded),
+        // so the recording's own work weighs on the baseline as on the long document.
+        if (!first) {
+          await warmUpDriver(app);
+          await startFrameGaps(app);
+        }
+        loads[project.size].push(await timedLoad(app, project.file, project.firstWord, first));
+        if (!first) {
+          await sleep(TAIL_MS);
+          const run = await stopFrameGaps(app);
+          if (project.size === "large") loadRuns.push(run);
+        }
+        if (first) {
+          // The media's player and the page's first document, without the long transcript.
+          await sleep(SETTLE_MS);
+          smallMemory = appMemoryMiB();
+        }
       }
-      loads[project.size].push(await timedLoad(app, project.file, project.firstWord, index === 0));
-      if (recorded) {
-        await sleep(TAIL_MS);
-        const run = await stopFrameGaps(app);
-        if (project.size === "large") loadRuns.push(run);
-      }
-      if (index === 0) {
-        // The media's player and the page's first document, without the long transcript.
-        await sleep(SETTLE_MS);
-        smallMemory = appMemoryMiB();
-      }
-    }
+    };
+    await loadEach(projects.filter((project) => !project.late));
     await sleep(SETTLE_MS);
     const loadedMemory = appMemoryMiB();
     const idle = await measureIdle(app);
@@ -250,13 +261,14 @@ async function main() {
     }
     await sleep(SOAK_SETTLE_MS);
     const soakSettled = appMemoryMiB();
+    await loadEach(projects.filter((project) => project.late));
 
     const smallLoad = median(loads.small);
     const largeLoad = median(loads.large);
     console.log(`long documents, ${LARGE_WORDS.toLocaleString("en")} words`);
     console.log(
       `  Load Project to painted transcript: ${ms(largeLoad)}   ${SMALL_WORDS} words (baseline): ${ms(smallLoad)}   ratio ${(largeLoad / smallLoad).toFixed(2)} ` +
-        `(medians of ${LOAD_ROUNDS}; each in order: ${loads.large.map((time) => time.toFixed(0)).join(", ")} ms and ` +
+        `(medians of ${LOAD_ROUNDS + LATE_LOAD_ROUNDS}; each in order: ${loads.large.map((time) => time.toFixed(0)).join(", ")} ms and ` +
         `${loads.small.map((time) => time.toFixed(0)).join(", ")} ms)`,
     );
     console.log(
