@@ -214,14 +214,16 @@ describe("the export panel with the processing service", () => {
 
   // Closing the /export request makes the service stop ffmpeg and drop its temporary file.
   it("cancels a long export and leaves no file behind", async () => {
-    const output = path.join(folder, "cancelled.mp4");
+    const output = path.join(folder, "cancelled.webm");
     const before = readdirSync(folder).sort();
-    // Re-encoding at 4K makes the render last several seconds past its first progress
-    // report (at 720p it can end within half a second of it, before Cancel is clicked).
+    // WebM re-encoded at 4K makes the render last seconds past its first progress report, so
+    // Cancel lands before it ends: on a machine of 15 cores MP4 at 4K ended 0.6-1.0 s after it
+    // (at times before the cancel took effect), WebM 6.6-6.8 s after.
     await app.driver
       .findElement(By.xpath(`${PANEL}//*[@role='radio'][.//span[normalize-space(.)='Re-encode']]`))
       .click();
     await chooseOption(app, "Resolution", "4k");
+    await chooseOption(app, "Format", "webm");
     await answerNextDialog(app, output);
     await click(app, "Export Video", { within: PANEL });
     await app.driver.wait(
