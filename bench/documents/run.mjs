@@ -195,24 +195,21 @@ async function main() {
     /** Loads the projects in turn, the first from the start screen. */
     const loadEach = async (list) => {
       for (const project of list) {
-        const first = project === projects[0];
-        // Both sizes load under the same conditions (the harness warmed up, the frames recorded),
-        // so the recording's own work weighs on the baseline as on the long document.
-        if (!first) {
-          await warmUpDriver(app);
-          await startFrameGaps(app);
-        }
-        loads[project.size].push(await timedLoad(app, project.file, project.firstWord, first));
-        if (!first) {
-          await sleep(TAIL_MS);
-          const run = await stopFrameGaps(app);
-          if (project.size === "large") loadRuns.push(run);
-        }
-        if (first) {
+        if (project === projects[0]) {
+          loads.first.push(await timedLoad(app, project.file, project.firstWord, true));
           // The media's player and the page's first document, without the long transcript.
           await sleep(SETTLE_MS);
           smallMemory = appMemoryMiB();
+          continue;
         }
+        // Both sizes load under the same conditions (the harness warmed up, the frames recorded),
+        // so the recording's own work weighs on the baseline as on the long document.
+        await warmUpDriver(app);
+        await startFrameGaps(app);
+        loads[project.size].push(await timedLoad(app, project.file, project.firstWord, false));
+        await sleep(TAIL_MS);
+        const run = await stopFrameGaps(app);
+        if (project.size === "large") loadRuns.push(run);
       }
     };
     await loadEach(projects.filter((project) => !project.late));

@@ -28,7 +28,7 @@ constexpr int kCreateAttempts = 4;
 // ignores the hint and faults as usual. Huge pages are not asked for: where the kernel
 // compacts memory for them on demand, a first request can stall (measured on a virtual
 // machine: the first 12 MB read of a session took 18-21 ms into huge pages, 4 ms into small
-// ones, and later reads the same either way).
+// ones; later reads took some 2 ms less into huge pages).
 constexpr std::size_t kPrefaultFrom = 1 << 20;
 
 void prefault(char* data, std::size_t size) {
