@@ -152,11 +152,16 @@ describe("the reprocess tab", () => {
     fireEvent.click(panel().getByRole("tab", { name: "Reprocess" }));
     expect(await panel().findByText(/the chosen model is not used/)).toBeInTheDocument();
     const model = panel().getByRole("combobox", { name: "Whisper Model" });
-    fireEvent.change(model, { target: { value: "distil-large-v3" } });
-    expect(model).toHaveAttribute("title", "distil-large-v3 — ~1.5 GB · fast, near large-v3 quality");
-    fireEvent.change(model, { target: { value: "small.en" } });
+    expect(
+      within(model)
+        .getAllByRole("option")
+        .map((option) => option.getAttribute("value")),
+    ).toEqual(["tiny", "base", "small", "medium", "large-v3"]);
+    fireEvent.change(model, { target: { value: "large-v3" } });
+    expect(model).toHaveAttribute("title", "large-v3 — ~2.9 GB · best accuracy, slowest");
+    fireEvent.change(model, { target: { value: "small" } });
     fireEvent.click(panel().getByRole("button", { name: "Reprocess Transcript" }));
-    expect(services.shell.getState().chosenModel).toBe("small.en");
+    expect(services.shell.getState().chosenModel).toBe("small");
     expect(requestReprocess).toHaveBeenCalledTimes(1);
   });
 });

@@ -91,7 +91,9 @@ export interface EditorOperations {
   setMarkInTime(seconds: number | null): void;
   setMarkOutTime(seconds: number | null): void;
   clearMarkRange(): void;
-  setTranscribing(transcribing: boolean, progress?: number, status?: string): void;
+  /** Ending a transcription (false) also clears its note. */
+  setTranscribing(transcribing: boolean, progress?: number | null, status?: string): void;
+  setTranscriptionNote(note: string): void;
   setExporting(exporting: boolean, progress?: number): void;
   setZonePreviewPaddingSeconds(seconds: number): void;
   setGlobalGainDb(db: number): void;
@@ -269,12 +271,21 @@ export function createEditorStore(options: EditorStoreOptions): EditorStore {
         if (seconds === null || isFiniteNumber(seconds)) set({ markOutTime: seconds });
       },
       clearMarkRange: () => set({ markInTime: null, markOutTime: null }),
-      setTranscribing: (transcribing, progress, status) =>
-        set({
+      setTranscribing: (transcribing, progress, status) => {
+        const next = {
           isTranscribing: transcribing,
-          transcriptionProgress: progress ?? (transcribing ? 0 : 100),
+          transcriptionProgress: progress === undefined ? (transcribing ? 0 : 100) : progress,
           transcriptionStatus: status ?? (transcribing ? "Transcribing..." : ""),
-        }),
+          transcriptionNote: transcribing ? get().transcriptionNote : "",
+        };
+        // A running transcription reports its progress several times a second, mostly unchanged.
+        const now = get();
+        if ((Object.keys(next) as Array<keyof typeof next>).every((key) => next[key] === now[key])) return;
+        set(next);
+      },
+      setTranscriptionNote: (note) => {
+        if (typeof note === "string" && note !== get().transcriptionNote) set({ transcriptionNote: note });
+      },
       setExporting: (exporting, progress) =>
         set({ isExporting: exporting, exportProgress: progress ?? (exporting ? 0 : 100) }),
       setZonePreviewPaddingSeconds: (seconds) => {

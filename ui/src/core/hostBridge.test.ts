@@ -104,6 +104,67 @@ describe("host bridge commands", () => {
     expect(calls).toEqual([{ command: "transcribe_audio", args }]);
   });
 
+  it("names the job of a transcription, follows it and cancels it by that name", async () => {
+    const { shell, calls } = fakeShell({ cancel_transcription: true });
+    const bridge = createHostBridge(shell);
+    await bridge.transcribe("/m/a.wav", "base", null, "job-1");
+    expect(await bridge.transcriptionProgress("job-1")).toBeNull();
+    expect(await bridge.cancelTranscription("job-1")).toBe(true);
+    expect(calls).toEqual([
+      { command: "transcribe_audio", args: { filePath: "/m/a.wav", modelName: "base", jobId: "job-1" } },
+      { command: "transcription_progress", args: { jobId: "job-1" } },
+      { command: "cancel_transcription", args: { jobId: "job-1" } },
+    ]);
+  });
+
+  it.each([
+    ["no job", null, null],
+    ["a text", "running", null],
+    [
+      "a job that has reported nothing yet",
+      { engine: null, download: null, transcribe: null, finished: false },
+      { engine: null, download: null, transcribe: null, finished: false },
+    ],
+    [
+      "every stage",
+      {
+        engine: { stage: "engine", engine: "pocketsphinx", model: "pocketsphinx", note: "no Whisper" },
+        download: { stage: "download", model: "base", done: 10, total: 0 },
+        transcribe: { stage: "transcribe", done: 1.5, total: 60 },
+        finished: true,
+      },
+      {
+        engine: { stage: "engine", engine: "pocketsphinx", model: "pocketsphinx", note: "no Whisper" },
+        download: { stage: "download", model: "base", done: 10, total: 0 },
+        transcribe: { stage: "transcribe", done: 1.5, total: 60 },
+        finished: true,
+      },
+    ],
+    [
+      "events that lack what they need, and an engine without a note",
+      {
+        engine: { stage: "engine", engine: "faster-whisper", model: "base" },
+        download: { stage: "download", model: "base", done: "10", total: 100 },
+        transcribe: { stage: "transcribe", done: -1, total: 60 },
+        finished: "yes",
+      },
+      {
+        engine: { stage: "engine", engine: "faster-whisper", model: "base", note: "" },
+        download: null,
+        transcribe: null,
+        finished: false,
+      },
+    ],
+  ])("reads the progress of %s", async (_case, answer, expected) => {
+    const { shell } = fakeShell({ transcription_progress: answer });
+    expect(await createHostBridge(shell).transcriptionProgress("job-1")).toEqual(expected);
+  });
+
+  it("answers false for a cancel the host did not take", async () => {
+    const { shell } = fakeShell({ cancel_transcription: false });
+    expect(await createHostBridge(shell).cancelTranscription("job-9")).toBe(false);
+  });
+
   it("sends each command with its named arguments, and an empty object when it has none", async () => {
     const { shell, calls } = fakeShell();
     const bridge = createHostBridge(shell);

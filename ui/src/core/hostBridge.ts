@@ -43,6 +43,37 @@ export interface ModelInfo {
   kind: "whisper" | "llm";
 }
 
+/** Which engine and model produce a transcription's words, and why a fallback is used ("" when none). */
+export interface EngineEvent {
+  stage: "engine";
+  engine: string;
+  model: string;
+  note: string;
+}
+
+/** Bytes of the speech model downloaded so far; total is 0 when unknown. */
+export interface DownloadEvent {
+  stage: "download";
+  model: string;
+  done: number;
+  total: number;
+}
+
+/** Seconds of audio recognised so far, of the recording's total. */
+export interface TranscribeEvent {
+  stage: "transcribe";
+  done: number;
+  total: number;
+}
+
+/** The latest event of each stage the host has seen for a transcription job. */
+export interface TranscriptionProgress {
+  engine: EngineEvent | null;
+  download: DownloadEvent | null;
+  transcribe: TranscribeEvent | null;
+  finished: boolean;
+}
+
 export interface OpenFileOptions {
   filters?: unknown;
 }
@@ -63,7 +94,20 @@ export interface HostBridge {
   encryptString(data: string): Promise<string>;
   decryptString(encrypted: string): Promise<string>;
   ensureModel(modelName: string): Promise<void>;
-  transcribe(filePath: string, modelName: string, language?: string | null): Promise<TranscriptionResult>;
+  /** With a jobId, the run can be followed and cancelled through the two commands below. */
+  transcribe(
+    filePath: string,
+    modelName: string,
+    language?: string | null,
+    jobId?: string,
+  ): Promise<TranscriptionResult>;
+  /** What the job has reported so far; null when the host knows no job of that id. */
+  transcriptionProgress(jobId: string): Promise<TranscriptionProgress | null>;
+  /**
+   * Asks the job's script to stop: true when a running job had that id (its transcribe then
+   * fails with CANCELLED_TRANSCRIPTION), false otherwise.
+   */
+  cancelTranscription(jobId: string): Promise<boolean>;
   readFile(path: string): Promise<string>;
   writeFile(path: string, text: string): Promise<true>;
   listModels(): Promise<ModelInfo[]>;
@@ -89,6 +133,46 @@ function currentWindowShell(): QuilloraShell {
   const shell = typeof window === "undefined" ? undefined : window.quillora;
   if (!shell) throw new Error("Quillora host is not available: the page runs outside the application");
   return shell;
+}
+
+/** The failure text of a transcription stopped by cancelTranscription. */
+export const CANCELLED_TRANSCRIPTION = "Transcription cancelled";
+
+type Fields = Record<string, unknown>;
+
+const isFields = (value: unknown): value is Fields => typeof value === "object" && value !== null;
+const isAmount = (value: unknown): value is number =>
+  typeof value === "number" && Number.isFinite(value) && value >= 0;
+
+function engineEvent(value: unknown): EngineEvent | null {
+  if (!isFields(value) || typeof value.engine !== "string" || typeof value.model !== "string") return null;
+  const note = typeof value.note === "string" ? value.note : "";
+  return { stage: "engine", engine: value.engine, model: value.model, note };
+}
+
+function downloadEvent(value: unknown): DownloadEvent | null {
+  if (!isFields(value) || typeof value.model !== "string") return null;
+  if (!isAmount(value.done) || !isAmount(value.total)) return null;
+  return { stage: "download", model: value.model, done: value.done, total: value.total };
+}
+
+function transcribeEvent(value: unknown): TranscribeEvent | null {
+  if (!isFields(value) || !isAmount(value.done) || !isAmount(value.total)) return null;
+  return { stage: "transcribe", done: value.done, total: value.total };
+}
+
+/**
+ * Reads the host's answer to transcription_progress. The events come from the script as it
+ * wrote them, so a stage whose event lacks a field it needs reads as not reported yet.
+ */
+export function readTranscriptionProgress(answer: unknown): TranscriptionProgress | null {
+  if (!isFields(answer)) return null;
+  return {
+    engine: engineEvent(answer.engine),
+    download: downloadEvent(answer.download),
+    transcribe: transcribeEvent(answer.transcribe),
+    finished: answer.finished === true,
+  };
 }
 
 function copyFilters(filters: readonly DialogFilter[]): DialogFilter[] {
@@ -147,10 +231,19 @@ export function createHostBridge(shell: QuilloraShell = windowShell): HostBridge
       await invoke("ensure_model", { modelName });
     },
 
-    async transcribe(filePath, modelName, language) {
+    async transcribe(filePath, modelName, language, jobId) {
       const args: Record<string, unknown> = { filePath, modelName };
       if (language !== undefined && language !== null) args.language = language;
+      if (jobId !== undefined) args.jobId = jobId;
       return (await invoke("transcribe_audio", args)) as TranscriptionResult;
+    },
+
+    async transcriptionProgress(jobId) {
+      return readTranscriptionProgress(await invoke("transcription_progress", { jobId }));
+    },
+
+    async cancelTranscription(jobId) {
+      return (await invoke("cancel_transcription", { jobId })) === true;
     },
 
     async readFile(path) {

@@ -101,7 +101,7 @@ describe("the editor window", () => {
     expect(screen.getByText("Interview")).toBeInTheDocument();
     expect(screen.getByText("talk.mp4")).toBeInTheDocument();
     expect(screen.getByText("2 words · 1 cuts · 0 mutes · 0 gains · 1 speeds")).toBeInTheDocument();
-    expect(screen.getByText("SMALL.EN")).toBeInTheDocument();
+    expect(screen.getByText("WHISPER SMALL.EN")).toBeInTheDocument();
   });
 
   it("reopens the last media after a reload and remembers the media that is open", async () => {

@@ -1,5 +1,6 @@
 // The shell's modal boxes: the shortcut reference sheet, messages, the unsaved-changes
-// guard, the recovery prompt and the reprocess confirmation.
+// guard, the recovery prompt, the reprocess confirmation and the built-in recogniser's
+// offer after a model could not be had.
 
 import { useServices, useSession, useShell } from "./ShellContext";
 import { Modal } from "./Modal";
@@ -7,19 +8,47 @@ import { splitConsoleDetail } from "../core/failureReport";
 import { recoveryPromptText } from "../core/recovery";
 import { ShortcutReferenceSheet } from "./keyboard";
 
-function MessageBox() {
-  const message = useShell((state) => state.messages[0]);
-  const dismiss = useShell((state) => state.dismissMessage);
-  if (message === undefined) return null;
+/** A message's text, with the detail beneath the console hint apart, to be read and copied. */
+function MessageText({ message }: { message: string }) {
   const { text, detail } = splitConsoleDetail(message);
   return (
-    <Modal buttons={[{ label: "OK", onPress: dismiss, primary: true }]} onDismiss={dismiss}>
+    <>
       {text}
       {detail !== null && (
         <pre className="modal__detail" aria-label="Details">
           {detail}
         </pre>
       )}
+    </>
+  );
+}
+
+function MessageBox() {
+  const message = useShell((state) => state.messages[0]);
+  const dismiss = useShell((state) => state.dismissMessage);
+  if (message === undefined) return null;
+  return (
+    <Modal buttons={[{ label: "OK", onPress: dismiss, primary: true }]} onDismiss={dismiss}>
+      <MessageText message={message} />
+    </Modal>
+  );
+}
+
+/** A transcription failed for want of its Whisper model: the built-in recogniser can still run. */
+function BuiltInRecogniserOfferBox() {
+  const { flows, shell } = useServices();
+  const offer = useShell((state) => state.builtInOffer);
+  if (!offer) return null;
+  const close = () => shell.getState().setBuiltInOffer(null);
+  return (
+    <Modal
+      onDismiss={close}
+      buttons={[
+        { label: "Close", onPress: close },
+        { label: "Use Built-in Recogniser", onPress: flows.transcribeWithBuiltIn, primary: true },
+      ]}
+    >
+      <MessageText message={offer.message} />
     </Modal>
   );
 }
@@ -92,6 +121,7 @@ export function Overlays() {
       <RecoveryPrompt />
       <ReprocessDialog />
       <UnsavedChangesDialog />
+      <BuiltInRecogniserOfferBox />
       <MessageBox />
     </>
   );

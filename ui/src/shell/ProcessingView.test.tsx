@@ -15,4 +15,25 @@ describe("processing view", () => {
       await screen.findByText("Speech engine: faster-whisper (Whisper models, any language)"),
     ).toBeInTheDocument();
   });
+
+  it("shows how far the run has come, and why a fallback runs; a pulsing bar before that is known", () => {
+    const { services } = renderShell();
+    const editor = () => services.editor.getState();
+    act(() => editor().setTranscribing(true, null, "Checking base model..."));
+    expect(screen.getByRole("progressbar")).not.toHaveAttribute("aria-valuenow");
+    expect(screen.queryByText(/%$/)).not.toBeInTheDocument();
+
+    act(() => {
+      editor().setTranscriptionNote(
+        "Using the built-in recogniser (pocketsphinx): faster-whisper is not installed",
+      );
+      editor().setTranscribing(true, 42.7, "Transcribing audio: 42 % · about 1 min 20 s left");
+    });
+    expect(screen.getByRole("progressbar")).toHaveAttribute("aria-valuenow", "42");
+    expect(screen.getByText("42 %")).toBeInTheDocument();
+    expect(screen.getByText("Transcribing audio: 42 % · about 1 min 20 s left")).toBeInTheDocument();
+    expect(
+      screen.getByText("Using the built-in recogniser (pocketsphinx): faster-whisper is not installed"),
+    ).toBeInTheDocument();
+  });
 });

@@ -5,6 +5,7 @@ import { useEditor, useSession } from "./ShellContext";
 import { ProcessingView } from "./ProcessingView";
 import { TranscriptEditor } from "./transcript";
 import { fileNameOf } from "../core/projectPaths";
+import { modelBadgeText } from "./transcriptionProgress";
 
 export function countsText(counts: {
   words: number;
@@ -30,7 +31,7 @@ function TranscriptHeader({ videoPath }: { videoPath: string }) {
       <span className="transcript-header__file" title={videoPath}>
         {fileNameOf(videoPath)}
       </span>
-      {model && <span className="transcript-header__model">{model.toUpperCase()}</span>}
+      {model && <span className="transcript-header__model">{modelBadgeText(model)}</span>}
       <span className="transcript-header__counts">{countsText({ words, cuts, mutes, gains, speeds })}</span>
     </div>
   );

@@ -4,7 +4,6 @@ import type { TranscriptionResult } from "../core/documentTypes";
 import { giveElementsClientHeight } from "../test/layout";
 import { makeWords } from "../test/words";
 import { createShellFixture, openTranscribedMedia, renderShell } from "./testing/shellFixture";
-import { modelSizeText } from "./transcription";
 
 afterEach(cleanup);
 giveElementsClientHeight(600);
@@ -36,16 +35,11 @@ describe("Open File and transcription", () => {
     expect(bridge.ensureModel).toHaveBeenCalledWith("base");
     expect(bridge.transcriptions[0]).toMatchObject({ path: "/media/talk.mp4", model: "base" });
     expect(screen.getByText("Processing audio")).toBeInTheDocument();
-    expect(screen.getByText("Transcribing audio...")).toBeInTheDocument();
+    expect(screen.getByText("Checking base model...")).toBeInTheDocument();
 
     await act(async () => bridge.transcriptions[0].result.resolve(result("Hello", "world")));
     expect(screen.getByTestId("transcript-list")).toHaveTextContent("Hello world");
-    expect(statuses).toEqual([
-      "Checking model...",
-      "Downloading base model (~140 MB)...",
-      "Transcribing audio...",
-      "",
-    ]);
+    expect(statuses).toEqual(["Checking base model...", ""]);
     expect(services.editor.getState()).toMatchObject({
       transcriptionModel: "base",
       isTranscribing: false,
@@ -111,13 +105,6 @@ describe("Open File and transcription", () => {
     fireEvent.keyDown(window, { key: "o", ctrlKey: true });
     await waitFor(() => expect(bridge.transcriptions).toHaveLength(1));
     expect(bridge.openFile).toHaveBeenCalledWith();
-  });
-
-  it("names the size of known models and calls others unknown", () => {
-    expect(modelSizeText("large-v3")).toBe("~2.9 GB");
-    expect(modelSizeText("distil-small.en")).toBe("~190 MB");
-    expect(modelSizeText("whisper-xxl")).toBe("unknown size");
-    expect(modelSizeText("constructor")).toBe("unknown size");
   });
 });
 

@@ -30,6 +30,7 @@ import { createShellStore, type ShellStore } from "./shellStore";
 import { createFindRequests, type FindRequests } from "./transcript/findRequests";
 import { createRetranscription, type Retranscribe } from "./transcript/retranscription";
 import { createTranscriptionController, type TranscriptionController } from "./transcription";
+import { BUILT_IN_MODEL } from "./transcriptionProgress";
 
 /** The flows the File menu, the start screen and the shell's dialogs run. */
 /** The console's levels that diagnostic lines use. */
@@ -45,6 +46,8 @@ export interface ShellFlows {
   keyboardSave(): Promise<void>;
   /** File › Import Transcript…: a subtitle or text file becomes the transcript, behind the guard. */
   importTranscript(): void;
+  /** The failed download's "Use Built-in Recogniser": transcribe its media with the built-in recogniser. */
+  transcribeWithBuiltIn(): void;
   /** Asked for by the AI panel: transcribe the open media again with the chosen model. */
   requestReprocess(): void;
   confirmReprocess(): void;
@@ -140,7 +143,12 @@ export function createShellServices(options: ShellServiceOptions): ShellServices
     // The API keys come back from their protected entries; until then requests go without one.
     aiSettings.getState().hydrateKeys().catch(reportError);
   }
-  const transcription = createTranscriptionController({ editor, bridge, showMessage });
+  const transcription = createTranscriptionController({
+    editor,
+    bridge,
+    showMessage,
+    offerBuiltInRecogniser: (message, path) => shell.getState().setBuiltInOffer({ message, path }),
+  });
   const session = createProjectSession({
     editor,
     bridge,
@@ -194,6 +202,13 @@ export function createShellServices(options: ShellServiceOptions): ShellServices
           chosenModel: () => shell.getState().chosenModel,
         }),
       );
+    },
+
+    transcribeWithBuiltIn: () => {
+      const offer = shell.getState().builtInOffer;
+      if (!offer) return;
+      shell.getState().setBuiltInOffer(null);
+      if (editor.getState().videoPath === offer.path) void transcription.run(offer.path, BUILT_IN_MODEL);
     },
 
     requestReprocess: () => {

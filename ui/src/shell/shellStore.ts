@@ -23,6 +23,14 @@ export type PanelName = (typeof PANEL_NAMES)[number];
 
 export const DEFAULT_SPEECH_MODEL = "base";
 
+/** A transcription that failed for want of its Whisper model, offered again with the built-in recogniser. */
+export interface BuiltInRecogniserOffer {
+  /** The failure as the message box tells it. */
+  message: string;
+  /** The media it was for: the offer lapses once other media is open. */
+  path: string;
+}
+
 export type ZoneModes = Readonly<Record<ZoneKind, boolean>>;
 export const ALL_MODES_OFF: ZoneModes = Object.freeze({ cut: false, mute: false, gain: false, speed: false });
 
@@ -43,6 +51,7 @@ export interface ShellState {
   recoveryOffer: RecoveryOffer | null;
   /** Message boxes waiting to be read, oldest first. */
   messages: readonly string[];
+  builtInOffer: BuiltInRecogniserOffer | null;
   /** Words a panel points out in the transcript (the AI panel's filler words under review). */
   flaggedWords: ReadonlySet<number>;
 
@@ -64,6 +73,7 @@ export interface ShellState {
   setRecoveryOffer(offer: RecoveryOffer | null): void;
   showMessage(text: string): void;
   dismissMessage(): void;
+  setBuiltInOffer(offer: BuiltInRecogniserOffer | null): void;
   setFlaggedWords(indices: Iterable<number>): void;
 }
 
@@ -85,6 +95,7 @@ export function createShellStore(): ShellStore {
     disconnected: false,
     recoveryOffer: null,
     messages: [],
+    builtInOffer: null,
     flaggedWords: NO_FLAGGED_WORDS,
 
     togglePanel: (name) => set({ activePanel: get().activePanel === name ? null : name }),
@@ -112,6 +123,7 @@ export function createShellStore(): ShellStore {
     setRecoveryOffer: (offer) => set({ recoveryOffer: offer }),
     showMessage: (text) => set({ messages: [...get().messages, text] }),
     dismissMessage: () => set({ messages: get().messages.slice(1) }),
+    setBuiltInOffer: (offer) => set({ builtInOffer: offer }),
     setFlaggedWords: (indices) => {
       const next = new Set(indices);
       const current = get().flaggedWords;

@@ -10,7 +10,7 @@ describe("speech engine", () => {
   it.each([
     [
       { engine: "pocketsphinx", languages: ["en"], uses_model_names: false, enable_hint: "pip install" },
-      "Speech engine: pocketsphinx (built-in, English only; the chosen model is not used)",
+      "Speech engine: pocketsphinx, the built-in recogniser (English only), in use because faster-whisper is not available here; the chosen model is not used",
     ],
     [
       { engine: "faster-whisper", languages: null, uses_model_names: true, enable_hint: "" },

@@ -40,16 +40,19 @@ export async function fetchSpeechEngine(
 
 const LANGUAGE_NAMES: Readonly<Record<string, string>> = { en: "English" };
 
-/** "Speech engine: pocketsphinx (built-in, English only; the chosen model is not used)". */
+/**
+ * "Speech engine: faster-whisper (Whisper models, any language)", or for the built-in
+ * recogniser what it is, that it runs because faster-whisper cannot, and what that costs.
+ */
 export function speechEngineLine(info: SpeechEngineInfo): string {
-  const notes: string[] = [];
-  if (info.languages === null) notes.push("Whisper models, any language");
-  else {
-    const names = info.languages.map((code) => LANGUAGE_NAMES[code] ?? code).join(", ");
-    notes.push(`built-in, ${names} only`);
-  }
-  if (!info.usesModelNames) notes.push("the chosen model is not used");
-  return `Speech engine: ${info.engine} (${notes.join("; ")})`;
+  const modelNote = info.usesModelNames ? "" : "; the chosen model is not used";
+  if (info.languages === null)
+    return `Speech engine: ${info.engine} (Whisper models, any language)${modelNote}`;
+  const names = info.languages.map((code) => LANGUAGE_NAMES[code] ?? code).join(", ");
+  return (
+    `Speech engine: ${info.engine}, the built-in recogniser (${names} only),` +
+    ` in use because faster-whisper is not available here${modelNote}`
+  );
 }
 
 export const SPEECH_ENGINE_UNKNOWN = "Speech engine: unknown (the processing service did not answer)";

@@ -9,6 +9,7 @@ import { startHealthCheck } from "./healthCheck";
 import { installKeyboardHandler } from "./keyboard";
 import { openModalDialog } from "./keyboard/modalDialogs";
 import type { ShellServices } from "./shellServices";
+import { BUILT_IN_MODEL } from "./transcriptionProgress";
 
 export const LAST_MEDIA_PATH_KEY = "quillora:lastMediaPath";
 
@@ -60,8 +61,10 @@ export function startShell(services: ShellServices, target: Window = window): ()
   stops.push(
     editor.subscribe((state, previous) => {
       if (state.videoPath !== previous.videoPath) rememberMediaPath(services, state.videoPath);
-      if (state.transcriptionModel && state.transcriptionModel !== previous.transcriptionModel) {
-        shell.getState().setChosenModel(state.transcriptionModel);
+      const model = state.transcriptionModel;
+      // A run that fell back to the built-in recogniser leaves the user's Whisper model chosen.
+      if (model && model !== previous.transcriptionModel && model !== BUILT_IN_MODEL) {
+        shell.getState().setChosenModel(model);
       }
     }),
   );

@@ -17,8 +17,11 @@ export interface EditorViewState {
   selectedWordIndices: number[];
   hoveredWordIndex: number | null;
   isTranscribing: boolean;
-  transcriptionProgress: number;
+  /** Per cent of the running transcription's current stage; null while not known. */
+  transcriptionProgress: number | null;
   transcriptionStatus: string;
+  /** The speech engine's note on the running transcription (why the built-in recogniser runs); "" for none. */
+  transcriptionNote: string;
   isExporting: boolean;
   exportProgress: number;
   backendUrl: string;
@@ -42,6 +45,7 @@ export function initialFields(zonePreviewPaddingSeconds: number): EditorFields {
     isTranscribing: false,
     transcriptionProgress: 0,
     transcriptionStatus: "",
+    transcriptionNote: "",
     isExporting: false,
     exportProgress: 0,
     backendUrl: BACKEND_URL,

@@ -234,7 +234,7 @@ describe("model manager", () => {
     );
     renderPanel(<ModelManager />, fixture);
     expect(await screen.findByText(/^Speech engine: pocketsphinx/)).toHaveTextContent(
-      "Speech engine: pocketsphinx (built-in, English only; the chosen model is not used)",
+      "Speech engine: pocketsphinx, the built-in recogniser (English only), in use because faster-whisper is not available here; the chosen model is not used",
     );
     expect(screen.getByText("Install faster-whisper into .venv.")).toBeInTheDocument();
   });

@@ -1,9 +1,15 @@
 // A host bridge for tests: files in memory, dialog answers from a queue, transcriptions
-// the test resolves by hand, and every call recorded.
+// the test resolves by hand (with the progress it sets and cancels as the host does), and
+// every call recorded.
 
 import { vi, type Mock } from "vitest";
 import type { TranscriptionResult } from "../../core/documentTypes";
-import { BACKEND_URL, type HostBridge } from "../../core/hostBridge";
+import {
+  BACKEND_URL,
+  CANCELLED_TRANSCRIPTION,
+  type HostBridge,
+  type TranscriptionProgress,
+} from "../../core/hostBridge";
 
 export interface Deferred<T> {
   promise: Promise<T>;
@@ -29,7 +35,14 @@ export interface FakeHostBridge extends MockedBridge {
   dialogAnswers: Array<string | null>;
   autosave: string | null;
   /** Pending transcriptions in call order; resolve or reject them in the test. */
-  transcriptions: Array<{ path: string; model: string; result: Deferred<TranscriptionResult> }>;
+  transcriptions: Array<{
+    path: string;
+    model: string;
+    jobId: string | undefined;
+    result: Deferred<TranscriptionResult>;
+  }>;
+  /** What transcriptionProgress answers, by job id; a job not in it is unknown (null). */
+  progress: Map<string, TranscriptionProgress>;
   /** Makes ensureModel fail with this error. */
   ensureModelError: Error | null;
   /** Makes writeFile fail with this error. */
@@ -44,11 +57,13 @@ export function createFakeHostBridge(): FakeHostBridge {
     dialogAnswers: [] as Array<string | null>,
     autosave: null as string | null,
     transcriptions: [] as FakeHostBridge["transcriptions"],
+    progress: new Map<string, TranscriptionProgress>(),
     ensureModelError: null as Error | null,
     writeError: null as Error | null,
     backgroundRemovalAvailable: true,
   };
   const nextAnswer = async () => fake.dialogAnswers.shift() ?? null;
+  const running = new Set<string>();
   const bridge: FakeHostBridge = Object.assign(fake, {
     openFile: vi.fn(nextAnswer),
     saveFile: vi.fn(nextAnswer),
@@ -61,10 +76,24 @@ export function createFakeHostBridge(): FakeHostBridge {
     ensureModel: vi.fn(async () => {
       if (fake.ensureModelError) throw fake.ensureModelError;
     }),
-    transcribe: vi.fn((path: string, model: string) => {
+    transcribe: vi.fn((path: string, model: string, _language?: string | null, jobId?: string) => {
       const result = deferred<TranscriptionResult>();
-      fake.transcriptions.push({ path, model, result });
+      fake.transcriptions.push({ path, model, jobId, result });
+      if (jobId !== undefined) {
+        running.add(jobId);
+        const end = () => void running.delete(jobId);
+        result.promise.then(end, end);
+      }
       return result.promise;
+    }),
+    transcriptionProgress: vi.fn(async (jobId: string) => fake.progress.get(jobId) ?? null),
+    // As the host does: a running job's transcription then fails with the cancel's text.
+    cancelTranscription: vi.fn(async (jobId: string) => {
+      if (!running.has(jobId)) return false;
+      fake.transcriptions
+        .find((entry) => entry.jobId === jobId)
+        ?.result.reject(new Error(CANCELLED_TRANSCRIPTION));
+      return true;
     }),
     readFile: vi.fn(async (path: string) => {
       const text = fake.files.get(path);

@@ -17,13 +17,19 @@ describe("segment re-transcription request", () => {
     });
   });
 
-  it("names the transcript's language when it is known", async () => {
+  it("names the transcript's language and the model it came from when they are known", async () => {
     const fetchImpl = respond(JSON.stringify({ words: [] }), { status: 200 });
-    await requestSegmentWords({ ...request, language: "fr" }, fetchImpl);
+    await requestSegmentWords({ ...request, language: "fr", model: "pocketsphinx" }, fetchImpl);
     expect(fetchImpl).toHaveBeenCalledWith(
       "http://127.0.0.1:8000/transcribe/segment",
       expect.objectContaining({
-        body: JSON.stringify({ file_path: "/media/talk.mp4", start: 1.2, end: 2.4, language: "fr" }),
+        body: JSON.stringify({
+          file_path: "/media/talk.mp4",
+          start: 1.2,
+          end: 2.4,
+          language: "fr",
+          model: "pocketsphinx",
+        }),
       }),
     );
   });

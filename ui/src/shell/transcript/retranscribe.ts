@@ -15,6 +15,11 @@ export interface SegmentRequest {
    * instead of answering words in another language.
    */
   language?: string;
+  /**
+   * The model the transcript came from ("pocketsphinx" for the built-in recogniser), so the
+   * stretch's new words come from the same recogniser as the words around them.
+   */
+  model?: string;
 }
 
 /**
@@ -35,13 +40,19 @@ function isWord(value: unknown): value is Word {
 
 /** Asks the service for the words of the stretch; rejects with "Re-transcribe failed: …". */
 export async function requestSegmentWords(
-  { backendUrl, filePath, start, end, language }: SegmentRequest,
+  { backendUrl, filePath, start, end, language, model }: SegmentRequest,
   fetchImpl: typeof fetch = fetch,
 ): Promise<Word[]> {
   const response = await fetchImpl(`${backendUrl}/transcribe/segment`, {
     method: "POST",
     headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ file_path: filePath, start, end, ...(language ? { language } : {}) }),
+    body: JSON.stringify({
+      file_path: filePath,
+      start,
+      end,
+      ...(language ? { language } : {}),
+      ...(model ? { model } : {}),
+    }),
   });
   if (!response.ok) throw new Error(`${RETRANSCRIBE_FAILED}: ${await serviceFailureMessage(response)}`);
   const answer: unknown = await response.json();

@@ -22,7 +22,8 @@ export function createRetranscription({ editor, shell, fetch }: RetranscriptionD
   const setRunning = (value: boolean) => shell.getState().setRetranscribing(value);
 
   return async () => {
-    const { videoPath, selectedWordIndices, words, backendUrl, language } = editor.getState();
+    const { videoPath, selectedWordIndices, words, backendUrl, language, transcriptionModel } =
+      editor.getState();
     if (!videoPath || selectedWordIndices.length === 0 || running()) return;
     setRunning(true);
     const sorted = sortedIndices(selectedWordIndices);
@@ -37,7 +38,14 @@ export function createRetranscription({ editor, shell, fetch }: RetranscriptionD
     }
     try {
       const newWords = await requestSegmentWords(
-        { backendUrl, filePath: videoPath, start: first.start, end: last.end, language },
+        {
+          backendUrl,
+          filePath: videoPath,
+          start: first.start,
+          end: last.end,
+          language,
+          model: transcriptionModel ?? undefined,
+        },
         fetch,
       );
       // The answer belongs to the words it was asked for: if the recording or those
