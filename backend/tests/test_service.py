@@ -273,7 +273,8 @@ def test_detect_silence_errors(service, tmp_path, tone):
 
 def test_transcribe_segment_returns_words_on_the_file_time_axis(service, speech, media):
     second = duration(media / "one.wav") + 1.0
-    reply = service.post("/transcribe/segment", {"file_path": str(speech), "start": second - 0.3, "end": duration(speech)})
+    body = {"file_path": str(speech), "start": second - 0.3, "end": duration(speech), "model": "pocketsphinx"}
+    reply = service.post("/transcribe/segment", body)
     assert reply.status == 200
     words = reply.json()["words"]
     assert words[0]["word"] == "please" and words[0]["start"] >= second - 0.3
@@ -285,11 +286,10 @@ def test_transcribe_segment_of_a_missing_file(service, tmp_path):
     assert reply.status == 404 and "not found" in reply.json()["detail"]
 
 
-def test_the_built_in_recogniser_is_named_and_refuses_other_languages(service, speech):
+def test_the_engine_is_named_and_the_built_in_recogniser_refuses_other_languages(service, speech):
     engine = service.get("/speech/engine").json()
-    assert engine["engine"] == "pocketsphinx" and engine["languages"] == ["en"]
-    assert not engine["uses_model_names"] and "pip install faster-whisper" in engine["enable_hint"]
-    body = {"file_path": str(speech), "start": 0, "end": 1}
+    assert engine == {"engine": "faster-whisper", "languages": None, "uses_model_names": True, "enable_hint": ""}
+    body = {"file_path": str(speech), "start": 0, "end": 1, "model": "pocketsphinx"}
     refused = service.post("/transcribe/segment", {**body, "language": "de"})
     assert refused.status == 400 and 'Language "de" cannot be transcribed' in refused.json()["detail"]
     assert service.post("/transcribe/segment", {**body, "language": "en"}).status == 200

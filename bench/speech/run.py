@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Speech benchmark: word error rate and real-time factor of the recogniser on synthetic speech,
-beside the time ffmpeg alone needs to decode the same clip (measured in the same run).
+"""Speech benchmark: word error rate, real-time factor and peak memory of faster-whisper and
+pocketsphinx, against the bare faster-whisper library call on the same files in the same run.
 
 Run: .venv/bin/python bench/speech/run.py (the measuring is done by backend/bench_speech.py).
 """

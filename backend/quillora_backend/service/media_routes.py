@@ -82,8 +82,11 @@ async def transcribe_segment(request: web.Request) -> web.Response:
     # The transcript's language, when the editor knows it: a recogniser that cannot do that
     # language refuses instead of putting words of another language into the transcript.
     language = fields.text(body, "language", required=False) or None
+    # The model that made the transcript, so the new words match the old; the service's own
+    # default when the editor does not say. A loaded model stays loaded for the next request.
     config: ServiceConfig = request.app[CONFIG_KEY]
-    result = await run_blocking(transcribe_file, path, config.speech_model, language, start, end)
+    model = fields.text(body, "model", required=False) or config.speech_model
+    result = await run_blocking(transcribe_file, path, model, language, start, end)
     return web.json_response({"words": result["words"], "language": result["language"]})
 
 

@@ -6,6 +6,7 @@ import re
 import wave
 from dataclasses import dataclass
 from pathlib import Path
+from typing import BinaryIO
 
 from ..errors import InvalidInput, ProcessingError
 from ..media_info import probe_media, require_file
@@ -29,18 +30,24 @@ class Pause:
 
 @dataclass(frozen=True)
 class DecodedAudio:
-    wav_path: Path
+    # The WAV file, open and already unlinked: its space goes back to the disk when the
+    # process ends, however it ends (a cancelled transcription is killed if it does not stop).
+    wav_file: BinaryIO
     duration: float
     pauses: list[Pause]
 
     def read(self, start: float, end: float) -> bytes:
         """The raw samples between two times of the decoded stretch."""
-        with wave.open(str(self.wav_path), "rb") as wav:
+        self.wav_file.seek(0)
+        with wave.open(self.wav_file, "rb") as wav:
             total = wav.getnframes()
             first = min(total, max(0, int(start * SAMPLE_RATE)))
             last = min(total, max(first, int(end * SAMPLE_RATE)))
             wav.setpos(first)
             return wav.readframes(last - first)
+
+    def close(self) -> None:
+        self.wav_file.close()
 
 
 def parse_silencedetect(log: str, duration: float) -> list[Pause]:
@@ -68,7 +75,7 @@ def decode_for_recognition(
     """Decode the first audio stream (or the stretch start–end of it) to 16 kHz mono s16.
 
     The samples go to a WAV file in `work_dir`, so long recordings are read chunk by chunk
-    rather than held in memory, and a recogniser that reads files can take it as it is.
+    rather than held in memory. The caller closes the result.
     The pauses are found in the same ffmpeg pass. Times in the result are relative to
     `start`.
     """
@@ -90,10 +97,13 @@ def decode_for_recognition(
         loglevel="info",  # silencedetect reports at the info level
     )  # fmt: skip
     done = run_tool(argv, what=f"Decoding the audio of {file}")
+    wav_file = open(wav_path, "rb")  # noqa: SIM115 - DecodedAudio owns it
+    wav_path.unlink()
     try:
-        with wave.open(str(wav_path), "rb") as wav:
+        with wave.open(wav_file, "rb") as wav:
             duration = wav.getnframes() / SAMPLE_RATE
     except (wave.Error, EOFError) as exc:
+        wav_file.close()
         raise ProcessingError(f"The decoded audio of {file} could not be read: {exc}") from exc
     log = done.stderr.decode("utf-8", errors="replace")
-    return DecodedAudio(wav_path, duration, parse_silencedetect(log, duration))
+    return DecodedAudio(wav_file, duration, parse_silencedetect(log, duration))

@@ -4,7 +4,6 @@ from __future__ import annotations
 
 import os
 import re
-import sys
 from pathlib import Path
 
 from ..errors import InvalidInput, ProcessingError
@@ -96,7 +95,3 @@ def check_language(language: str | None) -> str:
         f'Language "{language}" cannot be transcribed: faster-whisper is not installed and the'
         f" built-in pocketsphinx recogniser knows English (en) only. {ENABLE_HINT}"
     )
-
-
-def note(message: str) -> None:
-    print(message, file=sys.stderr, flush=True)

@@ -1,29 +1,60 @@
-"""Speech recognition with faster-whisper, used whenever it is importable."""
+"""Speech recognition with faster-whisper: int8 on the CPU with every core, audio read a window
+at a time so any length fits in bounded memory, words kept verbatim."""
 
 from __future__ import annotations
 
 import importlib
+import os
+import re
 from typing import Any
 
+import numpy as np
+
 from ..errors import ProcessingError
+from .audio import DecodedAudio
+from .chunks import plan_chunks
+from .progress import Progress
 from .records import TranscriptionResult, Word, build_result, make_word
 
 # How a user turns this engine on; the README gives the same command.
 ENABLE_HINT = (
     "To use Whisper models and other languages, install faster-whisper into the app's Python"
-    " environment (.venv/bin/python -m pip install faster-whisper) and restart Quillora."
+    " environment (make run installs it) and restart Quillora."
 )
+# Audio held in memory at once: 5 minutes of 16 kHz float samples is 19 MB, and its features a
+# few more. Windows end in pauses (ffmpeg silencedetect) so no word is cut in two.
+WINDOW_SECONDS = 300.0
+# 30-second pieces decoded together; 8 keeps every core busy without much memory.
+BATCH_SIZE = 8
+# Whisper writes clean prose unless its prompt shows spoken language: with this one it keeps
+# hesitations ("um", "uh", "hmm") as words, which the editor must show so they can be cut.
+VERBATIM_PROMPT = "Umm, let me think like, hmm... Okay, here's what I'm, like, thinking. Uh, so, um, yeah."
+# A phrase of up to this many words repeated more than MAX_REPEATS times in a row is the
+# decoder stuck in a loop, not speech: only its first occurrence is kept.
+LOOP_PHRASE_WORDS = 4
+MAX_REPEATS = 4
+# Words get at least this length, so every word starts before it ends.
+MIN_WORD_SECONDS = 0.01
+# Captions of sound rather than speech: "♪", "[Music]", "(applause)".
+_NON_SPEECH = re.compile(r"^[\s♪♫#*]*$|^[\[(].*[\])][.,!?]*$")
 
 
 def is_available() -> bool:
     try:
         importlib.import_module("faster_whisper")
-    except ImportError:
+    except Exception:  # missing, or its native libraries cannot load on this machine
         return False
     return True
 
 
-def load_model(model_name: str) -> Any:
+def cpu_count() -> int:
+    try:
+        return len(os.sched_getaffinity(0))
+    except (AttributeError, OSError):
+        return os.cpu_count() or 1
+
+
+def load_model(model_dir: str, model_name: str) -> Any:
     from faster_whisper import WhisperModel
 
     device, compute_type = "cpu", "int8"
@@ -35,25 +66,94 @@ def load_model(model_name: str) -> Any:
     except (ImportError, RuntimeError):
         pass
     try:
-        return WhisperModel(model_name, device=device, compute_type=compute_type)
-    except Exception as exc:  # unknown names, failed downloads and damaged caches alike
+        return WhisperModel(model_dir, device=device, compute_type=compute_type, cpu_threads=cpu_count())
+    except Exception as exc:  # a damaged or foreign folder
         raise ProcessingError(f'Speech model "{model_name}" could not be loaded: {exc}') from exc
 
 
-def transcribe_wav(model: Any, wav_path: str, language: str | None, offset: float) -> TranscriptionResult:
-    """Transcribe a 16 kHz WAV file; times are moved by `offset` onto the source's time axis."""
-    segments, info = model.transcribe(wav_path, language=language or None, word_timestamps=True)
-    return result_from_segments(segments, info.language or (language or ""), offset)
+def transcribe_audio(
+    model: Any, audio: DecodedAudio, language: str | None, offset: float, progress: Progress
+) -> TranscriptionResult:
+    """Words and segments of the decoded audio, timed from `offset` on the source's axis."""
+    from faster_whisper import BatchedInferencePipeline
 
-
-def result_from_segments(segments: Any, language: str, offset: float) -> TranscriptionResult:
-    """The result record from faster-whisper's segments, with times moved by `offset`."""
+    pipeline = BatchedInferencePipeline(model)
     groups: list[list[Word]] = []
-    for segment in segments:
-        group = [
-            make_word(w.word.strip(), offset + w.start, offset + w.end, float(w.probability))
-            for w in (segment.words or [])
-            if w.word.strip()
-        ]
-        groups.append(group)
-    return build_result(groups, language)
+    total = round(audio.duration, 3)
+    progress({"stage": "transcribe", "done": 0.0, "total": total})
+    for start, end in plan_chunks(audio.duration, audio.pauses, WINDOW_SECONDS, WINDOW_SECONDS):
+        samples = np.frombuffer(audio.read(start, end), dtype=np.int16).astype(np.float32) / 32768.0
+        segments, info = pipeline.transcribe(
+            samples,
+            language=language,
+            word_timestamps=True,
+            batch_size=BATCH_SIZE,
+            initial_prompt=VERBATIM_PROMPT,
+        )
+        for segment in segments:
+            groups.append(words_of(segment.words or [], offset + start))
+            progress({"stage": "transcribe", "done": round(min(end, start + segment.end), 3), "total": total})
+        # The first window's language holds for the rest: one transcript, one language.
+        language = language or info.language
+        progress({"stage": "transcribe", "done": round(end, 3), "total": total})
+    progress({"stage": "transcribe", "done": total, "total": total})
+    cleaned = sanitise(groups, offset, offset + audio.duration)
+    return build_result(cleaned, language or "")
+
+
+def words_of(recognised: list[Any], offset: float) -> list[Word]:
+    words = []
+    for w in recognised:
+        text = w.word.strip()
+        if text and not _NON_SPEECH.match(text):
+            words.append(make_word(text, offset + w.start, offset + w.end, float(w.probability)))
+    return words
+
+
+def sanitise(groups: list[list[Word]], first: float, last: float) -> list[list[Word]]:
+    """Segments whose words run in time order inside first–last, each starting before it ends,
+    with decoder loops cut back to their first occurrence."""
+    cleaned: list[list[Word]] = []
+    previous_start = first
+    for group in groups:
+        kept = []
+        for word in drop_loops(group):
+            start = min(max(word["start"], previous_start, first), last - MIN_WORD_SECONDS)
+            end = min(max(word["end"], start + MIN_WORD_SECONDS), last)
+            kept.append(make_word(word["word"], start, end, word["confidence"]))
+            previous_start = start
+        if kept:
+            cleaned.append(kept)
+    return cleaned
+
+
+def drop_loops(words: list[Word]) -> list[Word]:
+    """`words` without the repeats of any phrase said more than MAX_REPEATS times in a row."""
+    texts = [_loop_key(w["word"]) for w in words]
+    kept: list[Word] = []
+    i = 0
+    while i < len(words):
+        for size in range(1, LOOP_PHRASE_WORDS + 1):
+            repeats = _repeats(texts, i, size)
+            if repeats > MAX_REPEATS:
+                kept += words[i : i + size]
+                i += size * repeats
+                break
+        else:
+            kept.append(words[i])
+            i += 1
+    return kept
+
+
+def _repeats(texts: list[str], at: int, size: int) -> int:
+    phrase = texts[at : at + size]
+    if len(phrase) < size:
+        return 0
+    count = 1
+    while texts[at + count * size : at + (count + 1) * size] == phrase:
+        count += 1
+    return count
+
+
+def _loop_key(text: str) -> str:
+    return text.strip(".,!?;:\"'").lower()
