@@ -128,8 +128,9 @@ Json to_json(const ModelInfo& model) {
   return Json{{"name", model.name}, {"path", model.path}, {"size_bytes", model.size_bytes}, {"kind", model.kind}};
 }
 
-fs::path resolve_hub_dir(const std::optional<std::string>& hf_home, const std::optional<std::string>& xdg_cache_home,
-                         const std::optional<fs::path>& home) {
+fs::path resolve_hub_dir(const std::optional<std::string>& hf_hub_cache, const std::optional<std::string>& hf_home,
+                         const std::optional<std::string>& xdg_cache_home, const std::optional<fs::path>& home) {
+  if (hf_hub_cache && !hf_hub_cache->empty()) return fs::path(*hf_hub_cache);
   if (hf_home) return fs::path(*hf_home) / "hub";
   if (xdg_cache_home) return fs::path(*xdg_cache_home) / "huggingface" / "hub";
   const fs::path relative = fs::path(".cache") / "huggingface" / "hub";
@@ -137,7 +138,8 @@ fs::path resolve_hub_dir(const std::optional<std::string>& hf_home, const std::o
 }
 
 fs::path hub_dir() {
-  return resolve_hub_dir(environment_text("HF_HOME"), environment_text("XDG_CACHE_HOME"), user_dirs::home_dir());
+  return resolve_hub_dir(environment_text("HF_HUB_CACHE"), environment_text("HF_HOME"),
+                         environment_text("XDG_CACHE_HOME"), user_dirs::home_dir());
 }
 
 fs::path llm_dir(const fs::path& data_dir) { return data_dir / "models"; }

@@ -26,9 +26,11 @@ struct ModelInfo {
 
 [[nodiscard]] Json to_json(const ModelInfo& model);
 
-// The hub directory from the values of HF_HOME and XDG_CACHE_HOME (when set with valid Unicode,
-// even empty) and the home directory.
-[[nodiscard]] fs::path resolve_hub_dir(const std::optional<std::string>& hf_home,
+// The hub directory, by the rule of the Python hub client that downloads the speech models: the
+// value of HF_HUB_CACHE when it is set and not empty; else from HF_HOME and XDG_CACHE_HOME (when
+// set with valid Unicode, even empty) and the home directory.
+[[nodiscard]] fs::path resolve_hub_dir(const std::optional<std::string>& hf_hub_cache,
+                                       const std::optional<std::string>& hf_home,
                                        const std::optional<std::string>& xdg_cache_home,
                                        const std::optional<fs::path>& home);
 // The same for this process's environment.

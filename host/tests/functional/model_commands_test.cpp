@@ -8,11 +8,14 @@ using namespace testing_support;
 
 constexpr const char* kPrefix = "models--Systran--faster-whisper-";
 
-// A hub cache (HF_HOME) and a per-user data directory (XDG_DATA_HOME) in temporary folders.
+// A hub cache (HF_HOME, with HF_HUB_CACHE unset) and a per-user data directory (XDG_DATA_HOME) in
+// temporary folders.
 class ModelCacheTest : public testing::Test {
  protected:
   ModelCacheTest()
-      : hf_home_("HF_HOME", (dir_.path() / "hf").string()), data_("XDG_DATA_HOME", (dir_.path() / "data").string()) {}
+      : hub_cache_("HF_HUB_CACHE", std::nullopt),
+        hf_home_("HF_HOME", (dir_.path() / "hf").string()),
+        data_("XDG_DATA_HOME", (dir_.path() / "data").string()) {}
 
   fs::path hub() const { return dir_.path() / "hf" / "hub"; }
   fs::path llm() const { return dir_.path() / "data" / "com.quillora.app" / "models"; }
@@ -36,6 +39,7 @@ class ModelCacheTest : public testing::Test {
   }
 
   TempDir dir_;
+  ScopedEnv hub_cache_;
   ScopedEnv hf_home_;
   ScopedEnv data_;
 };
