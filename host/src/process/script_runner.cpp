@@ -1,6 +1,5 @@
 #include "process/script_runner.hpp"
 
-#include "process/child_process.hpp"
 #include "text/utf8_text.hpp"
 
 namespace quillora::scripts {
@@ -54,7 +53,7 @@ Outcome run_for_record(const ScriptInvocation& invocation, const records::Schema
   argv.push_back(path_argument(*invocation.script.path));
   argv.insert(argv.end(), invocation.arguments.begin(), invocation.arguments.end());
 
-  const ChildRun run = run_child(argv, invocation.standard_input);
+  const ChildRun run = run_child(argv, invocation.standard_input, invocation.watch);
   if (!run.started) return Outcome::failure("Failed to run Python script: " + run.start_error);
   if (!run.succeeded) return Outcome::failure(failure_text(run, invocation.failure_report));
   return read_record(run.stdout_bytes, schema);

@@ -4,6 +4,7 @@
 
 #include "commands/json_records.hpp"
 #include "commands/outcome.hpp"
+#include "process/child_process.hpp"
 #include "process/paths.hpp"
 
 #include <optional>
@@ -25,6 +26,9 @@ struct ScriptInvocation {
   FailureReport failure_report = FailureReport::StandardError;
   // Bytes for the script's standard input; nothing means an empty one.
   std::optional<std::string> standard_input = std::nullopt;
+  // Following standard error line by line, and a stop request (see ChildWatch); a line the watch
+  // does not keep is left out of the failure text too.
+  ChildWatch watch = {};
 };
 
 // A path as an argument: its text, or empty text when it is not valid UTF-8 (starting then fails).

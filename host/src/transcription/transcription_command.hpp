@@ -1,5 +1,6 @@
 #pragma once
-// The transcription command: `transcribe_audio`.
+// The transcription commands: `transcribe_audio`, and `transcription_progress` and
+// `cancel_transcription` for the runs started with a job id.
 
 #include "commands/command_registry.hpp"
 

@@ -8,6 +8,7 @@
 
 #include <gio/gio.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -59,14 +60,34 @@ class FakeRoot {
   ScopedEnv env_;
 };
 
+// The real command table, one for all the helpers below, so that a later command reaches what an
+// earlier one left (the job table of a transcription that runs).
+inline const std::shared_ptr<CommandRegistry>& command_table() {
+  static const auto registry = build_command_table();
+  return registry;
+}
+
+// A command started through the dispatcher; a pool command's answer comes while the main context
+// is iterated.
+class PendingCommand {
+ public:
+  PendingCommand(const std::string& name, Json args) {
+    Dispatcher dispatcher(command_table(), {"com.quillora.app"});
+    // The answer's slot is shared with the reply, which may come after a failed test left.
+    dispatcher.dispatch(name, std::move(args), [answer = answer_](const Outcome& outcome) { *answer = outcome; });
+  }
+  Outcome wait() const {
+    while (!*answer_) g_main_context_iteration(nullptr, TRUE);
+    return **answer_;
+  }
+
+ private:
+  std::shared_ptr<std::optional<Outcome>> answer_ = std::make_shared<std::optional<Outcome>>();
+};
+
 // Runs one command through the dispatcher of the real command table and waits for its answer.
 inline Outcome invoke(const std::string& name, Json args = Json::object()) {
-  static const auto registry = build_command_table();
-  Dispatcher dispatcher(registry, {"com.quillora.app"});
-  std::optional<Outcome> answer;
-  dispatcher.dispatch(name, std::move(args), [&](const Outcome& outcome) { answer = outcome; });
-  while (!answer) g_main_context_iteration(nullptr, TRUE);
-  return *answer;
+  return PendingCommand(name, std::move(args)).wait();
 }
 
 }  // namespace quillora::testing_support

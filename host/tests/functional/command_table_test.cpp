@@ -9,10 +9,19 @@ namespace {
 
 TEST(CommandTable, RegistersEveryHostCommandWithItsRunMode) {
   const auto registry = build_command_table();
-  const std::vector<std::string> inline_commands = {
-      "get_projects_directory", "encrypt_string", "decrypt_string",  "read_autosave", "write_autosave",
-      "delete_autosave",        "log_error",      "get_backend_url", "list_models",   "delete_model",
-      "get_service_secret"};
+  const std::vector<std::string> inline_commands = {"get_projects_directory",
+                                                    "encrypt_string",
+                                                    "decrypt_string",
+                                                    "read_autosave",
+                                                    "write_autosave",
+                                                    "delete_autosave",
+                                                    "log_error",
+                                                    "get_backend_url",
+                                                    "list_models",
+                                                    "delete_model",
+                                                    "get_service_secret",
+                                                    "transcription_progress",
+                                                    "cancel_transcription"};
   const std::vector<std::string> pool_commands = {"ensure_model",
                                                   "transcribe_audio",
                                                   "get_video_info",

@@ -1,5 +1,10 @@
 #include "process/script_runner.hpp"
 #include "functional/command_support.hpp"
+#include "process/child_process.hpp"
+
+#include <signal.h>
+
+#include <algorithm>
 
 namespace quillora {
 namespace {
@@ -64,6 +69,58 @@ TEST(ScriptRunner, PathErrorsComeBeforeAnyStart) {
       {paths::PathResult{std::nullopt, "Failed to get executable path"}, paths::PathResult{"/x.py", {}}, {}},
       *answer_schema());
   EXPECT_EQ(outcome.error(), "Failed to get executable path");
+}
+
+TEST(ChildProcess, ReadsBothPipesWhileTheChildWrites) {
+  // A reader of one pipe at a time would wait on standard output while the child waits on a full
+  // standard error.
+  const std::string script = "import sys\nsys.stderr.write('e' * 1000000 + '\\n')\nsys.stdout.write('o' * 1000000)\n";
+  std::size_t longest_line = 0;
+  for (const ChildWatch& watch : {ChildWatch{}, ChildWatch{[&](std::string_view line) {
+                                    longest_line = std::max(longest_line, line.size());
+                                    return true;
+                                  }}}) {
+    const ChildRun run = run_child({"/usr/bin/python3", "-c", script}, std::nullopt, watch);
+    EXPECT_TRUE(run.succeeded) << run.status_text;
+    EXPECT_EQ(run.stdout_bytes, std::string(1000000, 'o'));
+    EXPECT_EQ(run.stderr_bytes, std::string(1000000, 'e') + "\n");
+  }
+  EXPECT_EQ(longest_line, 1000000u) << "a line longer than any one read arrives whole";
+}
+
+// A child that writes "ready" on standard error once it is ready to be stopped, and then sleeps far
+// longer than any test may take.
+ChildRun stopped_when_ready(const std::string& setup) {
+  const std::string script = "import signal, subprocess, sys, time\n" + setup +
+                             "sys.stderr.write('ready\\n')\nsys.stderr.flush()\ntime.sleep(600)\n";
+  g_autoptr(GCancellable) stop = g_cancellable_new();
+  const ChildWatch watch{[&](std::string_view line) {
+                           if (line == "ready") g_cancellable_cancel(stop);
+                           return true;
+                         },
+                         stop};
+  return run_child({"/usr/bin/python3", "-c", script}, std::nullopt, watch);
+}
+
+TEST(ChildProcess, AStopEndsTheChildWithSigtermAndWithSigkillWhenItIgnoresThat) {
+  const ChildRun terminated = stopped_when_ready("");
+  EXPECT_TRUE(terminated.stopped);
+  EXPECT_FALSE(terminated.succeeded);
+  EXPECT_EQ(terminated.status_text, "signal: 15 (SIGTERM)");
+  EXPECT_EQ(terminated.stderr_bytes, "ready\n");
+
+  const ChildRun killed = stopped_when_ready("signal.signal(signal.SIGTERM, signal.SIG_IGN)\n");
+  EXPECT_TRUE(killed.stopped);
+  EXPECT_EQ(killed.status_text, "signal: 9 (SIGKILL)");
+}
+
+TEST(ChildProcess, AStoppedRunEndsWithTheChildWhileItsOwnChildStillHoldsThePipes) {
+  // The grandchild inherits both pipes and outlives the child, as a tool the script started may.
+  const ChildRun run =
+      stopped_when_ready("grandchild = subprocess.Popen(['sleep', '600'])\nsys.stderr.write(f'{grandchild.pid}\\n')\n");
+  EXPECT_EQ(run.status_text, "signal: 15 (SIGTERM)");
+  const pid_t grandchild = std::stoi(run.stderr_bytes);  // the line before "ready"
+  EXPECT_EQ(kill(grandchild, SIGKILL), 0) << "it still ran";
 }
 
 }  // namespace

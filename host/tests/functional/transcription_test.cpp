@@ -1,4 +1,7 @@
 #include "functional/command_support.hpp"
+#include "process/child_process.hpp"
+
+#include <chrono>
 
 namespace quillora {
 namespace {
@@ -116,6 +119,133 @@ TEST(TranscribeAudio, ChecksItsArgumentsBeforeRunningAnything) {
       invoke("transcribe_audio", {{"modelName", "base"}}).error(),
       "invalid args `filePath` for command `transcribe_audio`: command transcribe_audio missing required key filePath");
   EXPECT_FALSE(root.was_called(kScript));
+}
+
+// The events the scripts below write last of each stage.
+constexpr const char* kEngineEvent = R"({"stage":"engine","engine":"faster-whisper","model":"base","note":""})";
+constexpr const char* kDownloadEvent = R"({"stage":"download","model":"base","done":100,"total":100})";
+constexpr const char* kTranscribeEvent = R"({"stage":"transcribe","done":1.5,"total":3.0})";
+
+// Writes progress (the transcribe line in two pieces, apart in time) and waits for a file "go"
+// beside it before it answers.
+constexpr const char* kProgressScript = R"(import pathlib, sys, time
+def err(text):
+    sys.stderr.write(text)
+    sys.stderr.flush()
+err('@quillora-progress {"stage":"engine","engine":"faster-whisper","model":"base","note":""}\n')
+err('@quillora-progress {"stage":"download","model":"base","done":10,"total":100}\n')
+err('@quillora-progress {"stage":"download","model":"base","done":100,"total":100}\nloading\n')
+err('@quillora-progress {"stage":"transc')
+time.sleep(0.05)
+err('ribe","done":1.5,"total":3.0}\n')
+go = pathlib.Path(__file__).parent / "go"
+while not go.exists():
+    time.sleep(0.01)
+print('{"words": [], "segments": [], "language": "en"}')
+)";
+
+// An id no run of this process has used: the command table, and with it the job table, lives as
+// long as the process, and an entry a test left would answer another test's polls.
+std::string fresh_job_id() {
+  static int count = 0;
+  return "job-" + std::to_string(++count);
+}
+
+Json progress_of(const std::string& job) {
+  const Outcome outcome = invoke("transcription_progress", {{"jobId", job}});
+  EXPECT_TRUE(outcome.ok()) << outcome.error();
+  return outcome.value();
+}
+
+// Polls the job (as the page does) until its event of `stage` has come.
+Json progress_with(const std::string& job, const std::string& stage) {
+  for (;;) {
+    const Json progress = progress_of(job);
+    if (progress.is_object() && !progress.at(stage).is_null()) return progress;
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(5000);
+  }
+}
+
+Json expected_progress(const Json& download, const Json& transcribe, bool finished) {
+  return Json{{"engine", Json::parse(kEngineEvent)},
+              {"download", download},
+              {"transcribe", transcribe},
+              {"finished", finished}};
+}
+
+// A run of a script that reports its engine, then sleeps far longer than any test may take (with
+// `ignore_term`, it ignores SIGTERM first); it has reported its engine when this returns.
+struct SleepingRun {
+  std::string job;
+  PendingCommand answer;
+};
+SleepingRun start_sleeping_run(const FakeRoot& root, bool ignore_term) {
+  write_file(root.path() / kScript, std::string("import signal, sys, time\n") +
+                                        (ignore_term ? "signal.signal(signal.SIGTERM, signal.SIG_IGN)\n" : "") +
+                                        "sys.stderr.write('@quillora-progress " + kEngineEvent +
+                                        "\\n')\nsys.stderr.flush()\ntime.sleep(600)\n");
+  const std::string job = fresh_job_id();
+  SleepingRun run{job,
+                  PendingCommand("transcribe_audio", {{"filePath", "/m.wav"}, {"modelName", "base"}, {"jobId", job}})};
+  static_cast<void>(progress_with(job, "engine"));
+  return run;
+}
+
+TEST(TranscriptionProgress, AnswersTheLatestEventOfEachStageWhileTheScriptRunsAndOnceAfter) {
+  FakeRoot root;
+  write_file(root.path() / kScript, kProgressScript);
+  const std::string job = fresh_job_id();
+  const PendingCommand run("transcribe_audio", {{"filePath", "/m.wav"}, {"modelName", "base"}, {"jobId", job}});
+
+  const Json running = expected_progress(Json::parse(kDownloadEvent), Json::parse(kTranscribeEvent), false);
+  EXPECT_EQ(progress_with(job, "transcribe").dump(), running.dump()) << "the events exactly as written";
+  EXPECT_EQ(progress_of(job), running) << "a running job stays readable";
+
+  write_file(root.path() / "go", "");
+  const Outcome outcome = run.wait();
+  ASSERT_TRUE(outcome.ok()) << outcome.error();
+  EXPECT_EQ(progress_of(job), expected_progress(Json::parse(kDownloadEvent), Json::parse(kTranscribeEvent), true));
+  EXPECT_EQ(progress_of(job), nullptr) << "dropped by the first poll after it finished";
+  EXPECT_EQ(progress_of("no-such-job"), nullptr);
+}
+
+TEST(TranscriptionProgress, LeavesProgressLinesOutOfTheFailureText) {
+  FakeRoot root;
+  root.script(kScript, "", 1,
+              std::string("@quillora-progress ") + kEngineEvent + "\nloading model\n@quillora-progress {not json\n" +
+                  "@quillora-progress " + kDownloadEvent + "\nmodel not found");
+  const std::string failing = fresh_job_id();
+  for (const Json& job : {Json(nullptr), Json(failing)}) {
+    EXPECT_EQ(invoke("transcribe_audio", {{"filePath", "/m.wav"}, {"modelName", "base"}, {"jobId", job}}).error(),
+              "Python script failed: exit status: 1\nStdout: \n"
+              "Stderr: loading model\n@quillora-progress {not json\nmodel not found");
+  }
+  EXPECT_EQ(progress_of(failing), expected_progress(Json::parse(kDownloadEvent), nullptr, true));
+}
+
+TEST(CancelTranscription, EndsTheRunningScriptAndTheRunAnswersCancelled) {
+  FakeRoot root;
+  const SleepingRun run = start_sleeping_run(root, false);
+  const std::string& job = run.job;
+
+  EXPECT_EQ(invoke("transcribe_audio", {{"filePath", "/m.wav"}, {"modelName", "base"}, {"jobId", job}}).error(),
+            "A transcription with job id `" + job + "` is already running");
+  ASSERT_EQ(invoke("cancel_transcription", {{"jobId", job}}).value(), true);
+  EXPECT_EQ(run.answer.wait().error(), "Transcription cancelled");
+  EXPECT_EQ(invoke("cancel_transcription", {{"jobId", job}}).value(), false) << "it no longer runs";
+  EXPECT_EQ(progress_of(job), expected_progress(nullptr, nullptr, true)) << "its engine event stays for the last poll";
+  EXPECT_EQ(invoke("cancel_transcription", {{"jobId", "no-such-job"}}).value(), false);
+}
+
+TEST(CancelTranscription, KillsAScriptThatIgnoresSigtermAfterTheGrace) {
+  FakeRoot root;
+  const SleepingRun run = start_sleeping_run(root, true);
+
+  const auto asked = std::chrono::steady_clock::now();
+  ASSERT_EQ(invoke("cancel_transcription", {{"jobId", run.job}}).value(), true);
+  EXPECT_EQ(run.answer.wait().error(), "Transcription cancelled");
+  EXPECT_GE(std::chrono::steady_clock::now() - asked, kStopGrace) << "SIGKILL comes only after the grace";
 }
 
 TEST(EnsureModel, AcceptsAnyNameOnThePool) {
