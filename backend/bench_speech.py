@@ -7,7 +7,8 @@ Run: .venv/bin/python backend/bench_speech.py
   serves no Systran conversions on this machine) and with pocketsphinx.
 - Overhead: our transcription of a 4-minute programme (jingle, real speech, synthetic speech,
   pauses) against BatchedInferencePipeline.transcribe on the same file with the same model,
-  settings and threads, both with the model already loaded. Goal: ratio <= 1.1.
+  settings (batch, beam, word times) and threads, both with the model already loaded.
+  Goal: ratio <= 1.1.
 - Memory: peak resident memory of transcribe.py on a 1-hour programme (goal <= 1.5 GiB with
   base), beside the bare call on the same hour; pocketsphinx on 10 minutes (it decodes pause to
   pause, so its memory does not grow with the length).
@@ -15,7 +16,6 @@ Run: .venv/bin/python backend/bench_speech.py
 
 from __future__ import annotations
 
-import os
 import subprocess
 import sys
 import tempfile
@@ -83,7 +83,8 @@ BARE_CALL = """
 import sys, time
 from faster_whisper import BatchedInferencePipeline, WhisperModel
 model = WhisperModel(sys.argv[1], device="cpu", compute_type="int8", cpu_threads=int(sys.argv[3]))
-segments, _ = BatchedInferencePipeline(model).transcribe(sys.argv[2], word_timestamps=True, batch_size=8)
+pipeline = BatchedInferencePipeline(model)
+segments, _ = pipeline.transcribe(sys.argv[2], word_timestamps=True, batch_size=int(sys.argv[4]), beam_size=int(sys.argv[5]))
 print(" ".join(w.word.strip() for s in segments for w in s.words))
 """
 
@@ -91,12 +92,14 @@ print(" ".join(w.word.strip() for s in segments for w in s.words))
 def bare_pipeline(model_dir: Path):
     from faster_whisper import BatchedInferencePipeline, WhisperModel
 
-    model = WhisperModel(str(model_dir), device="cpu", compute_type="int8", cpu_threads=whisper_engine.cpu_count())
+    model = WhisperModel(str(model_dir), device="cpu", compute_type="int8", cpu_threads=whisper_engine.recognition_threads())
     return BatchedInferencePipeline(model)
 
 
 def bare_words(pipeline, path: Path) -> str:
-    segments, _ = pipeline.transcribe(str(path), word_timestamps=True, batch_size=whisper_engine.BATCH_SIZE)
+    segments, _ = pipeline.transcribe(
+        str(path), word_timestamps=True, batch_size=whisper_engine.BATCH_SIZE, beam_size=whisper_engine.BEAM_SIZE
+    )
     return " ".join(w.word.strip() for s in segments for w in s.words)
 
 
@@ -107,13 +110,18 @@ def timed(call, *args):
 
 
 def peak_memory(argv: list[str]) -> tuple[float, float]:
-    """Peak resident memory in bytes and wall time of a child process."""
-    began = time.perf_counter()
-    child = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(child.pid, 0)
-    if status != 0:
-        raise RuntimeError(f"{argv[:3]} failed with status {status}")
-    return usage.ru_maxrss * 1024, time.perf_counter() - began
+    """Peak resident memory in bytes and wall time of a child process.
+
+    Measured by GNU time, a small process of its own: a child forked from this one would report
+    this process's peak (Linux carries the high-water mark across fork and exec), and this one
+    holds a loaded model.
+    """
+    with tempfile.NamedTemporaryFile("r") as report:
+        began = time.perf_counter()
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name, *argv],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)  # fmt: skip
+        elapsed = time.perf_counter() - began
+        return int(report.read().strip().splitlines()[-1]) * 1024, elapsed
 
 
 def main() -> None:
@@ -152,7 +160,8 @@ def main() -> None:
         transcribe = [sys.executable, str(ROOT / "transcribe.py")]
         ours_peak, ours_wall = peak_memory([*transcribe, str(hour), str(model)])
         bare_peak, bare_wall = peak_memory([sys.executable, "-c", BARE_CALL, str(model), str(hour),
-                                            str(whisper_engine.cpu_count())])  # fmt: skip
+                                            str(whisper_engine.recognition_threads()), str(whisper_engine.BATCH_SIZE),
+                                            str(whisper_engine.BEAM_SIZE)])  # fmt: skip
         print("faster-whisper base on a 1-hour programme (whole process, model load included):")
         print(f"  peak memory: ours {ours_peak / GiB:.2f} GiB (goal <= 1.5), bare call {bare_peak / GiB:.2f} GiB,"
               f" ratio {ours_peak / bare_peak:.2f}")

@@ -21,6 +21,7 @@ from quillora_backend.speech.progress import PREFIX, StderrProgress
 from quillora_backend.speech.records import build_result, make_word, split_at_pauses
 from quillora_backend.speech.wer import word_error_rate
 from quillora_backend.speech.whisper_models import download_with_progress, locate_model, repo_id
+from testing.stand_in_hub import add_model
 from testing.whisper_models import ModelNotServed, converted_whisper
 
 # Clear synthetic speech measured about 0.1 with the pocketsphinx fallback; a regression in
@@ -161,13 +162,7 @@ def hub(tmp_path, tiny_model, monkeypatch):
     it, and a hub address nothing answers: whatever loads, loads without the network."""
     if os.environ.get("HF_HUB_CACHE"):
         pytest.skip("HF_HUB_CACHE is set: the test cannot use a private cache")
-    entry = tmp_path / "hf" / "hub" / "models--Systran--faster-whisper-tiny"
-    snapshot = entry / "snapshots" / "0123456789abcdef0123456789abcdef01234567"
-    snapshot.mkdir(parents=True)
-    for file in tiny_model.iterdir():
-        (snapshot / file.name).symlink_to(file)
-    (entry / "refs").mkdir()
-    (entry / "refs" / "main").write_text(snapshot.name)
+    add_model(tmp_path / "hf" / "hub", "tiny", tiny_model)
     return {**os.environ, "HF_HOME": str(tmp_path / "hf"), "HF_ENDPOINT": "http://127.0.0.1:9"}
 
 

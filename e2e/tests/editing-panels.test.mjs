@@ -13,6 +13,7 @@ import { By, Key, until } from "selenium-webdriver";
 import { invoke, launchApp } from "../lib/app.mjs";
 import { answerNextDialog, click, dialog, noDialog, transcriptHeader, waitForText } from "../lib/editor.mjs";
 import { startProcessingService } from "../lib/processingService.mjs";
+import { speechModelsSkip } from "../lib/speechModels.mjs";
 
 const TRANSCRIPTION_TIMEOUT_MS = 60000;
 const TIMEOUT_MS = 10000;
@@ -98,7 +99,7 @@ async function seek(app, time) {
   );
 }
 
-describe("the editing panels", () => {
+describe("the editing panels", { skip: speechModelsSkip() }, () => {
   let service;
   let app;
   /** The detected pauses as [start, end] in seconds, read from the trimmer's list. */

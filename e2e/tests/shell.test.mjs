@@ -20,10 +20,11 @@ import {
   transcriptHeader,
   waitForText,
 } from "../lib/editor.mjs";
+import { speechModelsSkip } from "../lib/speechModels.mjs";
 
 const TRANSCRIPTION_TIMEOUT_MS = 90000;
 
-describe("the editor shell", () => {
+describe("the editor shell", { skip: speechModelsSkip() }, () => {
   const folder = path.join(os.homedir(), "e2e-shell");
   const speech = path.join(folder, "greeting.wav");
   const projectBase = path.join(folder, "Greeting");

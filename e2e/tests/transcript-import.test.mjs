@@ -11,6 +11,7 @@ import { By, Key, until } from "selenium-webdriver";
 import { invoke, launchApp } from "../lib/app.mjs";
 import { answerNextDialog, click, dialog, fileMenu, transcriptHeader } from "../lib/editor.mjs";
 import { startProcessingService } from "../lib/processingService.mjs";
+import { speechModelsSkip } from "../lib/speechModels.mjs";
 
 const TRANSCRIPTION_TIMEOUT_MS = 60000;
 const TIMEOUT_MS = 10000;
@@ -24,7 +25,7 @@ const IMPORTED = ["Good", "morning", "everyone,", "and", "welcome", "to", "the",
 const wordTexts = (app) =>
   app.run(`return [...document.querySelectorAll("[data-word-index]")].map((box) => box.textContent.trim());`);
 
-describe("importing a transcript", () => {
+describe("importing a transcript", { skip: speechModelsSkip() }, () => {
   let service;
   let app;
   let subtitles;

@@ -12,6 +12,7 @@ import { By, Key, until } from "selenium-webdriver";
 import { invoke, launchApp } from "../lib/app.mjs";
 import { answerNextDialog, click, transcriptCounts, transcriptHeader } from "../lib/editor.mjs";
 import { startProcessingService } from "../lib/processingService.mjs";
+import { speechModelsSkip } from "../lib/speechModels.mjs";
 
 const TRANSCRIPTION_TIMEOUT_MS = 60000;
 const TIMEOUT_MS = 10000;
@@ -99,7 +100,7 @@ async function clickWord(app, index) {
     .perform();
 }
 
-describe("the transcript editor", () => {
+describe("the transcript editor", { skip: speechModelsSkip() }, () => {
   let service;
   let app;
   let words;

@@ -2,13 +2,22 @@
 // transcribe.py on a generated speech clip, and the words come back in order with their times.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { invoke, launchApp } from "../lib/app.mjs";
-import { answerNextDialog, click, messageBox, noDialog } from "../lib/editor.mjs";
+import { invoke, launchApp, repoRoot } from "../lib/app.mjs";
+import {
+  answerNextDialog,
+  click,
+  fileMenu,
+  messageBox,
+  noDialog,
+  transcriptHeader,
+  waitForText,
+} from "../lib/editor.mjs";
 import { wordErrorRate } from "../lib/wordErrorRate.mjs";
+import { speechModelsSkip } from "../lib/speechModels.mjs";
 
 const SPOKEN =
   "The quick brown fox jumps over the lazy dog. We will meet at the station at seven in the morning.";
@@ -55,7 +64,7 @@ function assertTimedWords(words, duration, where) {
   }
 }
 
-describe("transcribe_audio from the page", () => {
+describe("transcribe_audio from the page", { skip: speechModelsSkip() }, () => {
   let app;
   let clip;
   before(async () => {
@@ -123,5 +132,110 @@ describe("transcribe_audio from the page", () => {
     assert.equal(detail.select, "text");
     await click(app, "OK");
     await noDialog(app);
+  });
+});
+
+const JFK = path.join(repoRoot, "..", "shared", "fixtures", "speech", "jfk.flac");
+const JFK_WORDS =
+  "And so my fellow Americans, ask not what your country can do for you, ask what you can do for your country.";
+
+/** The processing view's status and percentage, or null when it is not shown. */
+function processingState(app) {
+  return app.run(`
+    const view = document.querySelector(".processing");
+    if (!view) return null;
+    return {
+      status: view.querySelector(".processing__status")?.textContent ?? "",
+      percent: view.querySelector(".processing__percent")?.textContent ?? null,
+    };
+  `);
+}
+
+/** Samples the processing view until it goes away; resolves every state seen. */
+async function watchProcessing(app, timeout = 180000) {
+  const seen = [];
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const state = await processingState(app);
+    if (state === null && seen.length > 0) return seen;
+    if (state !== null) seen.push(state);
+    if (Date.now() > deadline) throw new Error(`transcription did not end: ${JSON.stringify(seen.at(-1))}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+function runningTranscriptions() {
+  const found = spawnSync("pgrep", ["-f", "transcribe\\.py"], { encoding: "utf8" });
+  return found.stdout.trim();
+}
+
+describe("transcribing in the window with Whisper", { skip: speechModelsSkip() }, () => {
+  let app;
+  let folder;
+  before(async () => {
+    folder = path.join(os.homedir(), "e2e-whisper");
+    mkdirSync(folder, { recursive: true });
+    app = await launchApp();
+    await app.driver.manage().setTimeouts({ script: 120000 });
+  });
+  after(async () => {
+    await app?.quit();
+  });
+
+  it("transcribes the real recording with the default model, showing its progress", async () => {
+    // A minute of the speech, so recognition runs long enough to be watched.
+    const minute = path.join(folder, "speech minute.flac");
+    execFileSync("ffmpeg", ["-nostdin", "-v", "error", "-y", "-stream_loop", "5", "-i", JFK, minute]);
+    await answerNextDialog(app, minute);
+    await click(app, "Open File");
+    const seen = await watchProcessing(app);
+    const percents = seen.map((s) => s.percent).filter(Boolean);
+    assert.ok(
+      seen.some((s) => /^Transcribing audio: \d+ %/.test(s.status)) && percents.length > 0,
+      JSON.stringify(seen),
+    );
+    const header = await transcriptHeader(app);
+    assert.match(header, /WHISPER BASE/i);
+    const words = await app.run(
+      `return [...document.querySelectorAll(".transcript-list")].map((l) => l.textContent).join(" ")`,
+    );
+    const first = words.split(/\s+/).filter(Boolean).slice(0, 22).join(" ");
+    assert.ok(wordErrorRate(JFK_WORDS, first) <= 0.15, `heard "${first}"`);
+  });
+
+  it("cancels a running transcription and leaves the document as it was", async () => {
+    const long = path.join(folder, "long talk.flac");
+    execFileSync("ffmpeg", [
+      "-nostdin",
+      "-v",
+      "error",
+      "-y",
+      "-stream_loop",
+      "-1",
+      "-i",
+      JFK,
+      "-t",
+      "1800",
+      long,
+    ]);
+    await answerNextDialog(app, long);
+    await fileMenu(app, "Open File");
+    await click(app, "Don't Save"); // the transcript of the test before is not kept
+    await app.driver.wait(
+      async () => /^Transcribing audio/.test((await processingState(app))?.status ?? ""),
+      120000,
+      "recognition never began",
+    );
+    await click(app, "Cancel");
+    await app.driver.wait(async () => (await processingState(app)) === null, 15000, "the view stayed");
+    await noDialog(app);
+    await waitForText(app, "No transcript yet");
+    await app.driver.wait(async () => runningTranscriptions() === "", 10000, "transcribe.py still runs");
+  });
+
+  it("names a model that cannot be downloaded", async () => {
+    const answer = await invoke(app, "transcribe_audio", { filePath: JFK, modelName: "small" });
+    assert.equal(answer.ok, false);
+    assert.match(answer.error, /Speech model "small" could not be downloaded: /);
   });
 });

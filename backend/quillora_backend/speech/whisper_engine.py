@@ -21,11 +21,15 @@ ENABLE_HINT = (
     "To use Whisper models and other languages, install faster-whisper into the app's Python"
     " environment (make run installs it) and restart Quillora."
 )
-# Audio held in memory at once: 5 minutes of 16 kHz float samples is 19 MB, and its features a
-# few more. Windows end in pauses (ffmpeg silencedetect) so no word is cut in two.
+# Audio recognised per call, ending in pauses (ffmpeg silencedetect) so no word is cut in two.
+# The window bounds what is held at once (its samples and the voice detector's work, about
+# 0.15 GiB at 300 s); long enough that its 30-second pieces fill whole batches.
 WINDOW_SECONDS = 300.0
-# 30-second pieces decoded together; 8 keeps every core busy without much memory.
-BATCH_SIZE = 8
+# 30-second pieces decoded together. Each one in a batch costs about 0.1 GiB with base (the
+# encoder's attention over its 1,500 frames) and, on the CPU, batches past 4 are no faster:
+# 10 minutes of speech took 8.2 s at 4 and 8.0 s at 8, peaking at 0.96 and 1.67 GiB.
+BATCH_SIZE = 4
+BEAM_SIZE = 5
 # Whisper writes clean prose unless its prompt shows spoken language: with this one it keeps
 # hesitations ("um", "uh", "hmm") as words, which the editor must show so they can be cut.
 VERBATIM_PROMPT = "Umm, let me think like, hmm... Okay, here's what I'm, like, thinking. Uh, so, um, yeah."
@@ -47,11 +51,18 @@ def is_available() -> bool:
     return True
 
 
-def cpu_count() -> int:
+# Recognition threads: every core up to this many. Measured on a 15-core machine with base on
+# 10 minutes of speech: 4 threads 10.7 s, 8 threads 8.8 s, 15 threads 37 s (past 8 the threads
+# mostly wait on one another).
+MAX_THREADS = 8
+
+
+def recognition_threads() -> int:
     try:
-        return len(os.sched_getaffinity(0))
+        cores = len(os.sched_getaffinity(0))
     except (AttributeError, OSError):
-        return os.cpu_count() or 1
+        cores = os.cpu_count() or 1
+    return max(1, min(cores, MAX_THREADS))
 
 
 def load_model(model_dir: str, model_name: str) -> Any:
@@ -66,7 +77,7 @@ def load_model(model_dir: str, model_name: str) -> Any:
     except (ImportError, RuntimeError):
         pass
     try:
-        return WhisperModel(model_dir, device=device, compute_type=compute_type, cpu_threads=cpu_count())
+        return WhisperModel(model_dir, device=device, compute_type=compute_type, cpu_threads=recognition_threads())
     except Exception as exc:  # a damaged or foreign folder
         raise ProcessingError(f'Speech model "{model_name}" could not be loaded: {exc}') from exc
 
@@ -88,6 +99,7 @@ def transcribe_audio(
             language=language,
             word_timestamps=True,
             batch_size=BATCH_SIZE,
+            beam_size=BEAM_SIZE,
             initial_prompt=VERBATIM_PROMPT,
         )
         for segment in segments:
