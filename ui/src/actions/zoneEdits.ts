@@ -40,8 +40,9 @@ export interface SelectionZoneOptions {
 }
 
 /**
- * Adds a zone from the start of the lowest selected word to the end of the highest; the
- * selection stays. False when nothing is selected (with `skipStale`: no selected index
+ * Adds a zone from the start of the lowest selected word to the end of the highest and
+ * empties the selection, which the zone has used up (left selected, the words invited a
+ * second zone on top of the first). False when nothing is selected (with `skipStale`: no selected index
  * names a word), so the caller can fall back to something else.
  */
 export function addZoneOverSelection(
@@ -57,6 +58,7 @@ export function addZoneOverSelection(
   if (selection.length === 0) return false;
   const span = selectionSpan(words, selection, options.check);
   if (span) addZoneOver(editor, kind, span, values);
+  editor.setSelectedWordIndices([]);
   return true;
 }
 

@@ -74,12 +74,17 @@ describe("the editor window", () => {
     expect(screen.queryByRole("menu")).not.toBeInTheDocument();
   });
 
-  it("closes the File menu and turns the zone modes off on Escape", () => {
-    const { services } = renderShell();
+  it("closes the File menu, turns the zone modes off and empties the selection on Escape", () => {
+    const { services, container } = renderShell();
     fireEvent.click(toolbarButton("Cut"));
     fireEvent.click(toolbarButton("File"));
     expect(toolbarButton("Cut")).toHaveAttribute("aria-pressed", "true");
+    // The mode shows over the transcript and the timeline too (their cursor).
+    expect(container.querySelector(".main-area")).toHaveAttribute("data-zone-mode", "cut");
+    act(() => services.editor.getState().setSelectedWordIndices([0]));
     fireEvent.keyDown(window, { key: "Escape" });
+    expect(services.editor.getState().selectedWordIndices).toEqual([]);
+    expect(container.querySelector(".main-area")).not.toHaveAttribute("data-zone-mode");
     expect(screen.queryByRole("menu")).not.toBeInTheDocument();
     expect(services.shell.getState().zoneModes).toEqual({
       cut: false,

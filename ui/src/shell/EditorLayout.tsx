@@ -20,6 +20,7 @@ import { SidePanel } from "./SidePanel";
 import { StartScreen } from "./StartScreen";
 import { TranscriptPane } from "./TranscriptPane";
 import { VideoPlayer } from "./player/VideoPlayer";
+import { activeZoneMode } from "./transcript/zoneActions";
 import { WaveformTimeline } from "../timeline";
 
 function TimelineStrip() {
@@ -44,6 +45,7 @@ export function EditorLayout() {
   const { settings } = useServices();
   const mediaOpen = useEditor((state) => state.videoPath !== null);
   const activePanel = useShell((state) => state.activePanel);
+  const zoneMode = useShell((state) => activeZoneMode(state.zoneModes));
   const [splitRatio, setSplitRatio] = useState(() => readSplitRatio(settings));
   const [sidebarWidth, setSidebarWidth] = useState(() => readSidebarWidth(settings));
   const upperArea = useRef<HTMLDivElement>(null);
@@ -57,7 +59,8 @@ export function EditorLayout() {
   };
 
   return (
-    <div className="main-area" ref={mainArea}>
+    // The zone mode on shows as the cursor over the transcript and the timeline (shell.css).
+    <div className="main-area" ref={mainArea} data-zone-mode={zoneMode ?? undefined}>
       <div className="editing-column">
         <div className="upper-area" ref={upperArea}>
           <section className="media-pane" style={{ width: `${splitRatio * 100}%` }} aria-label="Media">

@@ -46,6 +46,7 @@ export function startShell(services: ShellServices, target: Window = window): ()
     if (event.key !== "Escape" || openModalDialog() !== null) return;
     shell.getState().setFileMenuOpen(false);
     shell.getState().clearZoneModes();
+    if (editor.getState().selectedWordIndices.length > 0) editor.getState().setSelectedWordIndices([]);
   };
   target.addEventListener("keydown", onKeyDown);
   stops.push(() => target.removeEventListener("keydown", onKeyDown));

@@ -43,7 +43,7 @@ describe("the transcript in the shell", () => {
 
     key("Delete");
     expect(editor().cutRanges).toMatchObject([{ start: 3, end: 5.5 }]);
-    expect(editor().selectedWordIndices).toEqual([2, 3, 4]);
+    expect(editor().selectedWordIndices).toEqual([]);
     for (const index of [2, 3, 4]) expect(word(index)).toHaveClass("word--zone-cut");
     expect(word(5)).not.toHaveClass("word--zone-cut");
 

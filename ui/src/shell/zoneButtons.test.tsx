@@ -52,12 +52,12 @@ describe("the zone buttons", () => {
     expect([editor().markInTime, editor().markOutTime]).toEqual([null, null]);
   });
 
-  it("mute from the first to the last selected word and keep the selection", () => {
+  it("mute from the first to the last selected word and empty the selection", () => {
     const { editor, view } = setup();
     act(() => editor().setSelectedWordIndices([9, 4]));
     press("Mute");
     expect(editor().muteRanges).toMatchObject([{ start: 5, end: 10.5 }]);
-    expect(editor().selectedWordIndices).toEqual([9, 4]);
+    expect(editor().selectedWordIndices).toEqual([]);
     expect(view().activePanel).toBeNull();
   });
 
@@ -67,6 +67,7 @@ describe("the zone buttons", () => {
     fireEvent.change(screen.getByLabelText("Gain for new gain zones"), { target: { value: "-6" } });
     fireEvent.change(screen.getByLabelText("Speed for new speed zones"), { target: { value: "2" } });
     press("Sound Gain");
+    act(() => editor().setSelectedWordIndices([0]));
     press("Speed Adjust");
     expect(editor().gainRanges).toMatchObject([{ start: 1, end: 1.5, gainDb: -6 }]);
     expect(editor().speedRanges).toMatchObject([{ start: 1, end: 1.5, speed: 2 }]);

@@ -171,4 +171,9 @@ describe("pressing and dragging on the timeline", () => {
     expect(interactions.cursorAt(x(10) - 8, 30)).toBe("ew-resize");
     expect(interactions.cursorAt(x(15), CENTRE)).toBe("crosshair");
   });
+
+  it("shows the zone-making cursor while a zone mode is on", () => {
+    const { interactions } = setup("mute");
+    expect(interactions.cursorAt(x(15), CENTRE)).toBe("cell");
+  });
 });

@@ -13,7 +13,7 @@ import { activeMode, findZone, type ZoneLists } from "./model/zones";
 import type { TimelineViewStore } from "./timelineViewStore";
 import { setZoneBounds, zoneLists } from "./zoneOperations";
 
-export type TimelineCursor = "crosshair" | "ew-resize" | "grabbing";
+export type TimelineCursor = "crosshair" | "cell" | "ew-resize" | "grabbing";
 
 export interface ZoneModeInputs extends NewZoneValues {
   modes: Readonly<Record<ZoneKind, boolean>>;
@@ -168,7 +168,9 @@ export function createTimelineInteractions(deps: InteractionDeps): TimelineInter
 
     cursorAt(x, y) {
       if (drag) return "grabbing";
-      return hitTest(x, y, true, zoneLists(editor.getState())) ? "ew-resize" : "crosshair";
+      if (hitTest(x, y, true, zoneLists(editor.getState()))) return "ew-resize";
+      // A press here makes a zone while a zone mode is on: the cursor says so.
+      return activeMode(deps.modes().modes) ? "cell" : "crosshair";
     },
   };
 }

@@ -94,12 +94,12 @@ afterEach(() => {
 });
 
 describe("cut (Delete)", () => {
-  it("cuts the span of the selected words and keeps the selection", () => {
+  it("cuts the span of the selected words and empties the selection", () => {
     const { store, key } = setup();
     store.getState().setSelectedWordIndices([5, 3, 4]);
     expect(key("Delete").defaultPrevented).toBe(true);
     expect(store.getState().cutRanges).toMatchObject([{ start: 3, end: 5.5 }]);
-    expect(store.getState().selectedWordIndices).toEqual([5, 3, 4]);
+    expect(store.getState().selectedWordIndices).toEqual([]);
   });
 
   it.each([

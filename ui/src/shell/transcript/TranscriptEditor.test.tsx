@@ -204,19 +204,18 @@ describe("zone drags", () => {
 });
 
 describe("selection actions", () => {
-  it("add zones over the selected span and keep the selection", () => {
+  it("add zones over the selected span and empty the selection", () => {
     const { clickWord, store, selection } = setup();
-    clickWord(2);
-    clickWord(4, { shiftKey: true });
-    fireEvent.click(screen.getByRole("button", { name: "Cut" }));
-    fireEvent.click(screen.getByRole("button", { name: "Mute" }));
-    fireEvent.click(screen.getByRole("button", { name: "Gain (+3.0 dB)" }));
-    fireEvent.click(screen.getByRole("button", { name: "Speed 1.25x" }));
+    for (const name of ["Cut", "Mute", "Gain (+3.0 dB)", "Speed 1.25x"]) {
+      clickWord(2);
+      clickWord(4, { shiftKey: true });
+      fireEvent.click(screen.getByRole("button", { name }));
+      expect(selection()).toEqual([]);
+    }
     const { cutRanges, muteRanges, gainRanges, speedRanges } = store.getState();
     for (const zones of [cutRanges, muteRanges, gainRanges, speedRanges]) {
       expect(zones).toMatchObject([{ start: 2, end: 4.5 }]);
     }
-    expect(selection()).toEqual([2, 3, 4]);
   });
 
   it("are shown only while words are selected", () => {
