@@ -50,7 +50,8 @@ function writeFakeModel() {
     "huggingface",
     "hub",
   );
-  const model = path.join(hub, "models--Systran--faster-whisper-tiny");
+  // Not tiny or base: other suites of the run may hold those in the same cache.
+  const model = path.join(hub, "models--Systran--faster-whisper-medium");
   mkdirSync(path.join(model, "snapshots", "abc123"), { recursive: true });
   writeFileSync(path.join(model, "snapshots", "abc123", "model.bin"), Buffer.alloc(2048));
   return model;
@@ -176,20 +177,23 @@ describe("music, clips, settings and help panels", () => {
   it("names the speech engine the processing service uses", async () => {
     const settings = await panel(app, "Settings");
     await app.driver.wait(
-      async () => (await settings.getText()).includes("Speech engine: pocketsphinx"),
+      async () => (await settings.getText()).includes("Speech engine: faster-whisper"),
       TIMEOUT_MS,
       "the speech engine was not named",
     );
-    assert.match(await settings.getText(), /pip install faster-whisper/);
   });
 
   it("lists a downloaded model with its size and deletes it after confirmation", async () => {
     await waitForText(app, "2.0 KB · Whisper");
-    assert.match(await panelText(app, "Settings"), /tiny2\.0 KB · Whisper/);
-    await app.driver.findElement(By.css("button[aria-label='Delete model tiny']")).click();
+    assert.match(await panelText(app, "Settings"), /medium2\.0 KB · Whisper/);
+    await app.driver.findElement(By.css("button[aria-label='Delete model medium']")).click();
     await click(app, "Delete", { within: "//*[@role='dialog']" });
     await noDialog(app);
-    await waitForText(app, "No downloaded models found.");
+    await app.driver.wait(
+      async () => !(await panelText(app, "Settings")).includes("medium2.0 KB"),
+      TIMEOUT_MS,
+      "the deleted model is still listed",
+    );
     assert.equal(existsSync(modelFolder), false);
   });
 });
