@@ -53,8 +53,8 @@ describe("detecting pauses", () => {
         silence_db: -42,
       },
     ]);
-    expect(status()).toBe("Detected 60 pause ranges.");
-    expect(panel.getByRole("heading", { name: "Detected 60 pause ranges" })).toBeInTheDocument();
+    expect(status()).toBe("Detected 60 pauses.");
+    expect(panel.getByRole("heading", { name: "Detected 60 pauses" })).toBeInTheDocument();
     const listed = within(panel.getByRole("list")).getAllByRole("listitem");
     expect(listed).toHaveLength(50);
     expect(listed[1]).toHaveTextContent("1.00s - 1.50s (0.50s)");
@@ -70,7 +70,7 @@ describe("detecting pauses", () => {
     await act(async () => answer(json({})));
     expect(panel.getByRole("button", { name: "Detect Pauses" })).toBeEnabled();
     expect(requests).toHaveLength(1);
-    expect(status()).toBe("Detected 0 pause ranges.");
+    expect(status()).toBe("Detected 0 pauses.");
   });
 
   it.each([
@@ -101,7 +101,7 @@ describe("detecting pauses", () => {
     await detectNow();
     await detectNow();
     expect(within(screen.getByRole("dialog")).getByText(message)).toBeInTheDocument();
-    expect(status()).toBe("Detected 1 pause ranges.");
+    expect(status()).toBe("Detected 1 pause.");
     expect(panel.queryByRole("button", { name: "Apply As New Group" })).not.toBeInTheDocument();
   });
 });
@@ -138,11 +138,33 @@ describe("applying pauses as a group", () => {
     press("Apply As New Group");
     expect(cutSpans(editor().cutRanges.slice(1))).toEqual(spans);
     expect(status()).toBe(
-      `Applied ${spans.length} cut ranges as trimgrp_1. Undo will revert this pass in one step.`,
+      `Applied ${spans.length} ${spans.length === 1 ? "cut" : "cuts"} as Pass 1. Undo will revert this pass in one step.`,
     );
     act(() => editor().undo());
     expect(editor().silenceTrimGroups).toEqual([]);
     expect(cutSpans(editor().cutRanges)).toEqual([[1, 2]]);
+  });
+
+  it("offers the same pass only once, until its pauses, its settings or its group change", async () => {
+    const { editor, panel, type, press, detectNow } = setup(() => json({ ranges: [pause(10, 11)] }));
+    const apply = () => panel.getByRole("button", { name: "Apply As New Group" });
+    await detectNow();
+    press("Apply As New Group");
+    expect(apply()).toBeDisabled();
+    press("Apply As New Group");
+    expect(editor().cutRanges).toHaveLength(1);
+    type("Buffer before (ms, +shrink / -expand)", "80");
+    expect(apply()).toBeDisabled();
+    type("Buffer before (ms, +shrink / -expand)", "40");
+    expect(apply()).toBeEnabled();
+    type("Buffer before (ms, +shrink / -expand)", "80");
+    expect(apply()).toBeDisabled();
+    await detectNow();
+    expect(apply()).toBeEnabled();
+    press("Apply As New Group");
+    act(() => editor().undo());
+    expect(apply()).toBeEnabled();
+    expect(panel.queryByText(/trimgrp/)).not.toBeInTheDocument();
   });
 
   it("re-applies the group being edited in place, leaving other cuts alone, in one undo step", async () => {
@@ -150,11 +172,11 @@ describe("applying pauses as a group", () => {
     await detectNow();
     press("Apply As New Group");
     act(() => editor().addCutRange(1, 2));
-    expect(panel.getByText("1 cuts · 1 source pauses")).toBeInTheDocument();
+    expect(panel.getByText("1 cut · 1 pause")).toBeInTheDocument();
     clock.time = new Date("2024-05-01T11:00:00.000Z");
     type("Buffer before (ms, +shrink / -expand)", "0");
     press("Reapply Group");
-    expect(status()).toBe("Reapplied trimgrp_1 with 1 cut ranges.");
+    expect(status()).toBe("Reapplied Pass 1 with 1 cut.");
     expect(cutSpans(editor().cutRanges)).toEqual([
       [1, 2],
       [10, 10.88],
@@ -178,15 +200,15 @@ describe("applying pauses as a group", () => {
       });
       editor().removeCutRange(editor().cutRanges[0].id);
     });
-    expect(panel.getByText("1 cuts · 2 source pauses")).toBeInTheDocument();
+    expect(panel.getByText("1 cut · 2 pauses")).toBeInTheDocument();
     await detectNow();
     expect(panel.queryByRole("button", { name: "Reapply Group" })).not.toBeInTheDocument();
-    press("Edit trimgrp_1");
-    expect(status()).toBe("Loaded trimgrp_1 for editing. Adjust settings and reapply.");
+    press("Edit Pass 1");
+    expect(status()).toBe("Loaded Pass 1 for editing. Adjust settings and reapply.");
     expect(panel.getByLabelText("Minimum pause length (ms)")).toHaveValue(700);
     expect(panel.getByLabelText("Buffer after (ms, +shrink / -expand)")).toHaveValue(-20);
-    expect(panel.getByRole("heading", { name: "Detected 2 pause ranges" })).toBeInTheDocument();
-    expect(panel.getByRole("button", { name: "Edit trimgrp_1" }).closest("li")).toHaveAttribute(
+    expect(panel.getByRole("heading", { name: "Detected 2 pauses" })).toBeInTheDocument();
+    expect(panel.getByRole("button", { name: "Edit Pass 1" }).closest("li")).toHaveAttribute(
       "aria-current",
       "true",
     );
@@ -198,11 +220,11 @@ describe("applying pauses as a group", () => {
     const { editor, panel, press, detectNow } = setup(() => json({ ranges: [pause(10, 11)] }));
     await detectNow();
     press("Apply As New Group");
-    press("Delete trimgrp_1");
+    press("Delete Pass 1");
     expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
     expect(editor().cutRanges).toEqual([]);
     expect(editor().silenceTrimGroups).toEqual([]);
-    expect(status()).toBe("Removed all cut ranges from trimgrp_1.");
+    expect(status()).toBe("Removed all cuts of Pass 1.");
     expect(panel.queryByRole("button", { name: "Reapply Group" })).not.toBeInTheDocument();
     expect(panel.getByRole("button", { name: "Apply As New Group" })).toBeInTheDocument();
   });

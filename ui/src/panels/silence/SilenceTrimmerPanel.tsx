@@ -18,7 +18,16 @@ import {
   setSettingFromField,
   type SilencePanelStore,
 } from "./silencePanelState";
-import { formatPause, MAX_LISTED_PAUSES, removedText, type TrimSettingName } from "./rules/silenceRules";
+import {
+  cutsText,
+  formatPause,
+  groupLabel,
+  MAX_LISTED_PAUSES,
+  passLabel,
+  pausesText,
+  removedText,
+  type TrimSettingName,
+} from "./rules/silenceRules";
 import "../shared/panel.css";
 import "./silenceTrimmer.css";
 
@@ -79,6 +88,8 @@ function SilenceTrimmer({ panel }: { panel: SilencePanelStore }) {
   const pauses = useStore(panel, (state) => state.pauses);
   const editingGroupId = useStore(panel, (state) => state.editingGroupId);
   const status = useStore(panel, (state) => state.status);
+  // Read so that "Apply As New Group" shows disabled at once after a pass.
+  useStore(panel, (state) => state.applied);
   const reapply = useAction(REAPPLY_GROUP);
 
   const cutsPerGroup = useMemo(() => {
@@ -90,9 +101,10 @@ function SilenceTrimmer({ panel }: { panel: SilencePanelStore }) {
   }, [cutRanges]);
 
   const remove = (id: string) => {
+    const label = groupLabel(editor.getState().silenceTrimGroups, id);
     editor.getState().removeSilenceTrimGroup(id);
     const view = panel.getState();
-    view.set({ status: removedText(id), ...(view.editingGroupId === id && { editingGroupId: null }) });
+    view.set({ status: removedText(label), ...(view.editingGroupId === id && { editingGroupId: null }) });
   };
 
   return (
@@ -134,7 +146,7 @@ function SilenceTrimmer({ panel }: { panel: SilencePanelStore }) {
 
       {pauses.length > 0 && (
         <section className="silence-trimmer__detected" aria-label="Detected pauses">
-          <h3 className="panel__heading">Detected {pauses.length} pause ranges</h3>
+          <h3 className="panel__heading">Detected {pausesText(pauses.length)}</h3>
           <div className="silence-trimmer__apply">
             {reapply.enabled && <ActionButton actionId={REAPPLY_GROUP} className="button" />}
             <ActionButton actionId={APPLY_AS_NEW_GROUP} className="button button--primary" />
@@ -151,28 +163,28 @@ function SilenceTrimmer({ panel }: { panel: SilencePanelStore }) {
         <section className="silence-trimmer__groups" aria-label="Silence Trim Groups">
           <h3 className="panel__heading">Silence Trim Groups</h3>
           <ul className="panel-list">
-            {groups.map((group) => (
+            {groups.map((group, index) => (
               <li
                 key={group.id}
                 className={`silence-group${group.id === editingGroupId ? " silence-group--editing" : ""}`}
                 aria-current={group.id === editingGroupId ? "true" : undefined}
               >
                 <div className="silence-group__text">
-                  <span className="silence-group__id">{group.id}</span>
+                  <span className="silence-group__id">{passLabel(index)}</span>
                   <span className="silence-group__counts">
-                    {cutsPerGroup.get(group.id) ?? 0} cuts · {group.sourceRanges.length} source pauses
+                    {cutsText(cutsPerGroup.get(group.id) ?? 0)} · {pausesText(group.sourceRanges.length)}
                   </span>
                 </div>
                 <IconButton
                   title="Edit and reapply this group"
-                  label={`Edit ${group.id}`}
-                  onClick={() => loadGroup(panel, group)}
+                  label={`Edit ${passLabel(index)}`}
+                  onClick={() => loadGroup(panel, group, groups)}
                 >
                   <Pencil size={14} />
                 </IconButton>
                 <IconButton
                   title="Delete all cuts from this group"
-                  label={`Delete ${group.id}`}
+                  label={`Delete ${passLabel(index)}`}
                   danger
                   onClick={() => remove(group.id)}
                 >

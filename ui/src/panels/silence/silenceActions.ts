@@ -3,8 +3,14 @@
 
 import type { Action } from "../../actions";
 import { detectPauses } from "./detectPauses";
-import type { SilencePanelStore } from "./silencePanelState";
-import { appliedText, detectedText, detectionFailureAlert, reappliedText } from "./rules/silenceRules";
+import { alreadyApplied, type SilencePanelStore } from "./silencePanelState";
+import {
+  appliedText,
+  detectedText,
+  detectionFailureAlert,
+  groupLabel,
+  reappliedText,
+} from "./rules/silenceRules";
 
 export const DETECT_PAUSES = "silence-detect";
 export const APPLY_AS_NEW_GROUP = "silence-apply-new";
@@ -51,7 +57,9 @@ export function createSilenceActions(panel: SilencePanelStore): readonly Action[
       id: APPLY_AS_NEW_GROUP,
       label: "Apply As New Group",
       tooltip: "Create a new silence trim group from detected pauses",
-      enabled: () => panel.getState().pauses.length > 0,
+      // Once applied, the same pauses with the same settings would only stack duplicate cuts.
+      enabled: ({ editor }) =>
+        panel.getState().pauses.length > 0 && !alreadyApplied(panel.getState(), editor.silenceTrimGroups),
       perform: ({ editor }) => {
         const { pauses, settings } = panel.getState();
         const result = editor
@@ -61,7 +69,11 @@ export function createSilenceActions(panel: SilencePanelStore): readonly Action[
           );
         panel.getState().set({
           editingGroupId: result.groupId,
-          status: appliedText(result.appliedCount, result.groupId),
+          applied: { groupId: result.groupId, pauses, settings },
+          status: appliedText(
+            result.appliedCount,
+            groupLabel(editor.getState().silenceTrimGroups, result.groupId),
+          ),
         });
       },
     },
@@ -80,7 +92,11 @@ export function createSilenceActions(panel: SilencePanelStore): readonly Action[
           .transaction("Re-apply pause trim", () =>
             editor.getState().applySilenceTrimGroup({ groupId: group.id, sourceRanges: pauses, settings }),
           );
-        panel.getState().set({ status: reappliedText(result.groupId, result.appliedCount) });
+        const label = groupLabel(editor.getState().silenceTrimGroups, result.groupId);
+        panel.getState().set({
+          applied: { groupId: result.groupId, pauses, settings },
+          status: reappliedText(label, result.appliedCount),
+        });
       },
     },
   ];

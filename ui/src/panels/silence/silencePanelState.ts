@@ -5,7 +5,9 @@ import type { PauseRange, SilenceTrimGroup, SilenceTrimSettings } from "../../co
 import { createPanelStore, type PanelStore } from "../shared/panelStore";
 import {
   DEFAULT_TRIM_SETTINGS,
+  groupLabel,
   loadedText,
+  sameTrimSettings,
   settingFromField,
   type TrimSettingName,
 } from "./rules/silenceRules";
@@ -16,6 +18,8 @@ export interface SilencePanelFields {
   pauses: PauseRange[];
   editingGroupId: string | null;
   status: string | null;
+  /** What "Apply As New Group" last applied: applying the same again would stack its cuts twice. */
+  applied: { groupId: string; pauses: PauseRange[]; settings: SilenceTrimSettings } | null;
 }
 
 export type SilencePanelStore = PanelStore<SilencePanelFields>;
@@ -27,7 +31,22 @@ export const createSilencePanelStore = (): SilencePanelStore =>
     pauses: [],
     editingGroupId: null,
     status: null,
+    applied: null,
   });
+
+/**
+ * Whether the detected pauses with the settings in the fields were already applied as a
+ * group that is still in the document (an undo of the pass takes the group away).
+ */
+export function alreadyApplied(fields: SilencePanelFields, groups: readonly SilenceTrimGroup[]): boolean {
+  const { applied } = fields;
+  return (
+    applied !== null &&
+    applied.pauses === fields.pauses &&
+    sameTrimSettings(applied.settings, fields.settings) &&
+    groups.some((group) => group.id === applied.groupId)
+  );
+}
 
 export function setSettingFromField(panel: SilencePanelStore, name: TrimSettingName, text: string): void {
   const { settings, set } = panel.getState();
@@ -35,11 +54,15 @@ export function setSettingFromField(panel: SilencePanelStore, name: TrimSettingN
 }
 
 /** The group becomes the one being edited, with its pauses listed and its settings in the fields. */
-export function loadGroup(panel: SilencePanelStore, group: SilenceTrimGroup): void {
+export function loadGroup(
+  panel: SilencePanelStore,
+  group: SilenceTrimGroup,
+  groups: readonly SilenceTrimGroup[],
+): void {
   panel.getState().set({
     editingGroupId: group.id,
     pauses: group.sourceRanges,
     settings: group.settings,
-    status: loadedText(group.id),
+    status: loadedText(groupLabel(groups, group.id)),
   });
 }

@@ -39,13 +39,33 @@ export function formatPause(pause: PauseRange): string {
   return `${pause.start.toFixed(2)}s - ${pause.end.toFixed(2)}s (${pause.duration.toFixed(2)}s)`;
 }
 
-export const detectedText = (count: number) => `Detected ${count} pause ranges.`;
-export const appliedText = (count: number, groupId: string) =>
-  `Applied ${count} cut ranges as ${groupId}. Undo will revert this pass in one step.`;
-export const loadedText = (groupId: string) => `Loaded ${groupId} for editing. Adjust settings and reapply.`;
-export const reappliedText = (groupId: string, count: number) =>
-  `Reapplied ${groupId} with ${count} cut ranges.`;
-export const removedText = (groupId: string) => `Removed all cut ranges from ${groupId}.`;
+const counted = (count: number, one: string, many: string) => `${count} ${count === 1 ? one : many}`;
+export const pausesText = (count: number) => counted(count, "pause", "pauses");
+export const cutsText = (count: number) => counted(count, "cut", "cuts");
+
+/**
+ * The name a group goes by on screen: "Pass 1" for the first group of the list. Its id
+ * ("trimgrp_1") is the document's, not the user's.
+ */
+export function groupLabel(groups: readonly { id: string }[], groupId: string): string {
+  const index = groups.findIndex((group) => group.id === groupId);
+  return index < 0 ? "this pass" : passLabel(index);
+}
+
+export const passLabel = (index: number) => `Pass ${index + 1}`;
+
+export const detectedText = (count: number) => `Detected ${pausesText(count)}.`;
+export const appliedText = (count: number, group: string) =>
+  `Applied ${cutsText(count)} as ${group}. Undo will revert this pass in one step.`;
+export const loadedText = (group: string) => `Loaded ${group} for editing. Adjust settings and reapply.`;
+export const reappliedText = (group: string, count: number) => `Reapplied ${group} with ${cutsText(count)}.`;
+export const removedText = (group: string) => `Removed all cuts of ${group}.`;
+
+export const sameTrimSettings = (a: SilenceTrimSettings, b: SilenceTrimSettings) =>
+  a.minSilenceMs === b.minSilenceMs &&
+  a.silenceDb === b.silenceDb &&
+  a.preBufferMs === b.preBufferMs &&
+  a.postBufferMs === b.postBufferMs;
 
 /** The alert for a failed detection; a failure without a text is an "Unknown error". */
 export function detectionFailureAlert(error: unknown): string {
