@@ -18,8 +18,8 @@ from .whisper_models import locate_model
 
 # The model name that asks for the built-in recogniser.
 BUILTIN_MODEL = "pocketsphinx"
-NOT_INSTALLED_NOTE = "faster-whisper is not installed: using the built-in recogniser (English only)"
-CHOSEN_NOTE = "the built-in recogniser was chosen (English only)"
+NOT_INSTALLED_NOTE = "Using the built-in recogniser (pocketsphinx, English only): faster-whisper cannot run here."
+CHOSEN_NOTE = "Using the built-in recogniser (pocketsphinx, English only), as chosen."
 
 # Loaded models stay in memory for the next call of a long-running process (the service);
 # a decoder is not safe for two threads at once, hence the lock.

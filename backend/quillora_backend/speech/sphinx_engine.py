@@ -92,6 +92,6 @@ def check_language(language: str | None) -> str:
     if not language or language.strip().lower() in ("en", "english") or language.lower().startswith("en-"):
         return LANGUAGE
     raise InvalidInput(
-        f'Language "{language}" cannot be transcribed: faster-whisper is not installed and the'
-        f" built-in pocketsphinx recogniser knows English (en) only. {ENABLE_HINT}"
+        f'Language "{language}" cannot be transcribed: the built-in pocketsphinx recogniser knows'
+        f" English (en) only. Choose a Whisper model instead. {ENABLE_HINT}"
     )

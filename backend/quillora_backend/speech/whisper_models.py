@@ -122,6 +122,15 @@ def folder_bytes(folder: Path) -> int:
 
 
 def _reason(exc: BaseException) -> str:
-    """The hub client's first line, which names the status or the connection failure."""
+    """What went wrong, in words: the hub's HTTP status when it answered, else the client's
+    first line (a refused connection, a name that does not resolve)."""
+    seen: BaseException | None = exc
+    while seen is not None:
+        status = getattr(getattr(seen, "response", None), "status_code", None)
+        if isinstance(status, int):
+            if status in (401, 403, 404):
+                return f"the model hub answered HTTP {status} (no such model, or this network does not allow it)"
+            return f"the model hub answered HTTP {status}"
+        seen = seen.__cause__ or seen.__context__
     text = str(exc).strip().splitlines()
-    return text[0] if text else type(exc).__name__
+    return f"the model hub could not be reached ({text[0] if text else type(exc).__name__})"

@@ -16,11 +16,12 @@ describe("processing view", () => {
     ).toBeInTheDocument();
   });
 
-  it("shows how far the run has come, and why a fallback runs; a pulsing bar before that is known", () => {
+  it("shows how far the run has come, and why a fallback runs; a pulsing bar before that is known", async () => {
     const { services } = renderShell();
     const editor = () => services.editor.getState();
     act(() => editor().setTranscribing(true, null, "Checking base model..."));
     expect(screen.getByRole("progressbar")).not.toHaveAttribute("aria-valuenow");
+    expect(await screen.findByText(/^Speech engine:/)).toBeInTheDocument();
     expect(screen.queryByText(/%$/)).not.toBeInTheDocument();
 
     act(() => {
@@ -35,5 +36,7 @@ describe("processing view", () => {
     expect(
       screen.getByText("Using the built-in recogniser (pocketsphinx): faster-whisper is not installed"),
     ).toBeInTheDocument();
+    // the run's own note replaces the service's general engine line, which would contradict it
+    expect(screen.queryByText(/^Speech engine:/)).not.toBeInTheDocument();
   });
 });

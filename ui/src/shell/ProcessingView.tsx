@@ -53,7 +53,8 @@ export function ProcessingView() {
       >
         Cancel
       </button>
-      <SpeechEngineNote className="processing__engine" />
+      {/* The note speaks for this run; the service's general line would contradict it. */}
+      {!note && <SpeechEngineNote className="processing__engine" />}
     </div>
   );
 }
