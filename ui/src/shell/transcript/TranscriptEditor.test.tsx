@@ -324,33 +324,43 @@ describe("inline editing", () => {
 });
 
 describe("find", () => {
-  const words = makeWords(["the", 0, 1], ["There", 1, 2], ["was", 2, 3], ["weather", 3, 4]);
+  const words = makeWords(["the", 0, 1], ["There", 1, 2], ["was", 2, 3], ["The,", 3, 4], ["they", 4, 5]);
   const field = () => screen.getByPlaceholderText("Search transcript");
   const counter = () => field().parentElement!.querySelector(".transcript-find__counter")!;
+  const wholeWords = () => screen.getByRole("button", { name: "Whole words" });
 
-  it("counts matches, moves with wrap-around and keeps the look after closing", () => {
+  it("matches whole words unless asked, moves with wrap-around, and highlights nothing once closed", () => {
     const { word } = setup({ words });
     fireEvent.click(screen.getByRole("button", { name: /Find/ }));
     fireEvent.change(field(), { target: { value: "the" } });
-    expect(counter()).toHaveTextContent("1/3");
+    expect(wholeWords()).toHaveAttribute("aria-pressed", "true");
+    expect(counter()).toHaveTextContent("1/2");
+    expect(word(3)).toHaveClass("word--match");
+    expect(word(4)).not.toHaveClass("word--match");
+
+    fireEvent.click(wholeWords());
+    expect(counter()).toHaveTextContent("1/4");
     expect(word(0)).toHaveClass("word--current-match");
     expect(word(1)).toHaveClass("word--match");
     expect(word(2)).toHaveClass("word");
     fireEvent.keyDown(field(), { key: "Enter" });
     fireEvent.keyDown(field(), { key: "Enter" });
-    expect(counter()).toHaveTextContent("3/3");
-    expect(word(3)).toHaveClass("word--current-match");
     fireEvent.keyDown(field(), { key: "Enter" });
-    expect(counter()).toHaveTextContent("1/3");
+    expect(counter()).toHaveTextContent("4/4");
+    expect(word(4)).toHaveClass("word--current-match");
+    fireEvent.keyDown(field(), { key: "Enter" });
+    expect(counter()).toHaveTextContent("1/4");
     fireEvent.keyDown(field(), { key: "Enter", shiftKey: true });
-    expect(counter()).toHaveTextContent("3/3");
+    expect(counter()).toHaveTextContent("4/4");
     fireEvent.click(screen.getByRole("button", { name: "Previous match (Shift+Enter)" }));
-    expect(counter()).toHaveTextContent("2/3");
+    expect(counter()).toHaveTextContent("3/4");
 
     fireEvent.keyDown(window, { key: "Escape" });
     expect(screen.queryByPlaceholderText("Search transcript")).not.toBeInTheDocument();
-    expect(word(1)).toHaveClass("word--current-match");
-    expect(word(3)).toHaveClass("word--match");
+    for (const index of [0, 1, 3, 4]) {
+      expect(word(index)).not.toHaveClass("word--match");
+      expect(word(index)).not.toHaveClass("word--current-match");
+    }
   });
 
   it("Ctrl+F opens the bar wherever the focus is, and keeps the query", () => {
@@ -376,7 +386,7 @@ describe("find", () => {
     clickWord(2);
     expect(field()).not.toHaveFocus();
     fireEvent.keyDown(document.body, { key: "Enter" });
-    expect(counter()).toHaveTextContent("2/3");
+    expect(counter()).toHaveTextContent("2/2");
   });
 });
 

@@ -42,6 +42,15 @@ function FindBar({ find }: { find: TranscriptFind }) {
         onChange={(event) => find.setQuery(event.target.value)}
         onKeyDown={onKeyDown}
       />
+      <button
+        type="button"
+        className="transcript-find__toggle"
+        title="Match whole words only (off: also words that contain the text)"
+        aria-pressed={!find.partOfWords}
+        onClick={() => find.setPartOfWords(!find.partOfWords)}
+      >
+        Whole words
+      </button>
       <span className="transcript-find__counter" aria-live="polite">
         {matchCounterText(find.current, find.matches.length)}
       </span>

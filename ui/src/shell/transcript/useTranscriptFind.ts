@@ -10,6 +10,8 @@ import { openModalDialog } from "../keyboard/modalDialogs";
 export interface TranscriptFind {
   open: boolean;
   query: string;
+  /** Words match when they contain the query (off: only whole words match). */
+  partOfWords: boolean;
   matches: number[];
   /** Position of the current match within `matches`, clamped to the last. */
   current: number;
@@ -18,8 +20,11 @@ export interface TranscriptFind {
   openFind(): void;
   close(): void;
   setQuery(query: string): void;
+  setPartOfWords(on: boolean): void;
   step(delta: 1 | -1): void;
 }
+
+const NO_MATCHES: number[] = [];
 
 /** `reveal` brings a word into view, centred, with smooth scrolling. */
 export function useTranscriptFind(
@@ -32,7 +37,12 @@ export function useTranscriptFind(
   const [query, setQueryText] = useState("");
   const [stored, setStored] = useState(0);
   const [focusRequest, setFocusRequest] = useState(0);
-  const matches = useMemo(() => findMatches(words, query), [words, query]);
+  const [partOfWords, setPartOfWordsFlag] = useState(false);
+  // A closed find bar highlights nothing; its query comes back when it opens again.
+  const matches = useMemo(
+    () => (open ? findMatches(words, query, partOfWords) : NO_MATCHES),
+    [open, words, query, partOfWords],
+  );
   const current = shownMatchPosition(stored, matches.length);
 
   const openFind = useCallback(() => {
@@ -44,6 +54,11 @@ export function useTranscriptFind(
 
   const setQuery = useCallback((text: string) => {
     setQueryText(text);
+    setStored(0);
+  }, []);
+
+  const setPartOfWords = useCallback((on: boolean) => {
+    setPartOfWordsFlag(on);
     setStored(0);
   }, []);
 
@@ -84,5 +99,17 @@ export function useTranscriptFind(
     return () => window.removeEventListener("keydown", onKeyDown);
   }, [openFind, close, step]);
 
-  return { open, query, matches, current, focusRequest, openFind, close, setQuery, step };
+  return {
+    open,
+    query,
+    partOfWords,
+    matches,
+    current,
+    focusRequest,
+    openFind,
+    close,
+    setQuery,
+    setPartOfWords,
+    step,
+  };
 }

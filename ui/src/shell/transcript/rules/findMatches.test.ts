@@ -2,19 +2,38 @@ import { describe, expect, it } from "vitest";
 import { makeWords } from "../../../test/words";
 import { findMatches, matchCounterText, shownMatchPosition, stepMatchPosition } from "./findMatches";
 
-const words = makeWords(["the", 0, 1], ["There", 1, 2], ["was", 2, 3], ["weather", 3, 4], ["then", 4, 5]);
+const words = makeWords(
+  ["the", 0, 1],
+  ["There", 1, 2],
+  ["was", 2, 3],
+  ["weather", 3, 4],
+  ["then", 4, 5],
+  ["“The,", 5, 6],
+  ["they", 6, 7],
+);
 
 describe("find", () => {
   it.each([
-    ["the", [0, 1, 3, 4]],
-    ["  THE ", [0, 1, 3, 4]],
+    ["the", [0, 5]],
+    ["  THE ", [0, 5]],
+    ["the,", [0, 5]],
     ["the weather", []],
     ["", []],
     ["   ", []],
+    ["!", []],
     ["zzz", []],
     ["was", [2]],
-  ])("the query %j matches words %j", (query, matches) => {
+  ])("the query %j matches the whole words %j", (query, matches) => {
     expect(findMatches(words, query)).toEqual(matches);
+  });
+
+  it.each([
+    ["the", [0, 1, 3, 4, 5, 6]],
+    ["  THE ", [0, 1, 3, 4, 5, 6]],
+    ["the weather", []],
+    ["", []],
+  ])("asked for part of words, the query %j matches words %j", (query, matches) => {
+    expect(findMatches(words, query, true)).toEqual(matches);
   });
 
   it("wraps around at both ends", () => {

@@ -2,13 +2,23 @@
 
 import type { Word } from "../../../core/documentTypes";
 
-/** Indices of the words whose lower-cased text contains the trimmed, lower-cased query. */
-export function findMatches(words: readonly Word[], query: string): number[] {
-  const needle = query.trim().toLowerCase();
+const EDGE_PUNCTUATION = /^[\p{P}\p{S}]+|[\p{P}\p{S}]+$/gu;
+
+/** A word as find compares it whole: lower-cased, without the punctuation around it ("Then," → "then"). */
+const bareWord = (text: string) => text.toLowerCase().replace(EDGE_PUNCTUATION, "");
+
+/**
+ * Indices of the matching words for the trimmed query, letter case aside. Whole words by
+ * default: "the" finds "The" and "the," but not "they" or "then". With `partOfWords` a word
+ * matches when it contains the query anywhere.
+ */
+export function findMatches(words: readonly Word[], query: string, partOfWords = false): number[] {
+  const needle = partOfWords ? query.trim().toLowerCase() : bareWord(query.trim());
   if (needle === "") return [];
   const matches: number[] = [];
   for (let i = 0; i < words.length; i++) {
-    if (String(words[i].word).toLowerCase().includes(needle)) matches.push(i);
+    const text = String(words[i].word);
+    if (partOfWords ? text.toLowerCase().includes(needle) : bareWord(text) === needle) matches.push(i);
   }
   return matches;
 }
