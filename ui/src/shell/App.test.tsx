@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { makeWords } from "../test/words";
 import { createShellFixture, openTranscribedMedia, renderShell } from "./testing/shellFixture";
 
@@ -92,6 +92,16 @@ describe("the editor window", () => {
       gain: false,
       speed: false,
     });
+  });
+
+  it("shows a note at the foot with Undo, which takes the change back and closes the note", () => {
+    const { services } = renderShell();
+    const undo = vi.fn();
+    act(() => services.shell.getState().showNotice({ text: "Replaced “a” with “b”", undo }));
+    const note = screen.getByText("Replaced “a” with “b”").closest("[role=status]") as HTMLElement;
+    fireEvent.click(within(note).getByRole("button", { name: "Undo" }));
+    expect(undo).toHaveBeenCalledTimes(1);
+    expect(screen.queryByText("Replaced “a” with “b”")).not.toBeInTheDocument();
   });
 
   it("heads the transcript with the project, the file name, the counts and the model", () => {

@@ -1,9 +1,10 @@
-// The editor window's content: the toolbar, the layout, the overlays and the
-// disconnected bar, inside the error boundary.
+// The editor window's content: the toolbar, the layout, the note at the foot, the overlays
+// and the disconnected bar, inside the error boundary.
 
 import { useEffect } from "react";
 import { EditorLayout } from "./EditorLayout";
 import { ErrorBoundary } from "./ErrorBoundary";
+import { NoticeBar } from "./NoticeBar";
 import { Overlays } from "./Overlays";
 import { ShellProvider, useServices, useShell } from "./ShellContext";
 import type { ShellServices } from "./shellServices";
@@ -30,6 +31,7 @@ function EditorShell() {
     <div className="app">
       <Toolbar />
       <EditorLayout />
+      <NoticeBar />
       <Overlays />
       <DisconnectedBar />
     </div>

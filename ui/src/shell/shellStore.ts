@@ -31,6 +31,13 @@ export interface BuiltInRecogniserOffer {
   path: string;
 }
 
+/** A short note that something happened, shown without stopping the user (unlike a message box). */
+export interface ShellNotice {
+  text: string;
+  /** Takes the change back; the notice then offers "Undo". */
+  undo?: () => void;
+}
+
 export type ZoneModes = Readonly<Record<ZoneKind, boolean>>;
 export const ALL_MODES_OFF: ZoneModes = Object.freeze({ cut: false, mute: false, gain: false, speed: false });
 
@@ -51,6 +58,8 @@ export interface ShellState {
   recoveryOffer: RecoveryOffer | null;
   /** Message boxes waiting to be read, oldest first. */
   messages: readonly string[];
+  /** The note shown at the foot of the window, if any; a new one replaces it. */
+  notice: ShellNotice | null;
   builtInOffer: BuiltInRecogniserOffer | null;
   /** Words a panel points out in the transcript (the AI panel's filler words under review). */
   flaggedWords: ReadonlySet<number>;
@@ -73,6 +82,9 @@ export interface ShellState {
   setRecoveryOffer(offer: RecoveryOffer | null): void;
   showMessage(text: string): void;
   dismissMessage(): void;
+  showNotice(notice: ShellNotice): void;
+  /** Takes the notice away; given one, only if that one is still shown. */
+  dismissNotice(notice?: ShellNotice): void;
   setBuiltInOffer(offer: BuiltInRecogniserOffer | null): void;
   setFlaggedWords(indices: Iterable<number>): void;
 }
@@ -95,6 +107,7 @@ export function createShellStore(): ShellStore {
     disconnected: false,
     recoveryOffer: null,
     messages: [],
+    notice: null,
     builtInOffer: null,
     flaggedWords: NO_FLAGGED_WORDS,
 
@@ -123,6 +136,11 @@ export function createShellStore(): ShellStore {
     setRecoveryOffer: (offer) => set({ recoveryOffer: offer }),
     showMessage: (text) => set({ messages: [...get().messages, text] }),
     dismissMessage: () => set({ messages: get().messages.slice(1) }),
+    showNotice: (notice) => set({ notice }),
+    dismissNotice: (notice) => {
+      const shown = get().notice;
+      if (shown !== null && (notice === undefined || notice === shown)) set({ notice: null });
+    },
     setBuiltInOffer: (offer) => set({ builtInOffer: offer }),
     setFlaggedWords: (indices) => {
       const next = new Set(indices);

@@ -427,6 +427,31 @@ describe("re-transcription", () => {
     expect(selectedWordIndices).toEqual([]);
   });
 
+  it("says what it replaced and takes it back in one undo step, until the next change", async () => {
+    const fetchImpl = reply({ words: [{ word: "new", start: 3, end: 4.5, confidence: 0.8 }] });
+    const { clickWord, store, services } = setup({ fetch: fetchImpl });
+    const notice = () => services.shell.getState().notice;
+    const retranscribe = async () => {
+      clickWord(3);
+      clickWord(4, { shiftKey: true });
+      await act(async () => fireEvent.click(screen.getByRole("button", { name: "Re-transcribe" })));
+    };
+    await retranscribe();
+    expect(notice()?.text).toBe("Replaced “w3 w4” with “new”");
+    act(() => notice()!.undo!());
+    expect(
+      store
+        .getState()
+        .words.map((w) => w.word)
+        .slice(2, 6),
+    ).toEqual(["w2", "w3", "w4", "w5"]);
+
+    await retranscribe();
+    expect(notice()).not.toBeNull();
+    act(() => store.getState().addCutRange(0, 1));
+    expect(notice()).toBeNull();
+  });
+
   it("shows the service's error, logs it and leaves the transcript unchanged", async () => {
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
     const fetchImpl = reply({ detail: "Model not loaded" }, { status: 500, statusText: "Server Error" });

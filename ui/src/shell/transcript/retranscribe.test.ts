@@ -1,9 +1,23 @@
 import { describe, expect, it, vi } from "vitest";
-import { requestSegmentWords } from "./retranscribe";
+import { makeWords } from "../../test/words";
+import { replacedWordsText, requestSegmentWords } from "./retranscribe";
 
 const request = { backendUrl: "http://127.0.0.1:8000", filePath: "/media/talk.mp4", start: 1.2, end: 2.4 };
 
 const respond = (body: string, init: ResponseInit = {}) => vi.fn(async () => new Response(body, init));
+
+describe("the note after a re-transcription", () => {
+  const words = (...texts: string[]) =>
+    makeWords(...texts.map((text, i) => [text, i, i + 1] as [string, number, number]));
+  it.each([
+    ["Replaced “the quick” with “a quick”", words("the", "quick"), words("a", "quick")],
+    ["Replaced “the” with no words", words("the"), words(" ")],
+    ["Re-transcribed “same”: the words stayed the same", words("same"), words("same")],
+    [`Replaced “${"x".repeat(59)}…” with “y”`, words("x".repeat(70)), words("y")],
+  ])("reads %j", (text, before, after) => {
+    expect(replacedWordsText(before, after)).toBe(text);
+  });
+});
 
 describe("segment re-transcription request", () => {
   it("posts the media path and span as JSON and answers the words", async () => {

@@ -5,6 +5,26 @@ import { serviceFailureMessage } from "../../core/serviceFailure";
 
 export const RETRANSCRIBE_FAILED = "Re-transcribe failed";
 
+/** Quoted words longer than this are shortened with "…" in the note. */
+const QUOTED_LENGTH = 60;
+
+function quoted(words: readonly Word[]): string {
+  const text = words
+    .map((word) => word.word.trim())
+    .filter(Boolean)
+    .join(" ");
+  const shown = text.length > QUOTED_LENGTH ? `${text.slice(0, QUOTED_LENGTH - 1).trimEnd()}…` : text;
+  return `“${shown}”`;
+}
+
+/** The note after a re-transcription: which words were replaced by which. */
+export function replacedWordsText(oldWords: readonly Word[], newWords: readonly Word[]): string {
+  if (!newWords.some((word) => word.word.trim() !== "")) return `Replaced ${quoted(oldWords)} with no words`;
+  if (quoted(oldWords) === quoted(newWords))
+    return `Re-transcribed ${quoted(oldWords)}: the words stayed the same`;
+  return `Replaced ${quoted(oldWords)} with ${quoted(newWords)}`;
+}
+
 export interface SegmentRequest {
   backendUrl: string;
   filePath: string;

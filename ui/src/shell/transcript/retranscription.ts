@@ -2,9 +2,10 @@
 // lives in the shell's view state, where the selection bar's button reads it.
 
 import { warnAssertion } from "../../core/assertions";
+import { documentChanged, pickDocument } from "../../core/document/fields";
 import type { EditorStore } from "../../core/editorStore";
 import type { ShellStore } from "../shellStore";
-import { RETRANSCRIBE_FAILED, requestSegmentWords } from "./retranscribe";
+import { replacedWordsText, RETRANSCRIBE_FAILED, requestSegmentWords } from "./retranscribe";
 import { sortedIndices } from "./rules/selection";
 
 export interface RetranscriptionDeps {
@@ -20,6 +21,22 @@ export function createRetranscription({ editor, shell, fetch }: RetranscriptionD
   // The shell's flag is set in the same call, so a second request is refused at once.
   const running = () => shell.getState().retranscribing;
   const setRunning = (value: boolean) => shell.getState().setRetranscribing(value);
+
+  /**
+   * Says what the stretch's words became, with "Undo" while the document is still as the
+   * re-transcription left it (the note goes at the next change, since undo would then take
+   * back that change instead).
+   */
+  const offerUndo = (text: string) => {
+    const after = pickDocument(editor.getState());
+    const notice = { text, undo: () => editor.getState().undo() };
+    const stop = editor.subscribe((state) => {
+      if (!documentChanged(state, after)) return;
+      stop();
+      shell.getState().dismissNotice(notice);
+    });
+    shell.getState().showNotice(notice);
+  };
 
   return async () => {
     const { videoPath, selectedWordIndices, words, backendUrl, language, transcriptionModel } =
@@ -54,7 +71,9 @@ export function createRetranscription({ editor, shell, fetch }: RetranscriptionD
       if (now.videoPath !== videoPath || now.words[firstIndex] !== first || now.words[lastIndex] !== last) {
         throw new Error(`${RETRANSCRIBE_FAILED}: the transcript changed while re-transcribing`);
       }
-      now.replaceWordRange(firstIndex, lastIndex, newWords);
+      const oldWords = now.words.slice(firstIndex, lastIndex + 1);
+      now.transaction("Re-transcribe", () => now.replaceWordRange(firstIndex, lastIndex, newWords));
+      offerUndo(replacedWordsText(oldWords, newWords));
     } catch (error) {
       console.error("Re-transcribe error:", error);
       const message = error instanceof Error ? error.message : "";
