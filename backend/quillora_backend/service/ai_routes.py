@@ -6,7 +6,7 @@ from typing import Any
 
 from aiohttp import web
 
-from .. import ai_providers, ai_tasks
+from .. import ai_providers, ai_tasks, offline_ai
 from . import fields
 from .config import ServiceConfig
 from .media_routes import CONFIG_KEY, run_blocking
@@ -27,6 +27,11 @@ def _provider(body: dict[str, Any], temperature: float) -> ai_tasks.Complete:
         return ai_providers.complete(prompt, provider, model, key, url, system_prompt, temperature)["response"]
 
     return complete
+
+
+def _is_builtin(body: dict[str, Any]) -> bool:
+    """The built-in provider works here without a language model (offline_ai.py)."""
+    return fields.text(body, "provider").strip().lower() == offline_ai.PROVIDER
 
 
 def _words(body: dict[str, Any], timed: bool) -> list[ai_tasks.IndexedWord]:
@@ -65,6 +70,9 @@ async def filler_removal(request: web.Request) -> web.Response:
     fields.text(body, "transcript", required=False)
     words = _words(body, timed=False)
     custom = fields.text(body, "custom_filler_words", required=False)
+    if _is_builtin(body):
+        found = await run_blocking(offline_ai.detect_fillers, words, custom)
+        return web.json_response({"fillerWords": found})
     complete = _provider(body, FILLER_TEMPERATURE)
     found = await run_blocking(ai_tasks.detect_fillers, words, custom, complete)
     return web.json_response({"fillerWords": found})
@@ -75,6 +83,10 @@ async def create_clip(request: web.Request) -> web.Response:
     fields.text(body, "transcript", required=False)
     words = _words(body, timed=True)
     target = fields.number(body, "target_duration", required=False, default=DEFAULT_CLIP_SECONDS)
+    if _is_builtin(body):
+        if target <= 0:
+            raise fields.FieldError("target_duration", "must be above 0 seconds")
+        return web.json_response({"clips": await run_blocking(offline_ai.suggest_clips, words, target)})
     complete = _provider(body, CLIP_TEMPERATURE)
     clips = await run_blocking(ai_tasks.suggest_clips, words, target, complete)
     return web.json_response({"clips": clips})

@@ -1,0 +1,120 @@
+"""The built-in provider: filler words read off the words and their punctuation, clips of whole
+sentences; through the service and on speech the recogniser heard."""
+
+import pytest
+from conftest import ffmpeg, flite
+from quillora_backend.ai_tasks import IndexedWord
+from quillora_backend.offline_ai import detect_fillers, suggest_clips
+
+
+def fillers(text: str, custom: str | None = None) -> list[tuple[str, str]]:
+    words = [IndexedWord(i, w) for i, w in enumerate(text.split())]
+    return [(f["word"], f["reason"]) for f in detect_fillers(words, custom)]
+
+
+@pytest.mark.parametrize(
+    "text, expected",
+    [
+        ("So, um, we left.", [("um,", "Hesitation")]),
+        ("Ummm okay. Uhh, hmm. Erm right.", [("Ummm", "Hesitation"), ("Uhh,", "Hesitation"), ("hmm.", "Hesitation"), ("Erm", "Hesitation")]),
+        ("I I think we we can.", [("I", "Repeated word"), ("we", "Repeated word")]),
+        ("I think I think so.", [("I", "Repeated phrase (a false start)"), ("think", "Repeated phrase (a false start)")]),
+        ("The th- the plan works.", [("th-", "False start (a word broken off)")]),
+        ("It was, like, huge.", [("like,", 'Filler phrase ("like")')]),
+        ("And, you know, we left.", [("you", 'Filler phrase ("you know")'), ("know,", 'Filler phrase ("you know")')]),
+        ("I mean, it works.", [("I", 'Filler phrase ("I mean")'), ("mean,", 'Filler phrase ("I mean")')]),
+        # the same words carrying meaning are left alone
+        ("I like pizza. It looks like rain. You know the answer. I mean what I say.", []),
+        ("I had had enough. I know that that is true. Stop. Stop.", []),
+        ("We basically agreed.", [("basically", "Custom filler word")]),
+    ],
+)  # fmt: skip
+def test_fillers_are_found_where_the_words_and_punctuation_mark_them(text, expected):
+    assert fillers(text, "basically") == expected
+
+
+def timed(text: str, seconds_per_word: float = 0.4) -> list[IndexedWord]:
+    return [IndexedWord(i, w, i * seconds_per_word, i * seconds_per_word + 0.3) for i, w in enumerate(text.split())]
+
+
+def test_clips_are_whole_sentences_within_bounds_most_telling_first():
+    filler = "So yes it is what it is and we know that. "
+    telling = "Volcanic eruptions reshaped coastal villages, displacing fishermen and farmers overnight. "
+    words = timed((filler * 20) + (telling * 8) + (filler * 20))
+    clips = suggest_clips(words, 30)
+    assert clips and len(clips) <= 5
+    sentence_starts = {w.start for i, w in enumerate(words) if i == 0 or words[i - 1].word.endswith(".")}
+    sentence_ends = {w.end for w in words if w.word.endswith(".")}
+    for clip in clips:
+        assert 20 <= clip["endTime"] - clip["startTime"] <= 30
+        assert clip["startTime"] in sentence_starts and clip["endTime"] in sentence_ends
+        assert clip["title"] and clip["reason"]
+    best = max(clips, key=lambda c: "Volcanic" in c["title"])
+    assert "Volcanic" in best["title"]
+    assert suggest_clips(timed("Too short. Really."), 30) == []
+
+
+def test_the_service_answers_with_the_built_in_provider(service_with_words):
+    service, words = service_with_words
+    reply = service.post("/ai/filler-removal", {"words": words, "provider": "builtin"})
+    assert reply.status == 200 and reply.json()["fillerWords"][0] == {"index": 1, "word": "um,", "reason": "Hesitation"}
+    clips = service.post("/ai/create-clip", {"words": words, "provider": "builtin", "target_duration": 0})
+    assert clips.status == 400 and "target_duration" in clips.json()["error"]
+
+
+@pytest.fixture
+def service_with_words(free_service):
+    text = "So, um, we left the house at noon."
+    return free_service, [{"index": i, "word": w, "start": i * 0.5, "end": i * 0.5 + 0.4} for i, w in enumerate(text.split())]
+
+
+@pytest.fixture
+def free_service(tmp_path):
+    from service_client import Service, free_port
+
+    running = Service(free_port(), {"XDG_CACHE_HOME": str(tmp_path)})
+    yield running
+    running.stop()
+
+
+PLANTED = [
+    ("So, um, I think we should go to the station.", {"um"}),
+    ("The weather, uh, looks fine today.", {"uh"}),
+    ("We will meet at seven in the morning.", set()),
+    ("Hmm, the museum opens on Saturday.", {"hmm"}),
+]
+
+
+def test_planted_hesitations_are_found_in_what_the_recogniser_heard(tmp_path):
+    from quillora_backend.speech.engine import transcribe_file
+    from testing.whisper_models import ModelNotServed, converted_whisper
+
+    try:
+        model = converted_whisper("tiny")
+    except ModelNotServed as exc:
+        pytest.skip(f"no Whisper model for tests: {exc}")
+    parts = [flite(text, tmp_path / f"{i}.wav") for i, (text, _) in enumerate(PLANTED)]
+    clip = tmp_path / "planted.wav"
+    ffmpeg(*[a for p in parts for a in ("-i", str(p))], "-filter_complex",
+           "".join(f"[{i}:a]apad=pad_dur=0.8[a{i}];" for i in range(len(parts)))
+           + "".join(f"[a{i}]" for i in range(len(parts))) + f"concat=n={len(parts)}:v=0:a=1", str(clip))  # fmt: skip
+    heard = transcribe_file(clip, str(model))["words"]
+    words = [IndexedWord(i, w["word"], w["start"], w["end"]) for i, w in enumerate(heard)]
+    found = {f["word"].strip(",.").lower() for f in detect_fillers(words)}
+    planted = set().union(*(p for _, p in PLANTED))
+    # flite's "uh" is heard as another word by the smallest model: the rest must be found, and
+    # nothing that was not planted
+    assert found <= planted and len(found & planted) >= 2, [w.word for w in words]
+
+
+def test_a_real_speech_without_fillers_gives_none():
+    from conftest import ROOT
+    from quillora_backend.speech.engine import transcribe_file
+    from testing.whisper_models import ModelNotServed, converted_whisper
+
+    try:
+        model = converted_whisper("tiny")
+    except ModelNotServed as exc:
+        pytest.skip(f"no Whisper model for tests: {exc}")
+    heard = transcribe_file(ROOT.parent / "shared" / "fixtures" / "speech" / "jfk.flac", str(model))["words"]
+    assert detect_fillers([IndexedWord(i, w["word"]) for i, w in enumerate(heard)]) == []
