@@ -9,6 +9,7 @@
 #include <gio/gio.h>
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -57,7 +58,7 @@ std::variant<bool, TransferRefusal> body_is_packed(const char* encoding) {
   return refuse(415, std::string("The transfer's body encoding is not known: ") + encoding);
 }
 
-std::optional<std::string> unpacked(std::string_view body) {
+std::optional<std::string> unpacked(std::string_view body, std::size_t limit) {
   // A gzip member ends with the length of what it holds (modulo 2^32; texts are far shorter).
   constexpr std::size_t kTrailer = 8;
   if (body.size() < kTrailer) return std::nullopt;
@@ -66,17 +67,26 @@ std::optional<std::string> unpacked(std::string_view body) {
                            static_cast<std::size_t>(end[-2]) << 16 | static_cast<std::size_t>(end[-1]) << 24;
   // Deflate expands its data at most some 1,032 times: a larger length is not a real member's.
   constexpr std::size_t kMostExpansion = 1032;
-  if (size / kMostExpansion > body.size()) return std::nullopt;
+  if (size > limit || size / kMostExpansion > body.size()) return std::nullopt;
   Owned<libdeflate_decompressor, libdeflate_free_decompressor> decompressor(libdeflate_alloc_decompressor());
   if (!decompressor) throw std::runtime_error("no memory for the decompressor");
-  std::string text(size, '\0');
-  std::size_t read = 0;
-  std::size_t written = 0;
-  const auto result = libdeflate_gzip_decompress_ex(decompressor.get(), body.data(), body.size(), text.data(),
-                                                    text.size(), &read, &written);
-  // Anything after the member, or a length that does not match, is not a body this host sent for.
-  if (result != LIBDEFLATE_SUCCESS || read != body.size() || written != size) return std::nullopt;
-  return text;
+  // The trailer is the sender's word only: the buffer starts at a few times the body and doubles
+  // while the data needs more, so a forged length costs no more memory than the data really holds.
+  constexpr std::size_t kFirstExpansion = 8;
+  std::string text(std::min(size, std::max<std::size_t>(body.size() * kFirstExpansion, 64 * 1024)), '\0');
+  for (;;) {
+    std::size_t read = 0;
+    std::size_t written = 0;
+    const auto result = libdeflate_gzip_decompress_ex(decompressor.get(), body.data(), body.size(), text.data(),
+                                                      text.size(), &read, &written);
+    if (result == LIBDEFLATE_INSUFFICIENT_SPACE && text.size() < size) {
+      text.resize(std::min(size, text.size() * 2));
+      continue;
+    }
+    // Anything after the member, or a length that does not match, is not a body this host sent for.
+    if (result != LIBDEFLATE_SUCCESS || read != body.size() || written != size) return std::nullopt;
+    return text;
+  }
 }
 
 namespace {

@@ -31,6 +31,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -68,8 +69,12 @@ inline constexpr std::string_view kGzipEncoding = "gzip";
 // encoding the host does not know.
 [[nodiscard]] std::variant<bool, TransferRefusal> body_is_packed(const char* encoding);
 
-// The text a gzip body holds; none when the body is not one whole gzip member.
-[[nodiscard]] std::optional<std::string> unpacked(std::string_view body);
+// The longest text a written body may hold: a project of a five-hour recording is some 12 MB.
+inline constexpr std::size_t kMostUnpackedBytes = 256 * 1024 * 1024;
+
+// The text a gzip body holds; none when the body is not one whole gzip member or would hold more
+// than `limit` bytes. Memory follows what the data holds, never the length its trailer claims.
+[[nodiscard]] std::optional<std::string> unpacked(std::string_view body, std::size_t limit = kMostUnpackedBytes);
 
 // Copied into every transfer, so a transfer still running never refers to the window's state.
 struct TransferContext {

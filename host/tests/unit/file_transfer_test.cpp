@@ -5,7 +5,12 @@
 #include <libdeflate.h>
 #include <sys/resource.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 namespace quillora {
 namespace {
@@ -70,6 +75,45 @@ TEST(FileTransfer, TakesCompressedBodiesWholeAndRefusesUnknownEncodings) {
        {packed.substr(0, packed.size() - 1), packed + "x", wrong_length, std::string("plain text, not compressed")}) {
     EXPECT_EQ(bridge::unpacked(broken), std::nullopt) << broken.size();
   }
+}
+
+// A member whose trailer claims 4 GiB, with 4.7 MB of data that does not compress, so the claim is
+// within what deflate could expand to.
+std::string forged_member() {
+  std::string text(4'700'000, '\0');
+  std::uint32_t state = 12345;
+  for (char& c : text) {
+    state = state * 1103515245 + 12345;
+    c = static_cast<char>(state >> 24);
+  }
+  std::string packed = gzip_member(text);
+  for (int i = 1; i <= 4; ++i) packed[packed.size() - i] = '\xff';
+  return packed;
+}
+
+// Run in a child of the test: with 1 GiB of address space above what the process holds now,
+// whether the member is refused, with the limit by default and with one far above its claim.
+bool refused_with_little_memory(const std::string& forged) {
+  long pages = 0;
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) return false;
+  std::fclose(statm);
+  const rlim_t ceiling = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 30);
+  const rlimit limit{ceiling, ceiling};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) return false;
+  return bridge::unpacked(forged) == std::nullopt && bridge::unpacked(forged, std::size_t{1} << 33) == std::nullopt;
+}
+
+TEST(FileTransfer, UnpacksWithinALimitWhateverTheTrailerClaims) {
+  const std::string text(1 << 20, 'a');
+  const std::string packed = gzip_member(text);
+  EXPECT_EQ(bridge::unpacked(packed, text.size()), text);
+  EXPECT_EQ(bridge::unpacked(packed, text.size() - 1), std::nullopt);
+
+  // The forged member is refused with memory to spare for its data only, never allocating the
+  // 4 GiB it claims.
+  const std::string forged = forged_member();
+  EXPECT_EXIT(std::_Exit(refused_with_little_memory(forged) ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(FileTransfer, RefusesWhatItDoesNotServe) {
