@@ -288,14 +288,14 @@ describe("the keyboard save", () => {
     expect(await session.hasUnsavedChanges()).toBe(false);
   });
 
-  it("does nothing without words, and fails quietly", async () => {
+  it("does nothing without words, and says so when the write fails, as Save does", async () => {
     const { editor, bridge, messages, session } = setup();
-    bridge.writeError = new Error("denied");
+    bridge.writeError = new Error("Failed to write file: Read-only file system");
     const consoleError = vi.spyOn(console, "error").mockImplementation(() => {});
     editor.getState().setProjectFilePath("/x/a.qprj");
     await session.keyboardSave();
     expect(consoleError).toHaveBeenCalledWith("Failed to save project:", bridge.writeError);
-    expect(messages).toEqual([]);
+    expect(messages).toEqual(["Failed to save project: Failed to write file: Read-only file system"]);
     editor.getState().setTranscription({ words: [], segments: [], language: "" });
     await session.keyboardSave();
     expect(bridge.writeFile).toHaveBeenCalledTimes(1);

@@ -263,7 +263,8 @@ export function createProjectSession({
       // The document as it was when the key was pressed, like the dialog's answer's.
       await writeProject(path, document);
     } catch (error) {
-      console.error("Failed to save project:", error);
+      // As the menu's Save does: a save that did not happen must never pass unnoticed.
+      reportFailure(showMessage, "Failed to save project", error);
     }
   };
 
