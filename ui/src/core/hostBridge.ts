@@ -87,7 +87,8 @@ export interface HostBridge {
   openFile(options?: OpenFileOptions): Promise<string | null>;
   saveFile(options?: SaveFileOptions): Promise<string | null>;
   openProject(): Promise<string | null>;
-  saveProject(): Promise<string | null>;
+  /** The project save dialog, in `folder` when given, else in the projects folder. */
+  saveProject(folder?: string | null): Promise<string | null>;
   getBackendUrl(): Promise<string>;
   /** This launch's processing-service secret; rejects when the host was started without one. */
   getServiceSecret(): Promise<string>;
@@ -203,8 +204,8 @@ export function createHostBridge(shell: QuilloraShell = windowShell): HostBridge
       return shell.openDialog({ filters: copyFilters(projectFilters), defaultPath: directory });
     },
 
-    async saveProject() {
-      const directory = await projectsDirectory();
+    async saveProject(folder) {
+      const directory = typeof folder === "string" && folder !== "" ? folder : await projectsDirectory();
       return shell.saveDialog({
         filters: copyFilters(projectFilters),
         defaultPath: `${directory}/${DEFAULT_PROJECT_FILE_NAME}`,

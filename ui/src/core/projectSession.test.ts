@@ -15,6 +15,7 @@ function setup() {
     bridge,
     files: documentFilesThrough(bridge),
     showMessage: (text) => messages.push(text),
+    settings: createMemorySettings(),
   });
   return { editor, bridge, messages, session };
 }
@@ -275,6 +276,19 @@ describe("loading a project", () => {
 });
 
 describe("the keyboard save", () => {
+  it("and Save As start in the folder a project was last saved in", async () => {
+    const { editor, bridge, session } = setup();
+    bridge.dialogAnswers.push("/work/projects/talk.qprj");
+    await session.keyboardSave();
+    editor.getState().setProjectFilePath(null);
+    bridge.dialogAnswers.push(null);
+    await session.keyboardSave();
+    expect(bridge.saveFile.mock.calls[1][0]).toMatchObject({ defaultPath: "/work/projects/talk.qprj" });
+    bridge.dialogAnswers.push(null);
+    await session.saveAs();
+    expect(bridge.saveProject).toHaveBeenCalledWith("/work/projects");
+  });
+
   it("proposes the media path with .qprj, then marks the document saved and names it", async () => {
     const { editor, bridge, session } = setup();
     bridge.dialogAnswers.push("/media/talk.qprj");

@@ -16,6 +16,8 @@ import { reportFailure } from "./failureReport";
 import type { EditorStore } from "./editorStore";
 import { projectFilters, type HostBridge } from "./hostBridge";
 import { projectNameFromPath, proposedProjectPath, withProjectExtension } from "./projectPaths";
+import { askSavePath, lastSaveFolder, rememberSaveFolder } from "./saveFolders";
+import type { SettingsStore } from "./store/settingsStore";
 
 export interface ProjectSessionState {
   /** Shown in the transcript pane's header; null while the document has no project file. */
@@ -36,6 +38,8 @@ export interface ProjectSessionDeps {
   onDocumentReplaced?(): void;
   /** The time written into saved projects. */
   now?: () => Date;
+  /** Remembers the folder projects were last saved in, where the next save dialog starts. */
+  settings?: SettingsStore;
 }
 
 export interface ProjectSession {
@@ -87,6 +91,7 @@ export function createProjectSession({
   bridge,
   files,
   showMessage,
+  settings,
   onDocumentReplaced,
   now = () => new Date(),
 }: ProjectSessionDeps): ProjectSession {
@@ -197,7 +202,8 @@ export function createProjectSession({
   const saveAs = async (): Promise<boolean> => {
     let path: string | null;
     try {
-      path = await bridge.saveProject();
+      path = await bridge.saveProject(lastSaveFolder(settings, "project"));
+      rememberSaveFolder(settings, "project", path);
     } catch (error) {
       reportFailure(showMessage, "Failed to save project", error);
       return false;
@@ -254,7 +260,7 @@ export function createProjectSession({
     try {
       let path = document.projectFilePath;
       if (!path) {
-        path = await bridge.saveFile({
+        path = await askSavePath(bridge, settings, "project", {
           defaultPath: proposedProjectPath(document.videoPath),
           filters: projectFilters,
         });

@@ -57,8 +57,11 @@ function ExportForm({ controller, videoPath }: { controller: ExportController; v
 }
 
 export function ExportPanel() {
-  const { editor, bridge, fetch } = useServices();
-  const controller = useMemo(() => exportControllerFor({ editor, bridge, fetch }), [editor, bridge, fetch]);
+  const { editor, bridge, fetch, settings } = useServices();
+  const controller = useMemo(
+    () => exportControllerFor({ editor, bridge, fetch, settings }),
+    [editor, bridge, fetch, settings],
+  );
   const videoPath = useEditor((state) => state.videoPath);
   // The error and the notice belong to this opening of the panel.
   useEffect(() => () => controller.clearMessages(), [controller]);

@@ -8,6 +8,8 @@ import { coveredWordFlags } from "../core/editDecisions";
 import type { EditorStore } from "../core/editorStore";
 import { errorMessage } from "../core/failureReport";
 import type { HostBridge } from "../core/hostBridge";
+import { askSavePath } from "../core/saveFolders";
+import type { SettingsStore } from "../core/store/settingsStore";
 import { fetchExportProgress, postExport, postTimelineExport, TIMELINE_EXPORT_FAILED } from "./exportService";
 import { exportBlocker, isAudioOnlySource, timelineBlocker, type ExportOptions } from "./rules/exportOptions";
 import {
@@ -35,6 +37,8 @@ export const EXPORT_CANCELLED_UNCONFIRMED = "Export cancelled.";
 export const EXPORT_FINISHED_BEFORE_CANCEL =
   "The export finished before it could be cancelled; the file was written.";
 export const timelineSaved = (path: string) => `Timeline saved to ${path}`;
+/** Said once a video or transcript file is written, so the user knows it finished and where. */
+export const exportedTo = (path: string) => `Exported to ${path}`;
 
 export interface ExportRunState {
   /** The renderer's step while exporting ("render", "loudness"…), or null. */
@@ -62,6 +66,8 @@ export interface ExportControllerDeps {
   editor: EditorStore;
   bridge: HostBridge;
   fetch: typeof fetch;
+  /** Where the save dialogs of each kind started last; without it they start beside the recording. */
+  settings?: SettingsStore;
   pollMs?: number;
 }
 
@@ -129,7 +135,7 @@ export function createExportController(deps: ExportControllerDeps): ExportContro
     }
     let outputPath: string | null;
     try {
-      outputPath = await bridge.saveFile({
+      outputPath = await askSavePath(bridge, deps.settings, "video", {
         defaultPath: defaultExportPath(videoPath, options.format),
         filters: exportFilters(options.format),
       });
@@ -157,6 +163,7 @@ export function createExportController(deps: ExportControllerDeps): ExportContro
       await postExport(deps.fetch, current.backendUrl, request, run.signal);
       done.value = true;
       editor.getState().setExporting(false, 100);
+      state.setState({ notice: exportedTo(outputPath) });
     } catch (error) {
       done.value = true;
       if (run.signal.aborted && (isAbort(error) || state.getState().cancelling)) {
@@ -182,13 +189,14 @@ export function createExportController(deps: ExportControllerDeps): ExportContro
     const { videoPath, words } = editor.getState();
     if (!videoPath || words.length === 0 || state.getState().transcriptBusy) return;
     try {
-      const path = await bridge.saveFile({
+      const path = await askSavePath(bridge, deps.settings, "transcript", {
         defaultPath: defaultTranscriptPath(videoPath, format),
         filters: transcriptFilters(format),
       });
       if (!path) return;
-      state.setState({ transcriptBusy: true });
+      state.setState({ transcriptBusy: true, error: null, notice: null });
       await bridge.writeFile(path, transcriptText(editor, format));
+      state.setState({ notice: exportedTo(path) });
     } catch (error) {
       console.error("Transcript export error:", error);
       state.setState({ error: errorMessage(error) || "Transcript export failed", notice: null });
@@ -202,7 +210,7 @@ export function createExportController(deps: ExportControllerDeps): ExportContro
     const videoPath = editor.getState().videoPath;
     if (!videoPath || timelineBlocker(editor.getState()) || state.getState().timelineBusy) return;
     try {
-      const outputPath = await bridge.saveFile({
+      const outputPath = await askSavePath(bridge, deps.settings, "timeline", {
         defaultPath: defaultExportPath(videoPath, format),
         filters: timelineFilters(format),
       });

@@ -155,6 +155,7 @@ export function createShellServices(options: ShellServiceOptions): ShellServices
     files,
     now,
     showMessage,
+    settings,
     onDocumentReplaced: () => transcription.abandonRunning(),
   });
 

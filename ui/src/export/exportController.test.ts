@@ -1,0 +1,46 @@
+import { describe, expect, it } from "vitest";
+import { createMemorySettings } from "../core/store/settingsStore";
+import { createFakeHostBridge } from "../shell/testing/fakeHostBridge";
+import { storeWithMedia } from "../test/editorFixture";
+import { ABC } from "../test/words";
+import { createExportController } from "./exportController";
+import { defaultExportOptions } from "./rules/exportOptions";
+import { createFakeExportService, jsonResponse } from "./testing/fakeExportService";
+
+function setup() {
+  const editor = storeWithMedia({ words: ABC, duration: 10 });
+  const bridge = createFakeHostBridge();
+  const service = createFakeExportService();
+  const controller = createExportController({
+    editor,
+    bridge,
+    fetch: service.fetch,
+    settings: createMemorySettings(),
+    pollMs: 5,
+  });
+  return { editor, bridge, service, controller, notice: () => controller.state.getState().notice };
+}
+
+describe("a finished export", () => {
+  it("says where the video went, and the next video's dialog starts in that folder", async () => {
+    const { bridge, service, controller, notice } = setup();
+    bridge.dialogAnswers.push("/exports/talk_edited.mp4");
+    const running = controller.exportVideo(defaultExportOptions(false));
+    await expect.poll(() => service.exports.length).toBe(1);
+    service.exports[0].answer.resolve(jsonResponse({ output_path: "/exports/talk_edited.mp4" }));
+    await running;
+    expect(notice()).toBe("Exported to /exports/talk_edited.mp4");
+
+    bridge.dialogAnswers.push(null);
+    await controller.exportVideo(defaultExportOptions(false));
+    expect(bridge.saveFile.mock.calls[1][0]).toMatchObject({ defaultPath: "/exports/talk_edited.mp4" });
+  });
+
+  it("says where the transcript went", async () => {
+    const { bridge, controller, notice } = setup();
+    bridge.dialogAnswers.push("/notes/talk.txt");
+    await controller.exportTranscript("txt");
+    expect(bridge.files.has("/notes/talk.txt")).toBe(true);
+    expect(notice()).toBe("Exported to /notes/talk.txt");
+  });
+});
