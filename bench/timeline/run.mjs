@@ -17,7 +17,7 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { invoke, launchApp, repoRoot } from "../../e2e/lib/app.mjs";
+import { SERVICE_SECRET, invoke, launchApp, repoRoot } from "../../e2e/lib/app.mjs";
 import { answerNextDialog, click, fileMenu } from "../../e2e/lib/editor.mjs";
 import { startProcessingService } from "../../e2e/lib/processingService.mjs";
 import { By, until } from "../../e2e/lib/webdriver.mjs";
@@ -89,11 +89,12 @@ function serviceAnswer(app, media) {
   return app.run(
     `const url = "http://127.0.0.1:8000/audio/waveform?path=" + encodeURIComponent(args[0]);
      const start = performance.now();
-     const response = await fetch(url);
+     const response = await fetch(url, { headers: { "X-Quillora-Secret": args[1] } });
      const bytes = await response.arrayBuffer();
      if (!response.ok) throw new Error("waveform request failed: " + response.status);
      return { ms: performance.now() - start, bytes: bytes.byteLength };`,
     media,
+    SERVICE_SECRET,
   );
 }
 
