@@ -16,7 +16,10 @@ import json
 import os
 import re
 import secrets
+import shutil
 import stat
+import tempfile
+import time
 from collections.abc import Iterator
 from contextlib import contextmanager, nullcontext
 from pathlib import Path
@@ -27,6 +30,13 @@ _TEMPORARY_NAME = re.compile(r"^\..*\.[0-9a-f]{12}\.partial(\.[^./]*)?$")
 # A sweep may remove a new temporary file in the moment between its creation and its lock;
 # the writer notices and makes another. More than a few rounds means something else is wrong.
 _CREATE_ATTEMPTS = 4
+# Work folders in the temporary directory, by the prefix of their names, and the file whose
+# lock says one is in use.
+WORK_FOLDER_PREFIXES = ("quillora-export-", "quillora-speech-", "quillora-clean-")
+_WORK_LOCK = ".in-use"
+# A work folder without its lock file is either being made this moment or was left by a
+# version that made none; only the second kind is this old.
+_UNLOCKED_FOLDER_AGE_S = 3600
 
 
 def check_output_path(output: str | Path, *inputs: str | Path) -> Path:
@@ -200,6 +210,58 @@ def atomic_output(output: Path, journal: UnfinishedOutputs | None = None) -> Ite
         except BaseException:
             tmp.unlink(missing_ok=True)
             raise
+
+
+@contextmanager
+def work_folder(prefix: str) -> Iterator[Path]:
+    """A new folder in the temporary directory for a job's helper files, removed when the
+    block ends. A lock on a file in it is held meanwhile, so a folder whose process was killed
+    is known by its free lock (see `remove_abandoned_work_folders`)."""
+    assert prefix in WORK_FOLDER_PREFIXES
+    folder = Path(tempfile.mkdtemp(prefix=prefix))
+    try:
+        fd = os.open(folder / _WORK_LOCK, os.O_RDWR | os.O_CREAT | os.O_CLOEXEC, 0o600)
+        try:
+            fcntl.flock(fd, fcntl.LOCK_EX)
+            yield folder
+        finally:
+            os.close(fd)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def remove_abandoned_work_folders(root: Path | None = None) -> list[Path]:
+    """Remove this user's work folders in the temporary directory whose process is gone (their
+    lock is free); returns them. A folder in use, or anything that fails, is left alone."""
+    root = Path(root or tempfile.gettempdir())
+    removed: list[Path] = []
+    try:
+        entries = [e for e in root.iterdir() if e.name.startswith(WORK_FOLDER_PREFIXES)]
+    except OSError:
+        return removed
+    for entry in entries:
+        try:
+            info = entry.lstat()
+            if not stat.S_ISDIR(info.st_mode) or info.st_uid != os.getuid():
+                continue
+            fd = os.open(entry / _WORK_LOCK, os.O_RDONLY | os.O_NOFOLLOW | os.O_CLOEXEC)
+        except FileNotFoundError:
+            if time.time() - info.st_mtime > _UNLOCKED_FOLDER_AGE_S:
+                shutil.rmtree(entry, ignore_errors=True)
+                removed.append(entry)
+            continue
+        except OSError:
+            continue
+        try:
+            fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except OSError:
+            continue  # in use
+        else:
+            shutil.rmtree(entry, ignore_errors=True)
+            removed.append(entry)
+        finally:
+            os.close(fd)
+    return removed
 
 
 def write_text_atomic(output: Path, text: str) -> None:

@@ -7,10 +7,10 @@ import os
 from pathlib import Path
 from typing import TypedDict
 
-from .atomic import atomic_output, check_output_path
+from .atomic import atomic_output, check_output_path, work_folder
 from .errors import InvalidInput
 from .media_info import probe_media, require_file
-from .tools import ffmpeg_argv, local_url, run_tool
+from .tools import ffmpeg_argv, input_args, local_url, run_tool, tool_timeout
 
 # The ffmpeg chain, in order:
 #  - highpass 80 Hz: rumble, handling noise and mains hum lie below the voice's fundamental;
@@ -66,12 +66,13 @@ def clean_audio(input_path: str, output_path: str) -> CleanAudioResult:
         if is_deepfilter_available()["available"]:
             _clean_with_deepfilter(source, tmp, keep_picture)
         else:
-            run_tool(ffmpeg_cleaning_argv(source, tmp, keep_picture), what="Audio cleaning")
+            run_tool(ffmpeg_cleaning_argv(source, tmp, keep_picture), what="Audio cleaning",
+                     timeout=tool_timeout(media.duration))  # fmt: skip
     return CleanAudioResult(output_path=str(output))
 
 
 def ffmpeg_cleaning_argv(source: Path, target: Path, keep_picture: bool) -> list[str]:
-    argv = ffmpeg_argv("-i", local_url(source), "-map", "0:a:0", "-af", SPEECH_CLEANING_CHAIN)
+    argv = ffmpeg_argv(*input_args(source), "-map", "0:a:0", "-af", SPEECH_CLEANING_CHAIN)
     if keep_picture:
         argv += ["-map", "0:V:0?", "-c:v", "copy"]
     if target.suffix.lower() == ".wav":
@@ -81,16 +82,14 @@ def ffmpeg_cleaning_argv(source: Path, target: Path, keep_picture: bool) -> list
 
 def _clean_with_deepfilter(source: Path, target: Path, keep_picture: bool) -> None:
     """DeepFilterNet on the sound at its model's rate, then muxed back with ffmpeg."""
-    import tempfile
-
     from df.enhance import enhance, init_df, load_audio, save_audio
 
-    with tempfile.TemporaryDirectory(prefix="quillora-clean-") as work:
-        plain = Path(work) / "input.wav"
-        cleaned = Path(work) / "cleaned.wav"
+    with work_folder("quillora-clean-") as work:
+        plain = work / "input.wav"
+        cleaned = work / "cleaned.wav"
         model, state, _ = init_df()
         run_tool(
-            ffmpeg_argv("-i", local_url(source), "-map", "0:a:0", "-ar", str(state.sr()),
+            ffmpeg_argv(*input_args(source), "-map", "0:a:0", "-ar", str(state.sr()),
                         "-c:a", "pcm_s16le", "-y", local_url(plain)),
             what="Preparing audio for DeepFilterNet",
         )  # fmt: skip
@@ -98,7 +97,7 @@ def _clean_with_deepfilter(source: Path, target: Path, keep_picture: bool) -> No
         save_audio(str(cleaned), enhance(model, state, audio), state.sr())
         argv = ffmpeg_argv("-i", local_url(cleaned))
         if keep_picture:
-            argv += ["-i", local_url(source), "-map", "0:a:0", "-map", "1:V:0?", "-c:v", "copy"]
+            argv += [*input_args(source), "-map", "0:a:0", "-map", "1:V:0?", "-c:v", "copy"]
         if target.suffix.lower() == ".wav":
             argv += ["-c:a", "pcm_s16le"]
         run_tool([*argv, "-y", local_url(target)], what="Writing the cleaned audio")

@@ -16,7 +16,7 @@ from typing import Any, TypedDict
 from .atomic import atomic_output, check_output_path
 from .errors import InvalidInput, ProcessingError
 from .media_info import probe_media, require_file
-from .tools import ffmpeg_argv, local_url, run_tool, stderr_tail
+from .tools import TOOL_MEMORY_BYTES, ffmpeg_argv, input_args, limits, local_url, run_tool, spawn, stderr_tail
 
 REPLACEMENTS = ("blur", "color", "image")
 DEFAULT_COLOUR = "#00FF00"
@@ -84,7 +84,7 @@ def remove_background_on_export(
 
 def _frames(argv: list[str], size: int):
     """Yield raw frames of `size` bytes from an ffmpeg process writing to its stdout."""
-    process = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    process = spawn(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     try:
         assert process.stdout is not None
         while len(frame := process.stdout.read(size)) == size:
@@ -99,17 +99,17 @@ def _render(source: Path, target: Path, kind: str, value: str, width: int, heigh
     import numpy
 
     frame_bytes = width * height * 3
-    decode = ffmpeg_argv("-i", local_url(source), "-map", "0:V:0", "-f", "rawvideo", "-pix_fmt", "rgb24", "-")
+    decode = ffmpeg_argv(*input_args(source), "-map", "0:V:0", "-f", "rawvideo", "-pix_fmt", "rgb24", "-")
     backgrounds: Any = None
     if kind == "blur":
         backgrounds = _frames(
-            ffmpeg_argv("-i", local_url(source), "-map", "0:V:0", "-vf", f"gblur=sigma={BLUR_SIGMA}",
+            ffmpeg_argv(*input_args(source), "-map", "0:V:0", "-vf", f"gblur=sigma={BLUR_SIGMA}",
                         "-f", "rawvideo", "-pix_fmt", "rgb24", "-"),
             frame_bytes,
         )  # fmt: skip
     elif kind == "image":
         picture = run_tool(
-            ffmpeg_argv("-i", local_url(Path(value)), "-frames:v", "1", "-vf",
+            ffmpeg_argv(*input_args(Path(value)), "-frames:v", "1", "-vf",
                         f"scale={width}:{height}:force_original_aspect_ratio=increase,crop={width}:{height}",
                         "-f", "rawvideo", "-pix_fmt", "rgb24", "-"),
             what="Reading the background image",
@@ -121,10 +121,11 @@ def _render(source: Path, target: Path, kind: str, value: str, width: int, heigh
 
     encode = ffmpeg_argv(
         "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", f"{width}x{height}", "-r", f"{fps:.6f}", "-i", "-",
-        "-i", local_url(source), "-map", "0:v:0", "-map", "1:a?", "-c:v", "libx264", "-preset", "veryfast",
+        *input_args(source), "-map", "0:v:0", "-map", "1:a?", "-c:v", "libx264", "-preset", "veryfast",
         "-crf", "20", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k", "-shortest", "-y", local_url(target),
     )  # fmt: skip
-    encoder = subprocess.Popen(encode, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    encoder = subprocess.Popen(encode, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                               preexec_fn=limits(TOOL_MEMORY_BYTES))  # fmt: skip
     assert encoder.stdin is not None
     segmenter = mediapipe.solutions.selfie_segmentation.SelfieSegmentation(model_selection=1)
     try:

@@ -11,7 +11,15 @@ from pathlib import Path
 from typing import Any, TypedDict
 
 from .errors import InvalidInput, NotFound
-from .tools import ffprobe_json
+from .tools import (
+    MAX_MEDIA_SECONDS,
+    PROBE_MEMORY_BYTES,
+    ffprobe_json,
+    input_options,
+    local_url,
+    run_tool,
+    tool_timeout,
+)
 
 # Common frame rates; a measured average within this relative distance of one of them is
 # taken as that rate, so a phone's variable-rate 29.97-ish recording renders at 30000/1001.
@@ -132,11 +140,13 @@ def _audio(stream: dict[str, Any]) -> AudioFacts:
 
 
 def _duration(probe: dict[str, Any]) -> float:
+    """The container's duration, else the longest stream's; never above MAX_MEDIA_SECONDS,
+    whatever a header claims."""
     found = finite_number((probe.get("format") or {}).get("duration"))
-    if found is not None and found > 0:
-        return found
-    durations = [finite_number(s.get("duration")) for s in probe.get("streams", [])]
-    return max((d for d in durations if d is not None), default=0.0)
+    if found is None or found <= 0:
+        durations = [finite_number(s.get("duration")) for s in probe.get("streams", [])]
+        found = max((d for d in durations if d is not None), default=0.0)
+    return min(max(found, 0.0), float(MAX_MEDIA_SECONDS))
 
 
 def facts_from_probe(path: str, probe: dict[str, Any]) -> MediaFacts:
@@ -190,6 +200,27 @@ def require_file(path: str | Path, what: str = "Media file") -> Path:
 def probe_media(path: str | Path) -> MediaFacts:
     """The facts of a file that is known to exist (see `require_file`)."""
     return facts_from_probe(str(path), ffprobe_json(path))
+
+
+def content_duration(facts: MediaFacts) -> float:
+    """How long the file's first picture (or sound) really lasts: the end of its last packet,
+    read through the whole file (nothing decoded), so a header's claim does not count. Never
+    more than the claimed duration."""
+    stream = facts.video or facts.audio
+    if stream is None:
+        return 0.0
+    done = run_tool(
+        ["ffprobe", "-v", "error", *input_options(), "-select_streams", str(stream.index),
+         "-show_entries", "packet=pts_time,duration_time", "-of", "csv=p=0", local_url(facts.path)],
+        what=f"Reading the length of {facts.path}", timeout=tool_timeout(facts.duration), memory_bytes=PROBE_MEMORY_BYTES,
+    )  # fmt: skip
+    end = 0.0
+    for line in done.stdout.decode("ascii", errors="replace").splitlines():
+        pts, _, length = line.partition(",")
+        start = finite_number(pts)
+        if start is not None:
+            end = max(end, start + (finite_number(length) or 0.0))
+    return min(facts.duration, max(0.0, end - facts.start_time))
 
 
 def get_video_info(path: str | Path) -> VideoInfo:

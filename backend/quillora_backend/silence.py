@@ -8,7 +8,7 @@ from typing import TypedDict
 from .errors import InvalidInput
 from .media_info import probe_media, require_file
 from .speech.audio import parse_silencedetect
-from .tools import ffmpeg_argv, local_url, run_tool
+from .tools import MAX_MEDIA_SECONDS, ffmpeg_argv, input_args, run_tool, tool_timeout
 
 
 class PauseRange(TypedDict):
@@ -35,14 +35,14 @@ def detect_silence(path: str | Path, min_silence_ms: float, silence_db: float) -
     if media.audio is None:
         raise InvalidInput(f"{file} has no audio in which to look for pauses")
     argv = ffmpeg_argv(
-        "-i", local_url(file), "-map", "0:a:0", "-vn",
+        *input_args(file), "-map", "0:a:0", "-vn", "-t", str(MAX_MEDIA_SECONDS),
         # one channel, so a pause is silence on the mix rather than on every channel; the
         # duration in plain decimals, as ffmpeg reads no exponent there
         "-af", f"aformat=channel_layouts=mono,silencedetect=noise={silence_db:g}dB:d={min_silence_ms / 1000:.6f}",
         "-f", "null", "-",
         loglevel="info",
     )  # fmt: skip
-    log = run_tool(argv, what=f"Silence detection in {file}").stderr.decode("utf-8", errors="replace")
+    log = run_tool(argv, what=f"Silence detection in {file}", timeout=tool_timeout(media.duration)).stderr.decode("utf-8", errors="replace")
     return [
         PauseRange(start=round(p.start, 3), end=round(p.end, 3), duration=round(p.end - p.start, 3))
         for p in parse_silencedetect(log, media.duration)

@@ -7,8 +7,8 @@ import os
 from pathlib import Path
 
 from .atomic import atomic_output
-from .media_info import probe_media, require_file
-from .tools import ffmpeg_argv, local_url, run_tool
+from .media_info import content_duration, probe_media, require_file
+from .tools import MAX_MEDIA_SECONDS, ffmpeg_argv, input_args, local_url, run_tool, tool_timeout
 
 # A 5-hour recording at 1 kHz is 18 million samples: the largest the timeline should have to
 # hold (about 72 MB as floats). Shorter recordings get up to 8 kHz, far more detail than any
@@ -23,6 +23,9 @@ FORMAT_VERSION = 1
 # loudness envelope, which a full low-pass filter would shrink for voices whose energy lies
 # above the new Nyquist frequency. (filter_size=0 crashes ffmpeg 5.1 on some inputs.)
 DECIMATE = "filter_size=1:phase_shift=0:cutoff=1"
+# No rendering is larger than this, whatever the file claims: display_rate keeps the samples
+# within MAX_SAMPLES for any duration (16-bit mono), plus the WAV header and a margin.
+MAX_FILE_BYTES = MAX_SAMPLES * 2 + 4096
 
 
 def display_rate(duration: float) -> int:
@@ -55,14 +58,16 @@ def waveform_file(path: str | Path, cache: Path | None = None) -> Path:
     media = probe_media(source)
     rate = display_rate(media.duration)
     if media.audio is not None:
-        inputs = ["-i", local_url(source), "-map", "0:a:0", "-af", f"aresample={rate}:{DECIMATE}"]
+        inputs = [*input_args(source), "-map", "0:a:0", "-af", f"aresample={rate}:{DECIMATE}", "-t", str(MAX_MEDIA_SECONDS)]
     else:
-        # Silence as long as the picture, so the timeline can still show and edit the recording.
-        inputs = ["-f", "lavfi", "-i", f"anullsrc=r={rate}:cl=mono", "-t", f"{max(media.duration, 0.01):.3f}"]
+        # Silence as long as the picture really is, so the timeline can still show and edit
+        # the recording: the header's duration alone could be any length.
+        length = content_duration(media)
+        inputs = ["-f", "lavfi", "-i", f"anullsrc=r={rate}:cl=mono", "-t", f"{max(length, 0.01):.3f}"]
     with atomic_output(target) as tmp:
         run_tool(
-            ffmpeg_argv(*inputs, "-ac", "1", "-ar", str(rate), "-c:a", "pcm_s16le",
+            ffmpeg_argv(*inputs, "-ac", "1", "-ar", str(rate), "-c:a", "pcm_s16le", "-fs", str(MAX_FILE_BYTES),
                         "-fflags", "+bitexact", "-f", "wav", "-y", local_url(tmp)),
-            what=f"Waveform of {source}",
+            what=f"Waveform of {source}", timeout=tool_timeout(media.duration),
         )  # fmt: skip
     return target

@@ -11,16 +11,17 @@ import shutil
 import subprocess
 import tempfile
 import threading
+import time
 from collections.abc import Callable
 from dataclasses import replace
 from pathlib import Path
 from typing import TypedDict
 
 from .. import background
-from ..atomic import UnfinishedOutputs, atomic_output, unfinished_outputs, write_text_atomic
+from ..atomic import UnfinishedOutputs, atomic_output, unfinished_outputs, work_folder, write_text_atomic
 from ..captions import format_srt
 from ..errors import Cancelled, FieldError, ProcessingError
-from ..tools import ToolError, stderr_tail
+from ..tools import ToolError, spawn, stderr_tail, tool_timeout
 from .cues import output_cues
 from .envelope import ducking_curve, speech_from_silencedetect, write_curve, zone_gain_curve
 from .graph import LoudnessStats, Plan, RenderSources, WorkFiles, build_plan, stream_copy_plan
@@ -82,16 +83,16 @@ def run_ffmpeg(
 ) -> str:
     """Run ffmpeg, following its `-progress pipe:1` report; return its standard error."""
     with tempfile.TemporaryFile(dir=cwd) as errors:
-        try:
-            process = subprocess.Popen(
-                argv, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=errors, cwd=cwd, text=True
-            )
-        except OSError as exc:
-            raise ProcessingError(f"Could not start ffmpeg: {exc}") from exc
+        process = spawn(argv, stdout=subprocess.PIPE, stderr=errors, cwd=cwd, text=True)
         assert process.stdout is not None
+        # A render is slower than a decoding pass (4K, background removal): 20 minutes and ten
+        # times the output's length before it counts as stuck.
+        deadline = time.monotonic() + tool_timeout(duration) * 20
+        timed_out = False
         with process:
             for line in process.stdout:
-                if cancel.is_set():
+                timed_out = time.monotonic() > deadline
+                if cancel.is_set() or timed_out:
                     process.terminate()
                     break
                 found = _OUT_TIME.match(line.strip())
@@ -102,6 +103,8 @@ def run_ffmpeg(
         stderr = errors.read().decode("utf-8", errors="replace")
     if cancel.is_set():
         raise Cancelled(CANCELLED_MESSAGE)
+    if timed_out:
+        raise ToolError(f"{what} failed: it took longer than {tool_timeout(duration) * 20:.0f} s and was stopped", stderr)
     if status != 0:
         raise ToolError(f"{what} failed: {stderr_tail(stderr) or f'ffmpeg exit status {status}'}", stderr)
     on_progress(1.0)
@@ -180,8 +183,7 @@ def run_export(
     output = Path(request.output_path)
     result = ExportResult(output_path=str(output), stream_copy=copy, notes=notes)
 
-    with tempfile.TemporaryDirectory(prefix="quillora-export-") as folder:
-        work = Path(folder)
+    with work_folder("quillora-export-") as work:
         # The files the render's helper graphs and lists read, by plain names.
         (work / RECORDING_LINK).symlink_to(os.path.abspath(request.input_path))
         if request.background_music is not None:

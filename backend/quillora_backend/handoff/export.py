@@ -41,7 +41,7 @@ def parse_timeline_request(body: Any) -> TimelineRequest:
     if not isinstance(body, dict):
         raise FieldError("body", "must be a JSON object")
     kind = body.get("format")
-    if kind not in WRITERS:
+    if not isinstance(kind, str) or kind not in WRITERS:
         raise FieldError("format", f"must be one of {', '.join(WRITERS)}, not {kind!r}")
     return TimelineRequest(kind, parse_export_request({**body, "format": ""}))
 

@@ -10,7 +10,7 @@ import sys
 
 from aiohttp import web
 
-from ..atomic import unfinished_outputs
+from ..atomic import remove_abandoned_work_folders, unfinished_outputs
 from ..errors import Busy, Cancelled, InvalidInput, NotFound, ProcessingError, ProviderError
 from ..export.routes import add_export_routes
 from ..handoff.routes import add_timeline_routes
@@ -64,6 +64,8 @@ def remove_unfinished_renders() -> None:
     """Remove the temporary files of renders that a stopped service left behind."""
     for path in unfinished_outputs().sweep():
         log.info("Removed the unfinished render %s", path)
+    for path in remove_abandoned_work_folders():
+        log.info("Removed the work folder %s of a job that was stopped", path)
 
 
 def create_app(config: ServiceConfig) -> web.Application:

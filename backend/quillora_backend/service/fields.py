@@ -27,6 +27,8 @@ async def json_body(request: web.Request) -> dict[str, Any]:
         body = await request.json()
     except ValueError as exc:
         raise FieldError("body", f"not valid JSON ({exc})") from None
+    except RecursionError:
+        raise FieldError("body", "is nested too deeply to be a request") from None
     if not isinstance(body, dict):
         raise FieldError("body", "must be a JSON object")
     return body

@@ -6,7 +6,7 @@ from __future__ import annotations
 import asyncio
 import mimetypes
 import os
-from functools import partial
+import threading
 from pathlib import Path
 from typing import Any
 
@@ -15,6 +15,7 @@ from aiohttp import web
 from ..errors import InvalidInput, NotFound
 from ..silence import detect_silence
 from ..speech import describe_engine, transcribe_file
+from ..tools import MAX_MEDIA_SECONDS, cancellable
 from ..waveform import waveform_file
 from . import fields
 from .config import ServiceConfig
@@ -29,8 +30,25 @@ CONFIG_KEY = web.AppKey("config", ServiceConfig) if hasattr(web, "AppKey") else 
 
 
 async def run_blocking(function: Any, *args: Any, **kwargs: Any) -> Any:
-    """Run a library call (ffmpeg, a recogniser) on a worker thread, off the event loop."""
-    return await asyncio.get_running_loop().run_in_executor(None, partial(function, *args, **kwargs))
+    """Run a library call (ffmpeg, a recogniser) on a worker thread, off the event loop.
+
+    When the request is cancelled (its client went away), the tool the call is running is
+    killed and the call ends with Cancelled, rather than working on for nobody.
+    """
+    cancel = threading.Event()
+
+    def work() -> Any:
+        with cancellable(cancel):
+            return function(*args, **kwargs)
+
+    job = asyncio.get_running_loop().run_in_executor(None, work)
+    try:
+        return await asyncio.shield(job)
+    except asyncio.CancelledError:
+        cancel.set()
+        # The outcome is nobody's now; take it so it is not reported as never retrieved.
+        job.add_done_callback(lambda done: done.cancelled() or done.exception())
+        raise
 
 
 def content_type(path: str) -> str:
@@ -79,6 +97,8 @@ async def transcribe_segment(request: web.Request) -> web.Response:
         raise fields.FieldError("start", "must not be negative")
     if end <= start:
         raise fields.FieldError("end", "must be after start")
+    if end > MAX_MEDIA_SECONDS:
+        raise fields.FieldError("end", f"must be at most {MAX_MEDIA_SECONDS} s (a day)")
     # The transcript's language, when the editor knows it: a recogniser that cannot do that
     # language refuses instead of putting words of another language into the transcript.
     language = fields.text(body, "language", required=False) or None

@@ -10,7 +10,7 @@ from typing import BinaryIO
 
 from ..errors import InvalidInput, ProcessingError
 from ..media_info import probe_media, require_file
-from ..tools import ffmpeg_argv, local_url, run_tool
+from ..tools import MAX_MEDIA_SECONDS, ffmpeg_argv, input_args, local_url, run_tool, tool_timeout
 
 SAMPLE_RATE = 16_000
 # Speech pauses: quieter than -35 dBFS for at least 0.3 s. Quiet enough to skip breaths
@@ -80,7 +80,8 @@ def decode_for_recognition(
     `start`.
     """
     file = require_file(path)
-    if probe_media(file).audio is None:
+    media = probe_media(file)
+    if media.audio is None:
         raise InvalidInput(f"{file} has no audio stream to transcribe")
     wav_path = work_dir / "speech.wav"
     window: list[str] = []
@@ -88,15 +89,17 @@ def decode_for_recognition(
         window += ["-ss", f"{start:.6f}"]
     if end is not None:
         window += ["-to", f"{end:.6f}"]
+    # Never more than a day of sound, whatever the header or the window says.
+    length = min(MAX_MEDIA_SECONDS, (end if end is not None else MAX_MEDIA_SECONDS) - (start or 0.0))
     argv = ffmpeg_argv(
         *window,
-        "-i", local_url(file),
+        *input_args(file), "-t", f"{length:.6f}", "-fs", str(int(length * SAMPLE_RATE * 2) + 4096),
         "-map", "0:a:0", "-vn", "-ac", "1", "-ar", str(SAMPLE_RATE),
         "-af", f"silencedetect=noise={PAUSE_NOISE_DB}dB:d={PAUSE_MIN_SECONDS}",
         "-c:a", "pcm_s16le", "-f", "wav", "-y", local_url(wav_path),
         loglevel="info",  # silencedetect reports at the info level
     )  # fmt: skip
-    done = run_tool(argv, what=f"Decoding the audio of {file}")
+    done = run_tool(argv, what=f"Decoding the audio of {file}", timeout=tool_timeout(min(media.duration, length)))
     wav_file = open(wav_path, "rb")  # noqa: SIM115 - DecodedAudio owns it
     wav_path.unlink()
     try:

@@ -3,12 +3,12 @@ pocketsphinx recogniser when faster-whisper cannot run here or the user asked fo
 
 from __future__ import annotations
 
-import tempfile
 import threading
 from pathlib import Path
 from typing import Any, TypedDict
 
 from . import sphinx_engine, whisper_engine
+from ..atomic import work_folder
 from ..media_info import require_file
 from .audio import decode_for_recognition
 from .chunks import plan_chunks
@@ -71,8 +71,8 @@ def transcribe_file(
         chosen = sphinx_engine.check_language(language)
         note = CHOSEN_NOTE if model_name == BUILTIN_MODEL else NOT_INSTALLED_NOTE
         progress({"stage": "engine", "engine": "pocketsphinx", "model": BUILTIN_MODEL, "note": note})
-    with tempfile.TemporaryDirectory(prefix="quillora-speech-") as work:
-        audio = decode_for_recognition(path, Path(work), start, end)
+    with work_folder("quillora-speech-") as work:
+        audio = decode_for_recognition(path, work, start, end)
         try:
             with _lock:
                 if use_whisper:
