@@ -26,6 +26,12 @@ describe("the recovery offer", () => {
     expect(recoveryPromptText(offer!.ageMinutes)).toBe(text);
   });
 
+  it("names the recording it would restore", () => {
+    expect(recoveryPromptText(3, { videoPath: "/media/Interview take 2.mp4" })).toBe(
+      "Quillora recovered your work on “Interview take 2.mp4” from 3 minutes ago.",
+    );
+  });
+
   it("calls a snapshot without a save time 0 minutes old", async () => {
     expect((await offerOf(JSON.stringify({ videoPath: "/a.mp4" })))?.ageMinutes).toBe(0);
   });

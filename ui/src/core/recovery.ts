@@ -1,6 +1,7 @@
 // Crash recovery: at start the host's autosave, if there is one, is offered back to the
 // user, who either recovers it or dismisses it; both delete it.
 
+import { fileNameOf } from "./projectPaths";
 import type { DocumentFiles, LoadedFile } from "./documentFiles/documentFiles";
 import type { EditorStore } from "./editorStore";
 import { reportFailure } from "./failureReport";
@@ -26,8 +27,12 @@ export function snapshotAgeMinutes(snapshot: AutosaveSnapshotRecord, now: Date):
   return Math.max(0, Math.round((now.getTime() - savedAt) / 60_000));
 }
 
-export function recoveryPromptText(ageMinutes: number): string {
-  return `Quillora recovered a project from ${ageMinutes} minute${ageMinutes === 1 ? "" : "s"} ago.`;
+/** The prompt's text: how old the snapshot is and which recording it holds work on. */
+export function recoveryPromptText(ageMinutes: number, snapshot: AutosaveSnapshotRecord = {}): string {
+  const age = `${ageMinutes} minute${ageMinutes === 1 ? "" : "s"} ago`;
+  const { videoPath } = snapshot;
+  if (typeof videoPath !== "string" || videoPath === "") return `Quillora recovered a project from ${age}.`;
+  return `Quillora recovered your work on “${fileNameOf(videoPath)}” from ${age}.`;
 }
 
 /** The parsed autosave as an offer, or null when it is not a JSON object. */

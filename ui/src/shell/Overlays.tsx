@@ -87,7 +87,7 @@ function RecoveryPrompt() {
         { label: "Recover", onPress: () => void flows.recover().catch(reportError), primary: true },
       ]}
     >
-      {recoveryPromptText(offer.ageMinutes)}
+      {recoveryPromptText(offer.ageMinutes, offer.snapshot)}
     </Modal>
   );
 }

@@ -217,7 +217,7 @@ describe("the recovery prompt", () => {
   it("offers the autosave with its age, and Recover loads it as unsaved work", async () => {
     const { services, bridge } = withAutosave(180);
     const box = await screen.findByRole("dialog", { name: "Recover unsaved work?" });
-    expect(box).toHaveTextContent("Quillora recovered a project from 3 minutes ago.");
+    expect(box).toHaveTextContent("Quillora recovered your work on “talk.mp4” from 3 minutes ago.");
     clickButton("Recover");
     await waitFor(() => expect(bridge.autosave).toBeNull());
     expect(services.editor.getState()).toMatchObject({ videoPath: "/media/talk.mp4", markOutTime: 0.5 });
@@ -228,7 +228,9 @@ describe("the recovery prompt", () => {
 
   it("Dismiss deletes the autosave and keeps the empty document", async () => {
     const { services, bridge } = withAutosave(60);
-    expect(await screen.findByText("Quillora recovered a project from 1 minute ago.")).toBeInTheDocument();
+    expect(
+      await screen.findByText("Quillora recovered your work on “talk.mp4” from 1 minute ago."),
+    ).toBeInTheDocument();
     clickButton("Dismiss");
     await waitFor(() => expect(bridge.deleteAutosave).toHaveBeenCalledTimes(1));
     expect(services.editor.getState().videoPath).toBeNull();
