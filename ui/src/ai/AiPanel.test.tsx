@@ -133,6 +133,31 @@ describe("the filler-word tab", () => {
     expect(panel().queryByRole("button", { name: "Apply All" })).toBeNull();
   });
 
+  it("says what to do when Ollama is not running, and forgets it on another tab or provider", async () => {
+    const { panel, service, services } = setup();
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    service.routes.set("POST /ai/filler-removal", () =>
+      json(
+        { error: "HTTPConnectionPool(host='localhost', port=11434): [Errno 111] Connection refused" },
+        500,
+      ),
+    );
+    const detect = async () => {
+      fireEvent.click(panel().getByRole("tab", { name: "Filler Words" }));
+      fireEvent.click(panel().getByRole("button", { name: "Detect Filler Words" }));
+      return (await panel().findByRole("alert")).textContent;
+    };
+    expect(await detect()).toContain(
+      "Ollama is not running at http://localhost:11434. Start Ollama, or choose another provider and add its key in Settings.",
+    );
+    fireEvent.click(panel().getByRole("tab", { name: "Create Clips" }));
+    expect(panel().queryByRole("alert")).toBeNull();
+    await detect();
+    act(() => services.aiSettings.getState().setDefaultProvider("openai"));
+    expect(panel().queryByRole("alert")).toBeNull();
+    vi.restoreAllMocks();
+  });
+
   it("disables the buttons of all tabs while a request runs", async () => {
     const { panel, services } = setup();
     act(() => services.aiSettings.getState().setProcessing(true, "Detecting filler words..."));
@@ -177,13 +202,13 @@ describe("the provider settings", () => {
         .map((option) => option.textContent),
     ).toEqual(["llama3", "llama3:latest", "mistral"]);
     fireEvent.change(model, { target: { value: "mistral" } });
-    fireEvent.click(panel().getByRole("button", { name: "Openai" }));
+    fireEvent.click(panel().getByRole("button", { name: "OpenAI" }));
     fireEvent.change(panel().getByLabelText("OpenAI API Key"), { target: { value: "sk-panel-123" } });
     await waitFor(() =>
       expect(settings.getItem(`${PROTECTED_PREFIX}openai_apiKey`)).toBe("enc:sk-panel-123"),
     );
     expect(settings.getItem(AI_SETTINGS_KEY)).not.toContain("sk-panel-123");
-    expect(panel().getByRole("button", { name: "Openai" }).getAttribute("aria-pressed")).toBe("true");
+    expect(panel().getByRole("button", { name: "OpenAI" }).getAttribute("aria-pressed")).toBe("true");
 
     // No list from the service: the model is free text again.
     service.routes.set("GET /ai/ollama-models", () => json({ detail: "down" }, 502));

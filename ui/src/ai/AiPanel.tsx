@@ -156,7 +156,11 @@ export function AiPanel() {
             aria-selected={tab === id}
             className={`ai-tabs__tab${tab === id ? " ai-tabs__tab--active" : ""}`}
             title={title}
-            onClick={() => setTab(id)}
+            onClick={() => {
+              // A failure belongs to the tab whose request made it.
+              if (id !== tab) ai.getState().setRequestError(null);
+              setTab(id);
+            }}
           >
             <Icon size={14} aria-hidden /> {label}
           </button>

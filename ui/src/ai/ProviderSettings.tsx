@@ -15,9 +15,14 @@ const PROVIDER_LOOK: Record<ProviderName, { icon: LucideIcon; description: strin
   claude: { icon: Brain, description: "Use Anthropic's Claude API (requires API key)" },
 };
 
-/** "Ollama", "Openai", "Claude": the id with its first letter in upper case. */
-export const providerCaption = (provider: ProviderName) =>
-  provider.charAt(0).toUpperCase() + provider.slice(1);
+const PROVIDER_CAPTIONS: Record<ProviderName, string> = {
+  ollama: "Ollama",
+  openai: "OpenAI",
+  claude: "Claude",
+};
+
+/** The provider's name as its makers write it. */
+export const providerCaption = (provider: ProviderName) => PROVIDER_CAPTIONS[provider];
 
 export interface DefaultProviderSectionProps {
   store: AiSettingsStore;

@@ -5,7 +5,7 @@
 
 import type { EditorStore } from "../core/editorStore";
 import { errorMessage } from "../core/failureReport";
-import { apiKeysOf, redactSecrets } from "./aiSettings";
+import { apiKeysOf, DEFAULT_OLLAMA_URL, redactSecrets } from "./aiSettings";
 import type { AiSettingsStore } from "./aiSettingsStore";
 import { applyOrder, fillerTarget, withoutFillerWord, type ClipSuggestion } from "./aiResults";
 import {
@@ -16,6 +16,7 @@ import {
   fileExists,
   findClipSuggestions,
   type ServiceAccess,
+  providerFailureText,
 } from "./aiService";
 import { freeClipPath } from "./clipFiles";
 
@@ -37,8 +38,13 @@ const access = (deps: AiFlowDeps): ServiceAccess => ({
 
 /** The failure's text with any API key in use blanked out, for the screen and the console. */
 function failureText(deps: AiFlowDeps, error: unknown, fallback: string): string {
-  const message = errorMessage(error) || fallback;
-  return redactSecrets(message, apiKeysOf(deps.ai.getState().providers));
+  const { providers, defaultProvider } = deps.ai.getState();
+  const message = providerFailureText(
+    errorMessage(error) || fallback,
+    defaultProvider,
+    providers.ollama.baseUrl || DEFAULT_OLLAMA_URL,
+  );
+  return redactSecrets(message, apiKeysOf(providers));
 }
 
 /**

@@ -5,7 +5,7 @@ import type { Word } from "../core/documentTypes";
 import { serviceFailureMessage } from "../core/serviceFailure";
 import { mediaUrlFor } from "../core/store/editorState";
 import { EXPORT_FAILED } from "../export/exportService";
-import type { PersistedAiSettings } from "./aiSettings";
+import type { PersistedAiSettings, ProviderName } from "./aiSettings";
 import { parseClipSuggestions, parseFillerResult, type ClipSuggestion, type FillerResult } from "./aiResults";
 
 export interface ServiceAccess {
@@ -61,6 +61,18 @@ async function jsonOrNull(response: Response): Promise<unknown> {
   } catch {
     return null;
   }
+}
+
+/** A refused connection, as the service passes it on from the operating system or its HTTP client. */
+const CONNECTION_REFUSED = /Errno 111|Connection refused|ECONNREFUSED|Failed to establish a new connection/i;
+
+/**
+ * What to do about a failed request, where the raw text would not tell a user: a local Ollama
+ * that does not answer is almost always one that is not running.
+ */
+export function providerFailureText(text: string, provider: ProviderName, ollamaUrl: string): string {
+  if (provider !== "ollama" || !CONNECTION_REFUSED.test(text)) return text;
+  return `Ollama is not running at ${ollamaUrl}. Start Ollama, or choose another provider and add its key in Settings.`;
 }
 
 /**

@@ -92,7 +92,8 @@ export function createAiSettingsStore({ settings, bridge }: AiSettingsStoreOptio
       }
     },
     setDefaultProvider: (provider) => {
-      if (isProviderName(provider)) set({ defaultProvider: provider });
+      // A failure of the provider used before says nothing about this one.
+      if (isProviderName(provider)) set({ defaultProvider: provider, requestError: null });
     },
     setCustomFillerWords: (text) => {
       if (typeof text === "string") set({ customFillerWords: text });
