@@ -88,3 +88,20 @@ export async function transcriptCounts(app) {
   );
   return app.run("return document.querySelector('.transcript-header__counts')?.textContent ?? '';");
 }
+
+/**
+ * Opens the export panel from the toolbar and waits until it has settled: whether background
+ * removal is available is asked when the panel opens, and its answer can add a line above the
+ * buttons, so clicks wait for it not to move them. Resolves the panel's XPath.
+ */
+export async function openExportPanel(app) {
+  const panel = "//aside[@data-panel='export']";
+  await click(app, "Export", { within: "//*[@role='toolbar']" });
+  await app.driver.wait(until.elementLocated(By.xpath(panel)), TIMEOUT_MS, "the export panel did not open");
+  await app.driver.wait(
+    async () => (await app.driver.findElements(By.xpath(`${panel}//*[@aria-busy='true']`))).length === 0,
+    30000,
+    "the background removal check never answered",
+  );
+  return panel;
+}

@@ -13,7 +13,7 @@ import os from "node:os";
 import path from "node:path";
 import { By, until } from "selenium-webdriver";
 import { invoke, launchApp, SERVICE_SECRET } from "../lib/app.mjs";
-import { answerNextDialog, click, fileMenu, waitForText } from "../lib/editor.mjs";
+import { answerNextDialog, click, fileMenu, openExportPanel, waitForText } from "../lib/editor.mjs";
 import { makeToneClip } from "../lib/media.mjs";
 import { startProcessingService } from "../lib/processingService.mjs";
 
@@ -30,8 +30,9 @@ const WORDS = Array.from({ length: 12 }, (_, i) => ({
   end: i + 0.9,
   confidence: 0.9,
 }));
-// Kept: 0.1–1.9, 4.1–6.9 and 8.1–11.9 (8.4 s); the speed zone takes 1 s of it away.
-const EXPECTED_SECONDS = 1.8 + 2.8 + 3.8 - 1;
+// Kept: 0–1.9 (the lead-in before w0 included), 4.1–6.9 and 8.1–12 (the tail after w11
+// included), 8.6 s; the speed zone takes 1 s of it away.
+const EXPECTED_SECONDS = 1.9 + 2.8 + 3.9 - 1;
 
 function writeProject(folder, videoPath) {
   const file = path.join(folder, "talk.qprj");
@@ -150,15 +151,7 @@ describe("the export panel with the processing service", () => {
     await answerNextDialog(app, project);
     await fileMenu(app, "Load Project");
     await waitForText(app, "12 words");
-    await click(app, "Export", { within: "//*[@role='toolbar']" });
-    await app.driver.wait(until.elementLocated(By.xpath(PANEL)), 10000, "the export panel did not open");
-    // Whether background removal is available is asked when the panel opens; its answer can
-    // add a line above the buttons, so clicks wait for it not to move them.
-    await app.driver.wait(
-      async () => (await app.driver.findElements(By.xpath(`${PANEL}//*[@aria-busy='true']`))).length === 0,
-      30000,
-      "the background removal check never answered",
-    );
+    await openExportPanel(app);
     await screenshot("export-panel");
   });
 
@@ -189,8 +182,8 @@ describe("the export panel with the processing service", () => {
       Math.abs(Number(video.duration) - EXPECTED_SECONDS) <= FRAME,
       `picture lasts ${video.duration} s`,
     );
-    // The mute (source 5.0–5.5) lies at 1.8 + 0.9 = 2.7 s of the output; the tone around it is loud.
-    const muted = meanVolume(output, 2.75, 0.4);
+    // The mute (source 5.0–5.5) lies at 1.9 + 0.9 = 2.8 s of the output; the tone around it is loud.
+    const muted = meanVolume(output, 2.85, 0.4);
     const heard = meanVolume(output, 2.0, 0.4);
     assert.ok(muted < -50, `the mute stretch is at ${muted} dB`);
     assert.ok(heard > -30, `the tone before it is at ${heard} dB`);
@@ -259,13 +252,14 @@ describe("the export panel with the processing service", () => {
     await answerNextDialog(app, subtitles);
     await click(app, "Export", { within: PANEL });
     await app.driver.wait(() => existsSync(subtitles), 10000, "no subtitle file");
-    // Cues break at each cut; w9–w11 play at double speed from 5.5 s of the output.
+    // Cues break at each cut; w0 starts after the lead-in; w9–w11 play at double speed from
+    // 5.6 s of the output.
     assert.equal(
       readFileSync(subtitles, "utf8"),
       [
-        "1", "00:00:00,000 --> 00:00:01,800", "w0 w1", "",
-        "2", "00:00:01,800 --> 00:00:04,600", "w4 w5 w6", "",
-        "3", "00:00:04,600 --> 00:00:07,400", "w8 w9 w10 w11", "",
+        "1", "00:00:00,100 --> 00:00:01,900", "w0 w1", "",
+        "2", "00:00:01,900 --> 00:00:04,700", "w4 w5 w6", "",
+        "3", "00:00:04,700 --> 00:00:07,500", "w8 w9 w10 w11", "",
       ].join("\n"), // prettier-ignore
     );
     await screenshot("export-transcript");
@@ -292,22 +286,22 @@ describe("the export panel with the processing service", () => {
       last: Number(last),
       muted: /name="level">-96</.test(body),
     }));
-    // Source seconds of each kept stretch: 4.1–6.9 split around the mute, 8.1–11.9 around
+    // Source seconds of each kept stretch: 4.1–6.9 split around the mute, 8.1–12 around
     // the double-speed zone, read from the timewarp producer whose frame n is source frame 2n.
     const kept = [
-      ["recording", 0.1, 1.9, false],
+      ["recording", 0, 1.9, false],
       ["recording", 4.1, 5.0, false],
       ["recording", 5.0, 5.5, true],
       ["recording", 5.5, 6.9, false],
       ["recording", 8.1, 9.0, false],
       ["recording_x2", 9.0 / 2, 11.0 / 2, false],
-      ["recording", 11.0, 11.9, false],
+      ["recording", 11.0, 12.0, false],
     ];
     assert.deepEqual(
       entries.map(({ producer, muted }) => [producer, muted]),
       kept.map(([producer, , , muted]) => [producer, muted]),
     );
-    // Stretches start and end on half frames here (0.1 s is frame 2.5): within a frame.
+    // Stretches start and end on half frames here (4.1 s is frame 102.5): within a frame.
     entries.forEach(({ first, last }, i) => {
       const [, start, end] = kept[i];
       assert.ok(

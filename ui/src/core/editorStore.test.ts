@@ -420,14 +420,26 @@ describe("appended clips and music", () => {
 });
 
 describe("edit decisions on the store", () => {
-  it("answers keep segments and the word at a time from the current document", () => {
+  it("answers keep segments up to the media's duration and the word at a time from the current document", () => {
     const store = storeWithMedia();
     store.getState().addCutRange(1.1, 1.7);
     expect(store.getState().getKeepSegments()).toEqual([
-      { start: 0.5, end: 1.0 },
-      { start: 2.0, end: 2.4 },
+      { start: 0, end: 1.0 },
+      { start: 2.0, end: 10 },
     ]);
     expect(store.getState().getWordAtTime(1.1)).toBe(1);
+  });
+
+  it("works the keep segments out again only when the words, the cuts or the duration change", () => {
+    const store = storeWithMedia();
+    const first = store.getState().getKeepSegments();
+    store.getState().setCurrentTime(3);
+    expect(store.getState().getKeepSegments()).toBe(first);
+    store.getState().setDuration(12);
+    expect(store.getState().getKeepSegments()).toEqual([{ start: 0, end: 12 }]);
+    const afterDuration = store.getState().getKeepSegments();
+    store.getState().addCutRange(1.1, 1.7);
+    expect(store.getState().getKeepSegments()).not.toBe(afterDuration);
   });
 });
 

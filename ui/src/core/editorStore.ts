@@ -132,7 +132,8 @@ export interface EditorOperations {
   removeTimelineMarker(id: string): void;
   getChapters(): Chapter[];
 
-  getKeepSegments(): KeepSegment[];
+  /** The kept stretches (`editDecisions/keepSegments`), worked out again only when the words, the cuts or the duration change. */
+  getKeepSegments(): readonly KeepSegment[];
   getWordAtTime(seconds: number): number;
 
   setZoomConfig(changes: Partial<ZoomConfig>): void;
@@ -210,6 +211,15 @@ export function createEditorStore(options: EditorStoreOptions): EditorStore {
       if (!existing.some((clip) => clip.id === id)) return id;
     }
   };
+
+  // The player reads the keep segments on every displayed frame; the inputs are never
+  // mutated, so the last list stays right while they are the same objects.
+  let keepSegments: {
+    words: EditorState["words"];
+    cuts: EditorState["cutRanges"];
+    duration: number;
+    segments: readonly KeepSegment[];
+  } | null = null;
 
   const store = createStore<EditorState>()((set, get) => {
     const addZone = <K extends "cutRanges" | "muteRanges" | "gainRanges" | "speedRanges">(
@@ -487,7 +497,15 @@ export function createEditorStore(options: EditorStoreOptions): EditorStore {
 
       getKeepSegments: () => {
         const { words, cutRanges, duration } = get();
-        return getKeepSegments(words, cutRanges, duration);
+        const last = keepSegments;
+        if (last && last.words === words && last.cuts === cutRanges && last.duration === duration) {
+          return last.segments;
+        }
+        const segments = Object.freeze(
+          getKeepSegments(words, cutRanges, duration).map((s) => Object.freeze(s)),
+        );
+        keepSegments = { words, cuts: cutRanges, duration, segments };
+        return segments;
       },
       getWordAtTime: (seconds) => getWordAtTime(get().words, seconds),
 

@@ -147,8 +147,8 @@ describe("exporting the video", () => {
       output_path: "/out/talk_edited.mov",
       format: "mov",
       keep_segments: [
-        { start: 0.5, end: 1.0 },
-        { start: 2.0, end: 2.4 },
+        { start: 0, end: 1.0 },
+        { start: 2.0, end: 10 },
       ],
     });
     expect(panel().getByText("Exporting...")).toBeInTheDocument();
@@ -270,16 +270,16 @@ describe("exporting the transcript only", () => {
   it.each([
     ["txt", "/media/talk_transcript.txt", "A C"],
     ["srt", "/media/talk_transcript.srt", "1\n00:00:00,500 --> 00:00:02,400\nA C\n"],
-    // On the edited video A is heard from 0 and C right after it, from 0.5.
+    // On the edited video A is heard after the half-second lead-in, and C right after it, from 1.0.
     [
       "edited-srt",
       "/media/talk_edited.srt",
-      "1\n00:00:00,000 --> 00:00:00,500\nA\n\n2\n00:00:00,500 --> 00:00:00,900\nC\n",
+      "1\n00:00:00,500 --> 00:00:01,000\nA\n\n2\n00:00:01,000 --> 00:00:01,400\nC\n",
     ],
     [
       "edited-vtt",
       "/media/talk_edited.vtt",
-      "WEBVTT\n\n00:00:00.000 --> 00:00:00.500\nA\n\n00:00:00.500 --> 00:00:00.900\nC\n",
+      "WEBVTT\n\n00:00:00.500 --> 00:00:01.000\nA\n\n00:00:01.000 --> 00:00:01.400\nC\n",
     ],
   ])("writes the kept words as %s", async (format, proposed, text) => {
     const { panel, bridge } = setup({ cut: true });
@@ -328,8 +328,8 @@ describe("exporting a timeline", () => {
       input_path: "/media/talk.mp4",
       output_path: "/out/cut.edl",
       keep_segments: [
-        { start: 0.5, end: 1.0 },
-        { start: 2.0, end: 2.4 },
+        { start: 0, end: 1.0 },
+        { start: 2.0, end: 10 },
       ],
       mute_ranges: [{ start: 0.6, end: 0.8 }],
       speed_ranges: [{ start: 2.0, end: 2.2, speed: 2 }],

@@ -7,6 +7,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { AlertTriangle, Loader2 } from "lucide-react";
 import { useStore } from "zustand";
 import { useEditor, useServices } from "../shell/ShellContext";
+import { droppedStretches } from "../core/editDecisions";
 import { buildDisplayMap } from "./model/displayMap";
 import { displayTotalOf } from "./model/viewport";
 import { findZone, type SelectedZone } from "./model/zones";
@@ -32,7 +33,7 @@ export function WaveformTimeline(props: WaveformTimelineProps) {
   const videoPath = useEditor((state) => state.videoPath);
   const backendUrl = useEditor((state) => state.backendUrl);
   const duration = useEditor((state) => state.duration);
-  const cutRanges = useEditor((state) => state.cutRanges);
+  const keepSegments = useEditor((state) => state.getKeepSegments());
   const [view] = useState(createTimelineViewStore);
   const adjusted = useStore(view, (state) => state.adjusted);
   const renderer = useRef<TimelineRenderer | null>(null);
@@ -47,8 +48,12 @@ export function WaveformTimeline(props: WaveformTimelineProps) {
   });
   const decodedDuration = loaded?.waveform.duration ?? 0;
   const sourceTotal = duration > 0 ? duration : decodedDuration;
-  const shownCuts = adjusted ? cutRanges : NO_CUTS;
-  const map = useMemo(() => buildDisplayMap(sourceTotal, shownCuts), [sourceTotal, shownCuts]);
+  // The adjusted view squeezes what the export drops (the cuts and the pauses that go with
+  // deleted words), read from the same keep segments the export and the player follow.
+  const map = useMemo(
+    () => buildDisplayMap(sourceTotal, adjusted ? droppedStretches(keepSegments, sourceTotal) : NO_CUTS),
+    [sourceTotal, adjusted, keepSegments],
+  );
   const displayTotal = displayTotalOf(map, decodedDuration);
   const thumbnails = useThumbnails(videoUrl, displayTotal);
 

@@ -12,7 +12,7 @@ import {
   type TimelineDrawing,
   type WaveformColumns,
 } from "./draw/drawTimeline";
-import { sourceToDisplay, type DisplayMap } from "./model/displayMap";
+import { keptDisplayLength, sourceToDisplay, type DisplayMap } from "./model/displayMap";
 import {
   applyWheel,
   clampViewStart,
@@ -140,6 +140,7 @@ export function createTimelineRenderer(deps: TimelineRendererDeps): TimelineRend
     data.zoom = String(current.view.zoom);
     data.viewStart = current.view.viewStart.toFixed(3);
     data.displayTotal = current.view.displayTotal.toFixed(3);
+    if (inputs) data.keptTotal = keptDisplayLength(inputs.map).toFixed(3);
     data.redrawMs = (performance.now() - began).toFixed(3);
     data.redraws = String(Number(data.redraws ?? 0) + 1);
   };

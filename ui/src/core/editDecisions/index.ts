@@ -1,6 +1,6 @@
 export { getChapters } from "./chapters";
 export { coveredWordFlags, isWordCovered } from "./coveredWords";
-export { getKeepSegments, mergeRanges, subtractRanges } from "./keepSegments";
+export { droppedStretches, getKeepSegments, keptTimeFrom, mergeRanges, subtractRanges } from "./keepSegments";
 export { computeTrimCuts } from "./silenceTrim";
 export { indicesNamingWords, markedRange, selectionSpan } from "./selectionSpan";
 export { getWordAtTime } from "./wordAtTime";

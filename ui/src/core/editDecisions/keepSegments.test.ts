@@ -1,22 +1,25 @@
 import { describe, expect, it } from "vitest";
 import type { KeepSegment, TimeRange, Word } from "../documentTypes";
 import { isWordCovered } from "./coveredWords";
-import { getKeepSegments } from "./keepSegments";
+import { droppedStretches, getKeepSegments, keptTimeFrom } from "./keepSegments";
 import { ABC, makeWords, seededRandom } from "../../test/words";
 
 const cut = (start: number, end: number): TimeRange => ({ start, end });
+const segments = (...pairs: Array<[number, number]>): KeepSegment[] =>
+  pairs.map(([start, end]) => ({ start, end }));
 
 describe("getKeepSegments", () => {
+  // Words A 0.5–1.0, B 1.2–1.6, C 2.0–2.4.
   it.each<[string, Word[], TimeRange[], number, Array<[number, number]>]>([
-    ["keeps from the first word's start to the last word's end", ABC, [], 10, [[0.5, 2.4]]],
+    ["keeps the lead-in before the first word and the tail after the last", ABC, [], 10, [[0, 10]]],
     [
-      "drops a word wholly inside a cut, with the silence around it",
+      "drops a word wholly inside a cut, with the pauses around it",
       ABC,
       [cut(1.1, 1.7)],
       10,
       [
-        [0.5, 1.0],
-        [2.0, 2.4],
+        [0, 1.0],
+        [2.0, 10],
       ],
     ],
     [
@@ -25,11 +28,53 @@ describe("getKeepSegments", () => {
       [cut(1.2, 1.6)],
       10,
       [
-        [0.5, 1.0],
-        [2.0, 2.4],
+        [0, 1.0],
+        [2.0, 10],
       ],
     ],
-    ["keeps nothing when every word is cut", ABC, [cut(0.5, 1.0), cut(1.2, 1.6), cut(2.0, 2.4)], 10, []],
+    [
+      "drops a deleted first word with the pause after it, not the lead-in",
+      ABC,
+      [cut(0.5, 1.0)],
+      10,
+      [
+        [0, 0.5],
+        [1.2, 10],
+      ],
+    ],
+    [
+      "drops a deleted last word with the pause before it, not the tail",
+      ABC,
+      [cut(2.0, 2.4)],
+      10,
+      [
+        [0, 1.6],
+        [2.4, 10],
+      ],
+    ],
+    [
+      "keeps only the lead-in and the tail when every word is cut",
+      ABC,
+      [cut(0.5, 1.0), cut(1.2, 1.6), cut(2.0, 2.4)],
+      10,
+      [
+        [0, 0.5],
+        [2.4, 10],
+      ],
+    ],
+    ["drops the lead-in under a cut from 0", ABC, [cut(0, 0.5)], 10, [[0.5, 10]]],
+    ["drops the lead-in with a first word that a cut from 0 covers", ABC, [cut(0, 1.1)], 10, [[1.2, 10]]],
+    ["drops the tail under a cut to the end", ABC, [cut(2.4, 10)], 10, [[0, 2.4]]],
+    ["drops the tail with a last word that a cut to the end covers", ABC, [cut(1.9, 10)], 10, [[0, 1.6]]],
+    [
+      "leaves no empty lead-in when a deleted first word starts at 0",
+      makeWords(["X", 0, 0.4], ["Y", 1, 2]),
+      [cut(0, 0.4)],
+      5,
+      [[1, 5]],
+    ],
+    ["ends at the last word while the duration is not known", ABC, [], 0, [[0, 2.4]]],
+    ["ends at the last word when the duration is shorter", ABC, [], 2, [[0, 2.4]]],
     ["keeps the whole media when there are no words", [], [], 42, [[0, 42]]],
     [
       "splits the whole media around a cut when there are no words",
@@ -41,14 +86,15 @@ describe("getKeepSegments", () => {
         [12, 42],
       ],
     ],
+    ["keeps nothing when there are no words and a cut covers the media", [], [cut(0, 42)], 42, []],
     [
       "splits around a cut inside a silence",
       ABC,
       [cut(1.7, 1.9)],
       10,
       [
-        [0.5, 1.7],
-        [1.9, 2.4],
+        [0, 1.7],
+        [1.9, 10],
       ],
     ],
     [
@@ -57,11 +103,11 @@ describe("getKeepSegments", () => {
       [cut(0.8, 1.4)],
       10,
       [
-        [0.5, 0.8],
-        [1.4, 2.4],
+        [0, 0.8],
+        [1.4, 10],
       ],
     ],
-    ["ignores a cut whose end lies before its start", ABC, [cut(2.2, 0.6)], 10, [[0.5, 2.4]]],
+    ["ignores a cut whose end lies before its start", ABC, [cut(2.2, 0.6)], 10, [[0, 10]]],
     [
       "takes out overlapping cuts as their union",
       [],
@@ -73,28 +119,73 @@ describe("getKeepSegments", () => {
       ],
     ],
   ])("%s", (_case, words, cuts, duration, expected) => {
-    expect(getKeepSegments(words, cuts, duration)).toEqual(expected.map(([start, end]) => ({ start, end })));
+    expect(getKeepSegments(words, cuts, duration)).toEqual(segments(...expected));
   });
 });
 
-/** The rules followed literally: O(words × cuts), used to check the sweep on random documents. */
+describe("what playback and the adjusted timeline skip", () => {
+  const kept = segments([0, 1], [2, 3], [5, 8]);
+  it.each([
+    ["plays on inside a keep segment", 0.5, 0.5],
+    ["plays on from a segment's start", 2, 2],
+    ["moves on to the next segment from a segment's end", 1, 2],
+    ["moves on to the next segment from a dropped stretch", 3.5, 5],
+    ["goes to the media's end after the last segment", 8.2, 10],
+    ["stays at or past the media's end", 10, 10],
+  ])("%s", (_case, time, expected) => {
+    expect(keptTimeFrom(time, kept, 10)).toBe(expected);
+  });
+
+  it.each<[string, KeepSegment[], number, Array<[number, number]>]>([
+    [
+      "drops what lies between, before and after the keep segments",
+      segments([1, 2], [3, 4]),
+      5,
+      [
+        [0, 1],
+        [2, 3],
+        [4, 5],
+      ],
+    ],
+    ["drops nothing when the media is kept whole", segments([0, 5]), 5, []],
+    ["drops all of it when nothing is kept", [], 5, [[0, 5]]],
+    ["stops at the total when a segment runs past it", segments([1, 7]), 5, [[0, 1]]],
+  ])("%s", (_case, kept, total, expected) => {
+    expect(droppedStretches(kept, total)).toEqual(segments(...expected));
+  });
+});
+
+/**
+ * The rules followed literally: O(words × cuts), used to check the sweep on random
+ * documents. The lead-in and the tail are walked as kept items on both sides of the words.
+ */
 function literalKeepSegments(words: Word[], cuts: TimeRange[], duration: number): KeepSegment[] {
-  let segments: KeepSegment[] = [];
-  if (words.length === 0) segments = [{ start: 0, end: duration }];
-  else {
-    let runStart: number | null = null;
-    words.forEach((word, i) => {
-      const deleted = cuts.some((c) => c.end >= c.start && isWordCovered(word, c));
-      if (!deleted && runStart === null) runStart = word.start;
-      if (deleted && runStart !== null) {
-        segments.push({ start: runStart, end: words[i - 1].end });
-        runStart = null;
-      }
-    });
-    if (runStart !== null) segments.push({ start: runStart, end: words[words.length - 1].end });
-  }
+  const mediaEnd = Math.max(duration, words.length > 0 ? words[words.length - 1].end : 0);
+  const items =
+    words.length === 0
+      ? [{ start: 0, end: mediaEnd, deleted: false }]
+      : [
+          { start: 0, end: words[0].start, deleted: false },
+          ...words.map((word) => ({
+            start: word.start,
+            end: word.end,
+            deleted: cuts.some((c) => c.end >= c.start && isWordCovered(word, c)),
+          })),
+          { start: words[words.length - 1].end, end: mediaEnd, deleted: false },
+        ];
+  let kept: KeepSegment[] = [];
+  let runStart: number | null = null;
+  items.forEach((item, i) => {
+    if (!item.deleted && runStart === null) runStart = item.start;
+    if (item.deleted && runStart !== null) {
+      kept.push({ start: runStart, end: items[i - 1].end });
+      runStart = null;
+    }
+  });
+  if (runStart !== null) kept.push({ start: runStart, end: mediaEnd });
+  kept = kept.filter((s) => s.end > s.start);
   for (const c of cuts.filter((c) => c.end >= c.start)) {
-    segments = segments.flatMap((s) => {
+    kept = kept.flatMap((s) => {
       if (c.end <= s.start || c.start >= s.end) return [s];
       return [
         { start: s.start, end: c.start },
@@ -102,11 +193,11 @@ function literalKeepSegments(words: Word[], cuts: TimeRange[], duration: number)
       ].filter((part) => part.end - part.start > 0);
     });
   }
-  return segments;
+  return kept;
 }
 
 describe("getKeepSegments on random documents", () => {
-  it("agrees with the rules followed cut by cut", () => {
+  it("agrees with the rules followed cut by cut, and playback lands only on kept time", () => {
     const random = seededRandom(7);
     for (let round = 0; round < 200; round++) {
       const words: Word[] = [];
@@ -122,7 +213,15 @@ describe("getKeepSegments on random documents", () => {
         const start = random() * duration;
         return cut(start, start + random() * 3);
       });
-      expect(getKeepSegments(words, cuts, duration)).toEqual(literalKeepSegments(words, cuts, duration));
+      const kept = getKeepSegments(words, cuts, duration);
+      expect(kept).toEqual(literalKeepSegments(words, cuts, duration));
+      const dropped = droppedStretches(kept, duration);
+      for (let probe = 0; probe < 20; probe++) {
+        const landed = keptTimeFrom(random() * duration, kept, duration);
+        const inKept = kept.some((s) => s.start <= landed && landed < s.end);
+        expect(inKept || landed === duration).toBe(true);
+        expect(dropped.some((d) => d.start < landed && landed < d.end)).toBe(false);
+      }
     }
   });
 });

@@ -4,32 +4,53 @@ import type { KeepSegment, TimeRange, Word } from "../documentTypes";
 import { coveredWordFlags } from "./coveredWords";
 
 /**
- * Runs of words not covered by a cut, each from its first word's start to its last
- * word's end (the silence around a deleted stretch goes with it), then with every cut's
- * span taken out. With no words the whole media, 0..duration, is the starting run.
+ * The kept stretches: everything from 0 to the media's end except the deleted words with
+ * the pauses on both sides of each deleted stretch, and except every cut's span. A run of
+ * kept words reaches from its first word's start to its last word's end; the stretch
+ * before the first word and the one after the last word belong to the media, not to a
+ * pause, so they stay unless a cut covers them. The media ends at `duration`, or at the
+ * last word's end while the duration is not known (0) or shorter.
+ *
+ * Every view of the edit reads this one list: the export, the player's preview, the
+ * adjusted timeline, subtitles on the edited video, chapters and timeline files.
  */
 export function getKeepSegments(
   words: readonly Word[],
   cuts: readonly TimeRange[],
   duration: number,
 ): KeepSegment[] {
-  const runs = words.length === 0 ? [{ start: 0, end: duration }] : runsOfKeptWords(words, cuts);
-  return subtractRanges(runs, cuts);
+  return subtractRanges(runsOfKeptMedia(words, cuts, duration), cuts);
 }
 
-function runsOfKeptWords(words: readonly Word[], cuts: readonly TimeRange[]): KeepSegment[] {
+/**
+ * The media from 0 to its end in runs broken at each deleted stretch of words. The lead-in
+ * and the tail count as kept neighbours: a deleted first word takes the pause after it,
+ * not the lead-in before it, and a deleted last word the pause before it, not the tail.
+ */
+function runsOfKeptMedia(
+  words: readonly Word[],
+  cuts: readonly TimeRange[],
+  duration: number,
+): KeepSegment[] {
+  const lastEnd = words.length > 0 ? words[words.length - 1].end : 0;
+  const mediaEnd = Math.max(duration, lastEnd);
   const deleted = coveredWordFlags(words, cuts);
   const runs: KeepSegment[] = [];
-  let runStart: number | null = null;
+  const close = (start: number, end: number) => {
+    if (end > start) runs.push({ start, end });
+  };
+  let runStart: number | null = 0;
+  let keptEnd = words.length > 0 ? words[0].start : mediaEnd;
   for (let i = 0; i < words.length; i++) {
     if (!deleted[i]) {
       if (runStart === null) runStart = words[i].start;
+      keptEnd = words[i].end;
     } else if (runStart !== null) {
-      runs.push({ start: runStart, end: words[i - 1].end });
+      close(runStart, keptEnd);
       runStart = null;
     }
   }
-  if (runStart !== null) runs.push({ start: runStart, end: words[words.length - 1].end });
+  close(runStart ?? lastEnd, mediaEnd);
   return runs;
 }
 
@@ -84,4 +105,35 @@ function firstIndexAbove(values: Float64Array, limit: number): number {
     else high = mid;
   }
   return low;
+}
+
+/**
+ * Where playback goes on from `time` so that only kept stretches are heard: the time
+ * itself inside a keep segment (its start included, its end not), else the start of the
+ * next one, else the media's end. Binary search over segments in time order: O(log s),
+ * light enough for every displayed frame.
+ */
+export function keptTimeFrom(time: number, segments: readonly KeepSegment[], mediaEnd: number): number {
+  let low = 0;
+  let high = segments.length;
+  while (low < high) {
+    const mid = (low + high) >> 1;
+    if (segments[mid].end <= time) low = mid + 1;
+    else high = mid;
+  }
+  if (low < segments.length) return Math.max(time, segments[low].start);
+  return Math.max(time, mediaEnd);
+}
+
+/** The stretches of 0..total that no keep segment holds, in time order: what the export drops. */
+export function droppedStretches(segments: readonly KeepSegment[], total: number): TimeRange[] {
+  const dropped: TimeRange[] = [];
+  let cursor = 0;
+  for (const segment of segments) {
+    if (segment.start > cursor) dropped.push({ start: cursor, end: Math.min(segment.start, total) });
+    cursor = Math.max(cursor, segment.end);
+    if (cursor >= total) break;
+  }
+  if (total > cursor) dropped.push({ start: cursor, end: total });
+  return dropped.filter((stretch) => stretch.end > stretch.start);
 }

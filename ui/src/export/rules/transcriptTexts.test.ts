@@ -63,30 +63,31 @@ describe("the transcript as plain text and source-timed SRT", () => {
 });
 
 describe("subtitles for the edited video", () => {
-  it("times the words on the output: no cut leaves the first word at zero", () => {
+  it("times the words on the output: with no cut the lead-in is heard before the first word", () => {
     const cues = cuesFor([]);
-    expect(cues[0]).toEqual({ start: 0, end: 7.5, text: "w0 w1 w2 w3 w4 w5 w6 w7" });
+    expect(cues[0]).toEqual({ start: 1, end: 8.5, text: "w0 w1 w2 w3 w4 w5 w6 w7" });
   });
 
   it("shifts the cues after a cut back by its length and never runs a cue across it", () => {
-    // w3 (4–4.5) and w4 (5–5.5) are cut: 2.5 s of source (3.5 to 6) leave the output.
+    // w3 (4–4.5) and w4 (5–5.5) are cut: 2.5 s of source (3.5 to 6) leave the output,
+    // which begins with the 1 s lead-in.
     const cues = cuesFor([{ start: 4, end: 5.5 }]);
     expect(cues.map((cue) => cue.text)).toEqual([
       "w0 w1 w2",
       "w5 w6 w7 w8 w9 w10 w11 w12",
       "w13 w14 w15 w16",
     ]);
-    expect(cues[1].start).toBeCloseTo(2.5, 9);
-    expect(cues[2].end).toBeCloseTo(17.5 - 1 - 2.5, 9);
+    expect(cues[1].start).toBeCloseTo(3.5, 9);
+    expect(cues[2].end).toBeCloseTo(17.5 - 2.5, 9);
   });
 
   it.each([
-    ["a 2x zone from 6 to 8", [speed(6, 8, 2)], 2.5 + 1 + 2],
+    ["a 2x zone from 6 to 8", [speed(6, 8, 2)], 3.5 + 1 + 2],
     // Where zones overlap the first listed holds, as in playback: 2x from 6 to 8, then 4x.
-    ["overlapping zones, the first listed winning", [speed(6, 8, 2), speed(6, 10, 4)], 2.5 + 1 + 0.5],
-    ["the same zones listed the other way round", [speed(6, 10, 4), speed(6, 8, 2)], 2.5 + 1],
+    ["overlapping zones, the first listed winning", [speed(6, 8, 2), speed(6, 10, 4)], 3.5 + 1 + 0.5],
+    ["the same zones listed the other way round", [speed(6, 10, 4), speed(6, 8, 2)], 3.5 + 1],
   ])("plays faster through %s", (_, speeds, w9Start) => {
-    // After the cut, output 2.5 is source 6; w9 starts at source 10. Only w0–w2 and w9
+    // After the lead-in and the cut, output 3.5 is source 6; w9 starts at source 10. Only w0–w2 and w9
     // are written, so w9 opens the second cue.
     const placed = editedTimingCues(
       WORDS.slice(0, 10),
@@ -109,10 +110,10 @@ describe("subtitles for the edited video", () => {
   });
 
   it.each([
-    // w2 (3–3.5) keeps 0.4 s before the cut and none after it.
-    ["before", { start: 3.4, end: 3.8 }, ["w0 w1 w2", "w3"], 2.4, 2.6],
+    // w2 (3–3.5) keeps 0.4 s before the cut and none after it (the output's first second is the lead-in).
+    ["before", { start: 3.4, end: 3.8 }, ["w0 w1 w2", "w3"], 3.4, 3.6],
     // w2 keeps 0.1 s before the cut and 0.3 s after it.
-    ["after", { start: 3.1, end: 3.2 }, ["w0 w1", "w2"], 1.5, 2.1],
+    ["after", { start: 3.1, end: 3.2 }, ["w0 w1", "w2"], 2.5, 3.1],
   ])(
     "puts a word straddling a cut in the stretch holding most of it (%s the cut)",
     (_, cut, texts, end, start) => {

@@ -2,7 +2,7 @@
 // and mirrors the element's position, duration and playing state into the editor store.
 
 import type { EditorStore } from "../../core/editorStore";
-import { syncPlayback, type PlaybackTarget, type RateForSpeed } from "./rules/playbackSync";
+import { playbackEditOf, syncPlayback, type PlaybackTarget, type RateForSpeed } from "./rules/playbackSync";
 
 /** The media element as the driver sees it. */
 export interface DrivenMedia extends PlaybackTarget, EventTarget {
@@ -50,8 +50,8 @@ export function attachPlaybackDriver(
   let pendingFrame: number | null = null;
 
   const sync = () => {
-    // The zone lists are read afresh each time, so edits made while playing take effect.
-    const time = syncPlayback(media, editor.getState(), rateFor);
+    // The edit is read afresh each time, so edits made while playing take effect.
+    const time = syncPlayback(media, playbackEditOf(editor.getState()), rateFor);
     editor.getState().setCurrentTime(time);
   };
 

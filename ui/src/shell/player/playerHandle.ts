@@ -3,14 +3,14 @@
 // play/pause.
 
 import type { EditorStore } from "../../core/editorStore";
-import { seekPlayback, type RateForSpeed } from "./rules/playbackSync";
+import { playbackEditOf, seekPlayback, type RateForSpeed } from "./rules/playbackSync";
 
 export interface PlayerHandle {
   /** The media element while the player is shown, else null. */
   readonly element: HTMLVideoElement | null;
   attach(element: HTMLVideoElement): void;
   detach(element: HTMLVideoElement): void;
-  /** Moves playback to the time, past any cut there. */
+  /** Moves playback to the time, or on to the next kept stretch when the export drops it. */
   seek(time: number): void;
   /** Plays when paused, else pauses. */
   toggle(): void;
@@ -37,7 +37,7 @@ export function createPlayerHandle(
     },
     seek(time) {
       if (!element || !Number.isFinite(time)) return;
-      const reached = seekPlayback(element, time, editor.getState(), rateFor);
+      const reached = seekPlayback(element, time, playbackEditOf(editor.getState()), rateFor);
       editor.getState().setCurrentTime(reached);
     },
     toggle() {

@@ -1,6 +1,14 @@
 import { describe, expect, it } from "vitest";
 import type { TimeRange } from "../../core/documentTypes";
-import { buildDisplayMap, displayToSource, mergeCutRanges, sourceToDisplay } from "./displayMap";
+import { droppedStretches, getKeepSegments } from "../../core/editDecisions";
+import { ABC } from "../../test/words";
+import {
+  buildDisplayMap,
+  displayToSource,
+  keptDisplayLength,
+  mergeCutRanges,
+  sourceToDisplay,
+} from "./displayMap";
 
 const cut = (start: number, end: number): TimeRange => ({ start, end });
 
@@ -45,6 +53,19 @@ describe("buildDisplayMap", () => {
       ["keep", expect.closeTo(9.95, 9)],
     ]);
     expect(map.displayDuration).toBeCloseTo(20 - 3 - 0.05 + 0.08 + 0.05, 9);
+    expect(keptDisplayLength(map)).toBeCloseTo(20 - 3 - 0.05, 9);
+  });
+
+  it("squeezes what the export drops around a deleted word, and keeps the lead-in and the tail", () => {
+    // Words A 0.5–1.0, B 1.2–1.6, C 2.0–2.4 with B cut: the export keeps 0–1.0 and 2.0–10.
+    const dropped = droppedStretches(getKeepSegments(ABC, [cut(1.2, 1.6)], 10), 10);
+    const map = buildDisplayMap(10, dropped);
+    expect(map.segments.map((s) => [s.kind, s.sourceStart, s.sourceEnd])).toEqual([
+      ["keep", 0, 1.0],
+      ["cut", 1.0, 2.0],
+      ["keep", 2.0, 10],
+    ]);
+    expect(keptDisplayLength(map)).toBeCloseTo(9, 9);
   });
 
   it("shows overlapping and touching cuts as one sliver", () => {

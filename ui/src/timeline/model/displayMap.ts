@@ -1,7 +1,7 @@
 // The mapping between source time (seconds of the media file) and display time (seconds
-// along the drawn timeline). In the adjusted view every cut is squeezed to a sliver of at
-// most CUT_SLIVER_SECONDS, so the timeline previews the output without its gaps; otherwise
-// the map is one "keep" segment and both times are equal.
+// along the drawn timeline). In the adjusted view every stretch the export drops is
+// squeezed to a sliver of at most CUT_SLIVER_SECONDS, so the timeline previews the output
+// without its gaps; otherwise the map is one "keep" segment and both times are equal.
 
 import type { TimeRange } from "../../core/documentTypes";
 import { mergeRanges } from "../../core/editDecisions/keepSegments";
@@ -63,6 +63,13 @@ export function buildDisplayMap(total: number, cuts: readonly TimeRange[]): Disp
   }
   if (total > source) push("keep", total, total - source);
   return { segments, displayDuration: display };
+}
+
+/** The display time of the "keep" segments: in the adjusted view, the output's length. */
+export function keptDisplayLength(map: DisplayMap): number {
+  let length = 0;
+  for (const s of map.segments) if (s.kind === "keep") length += s.displayEnd - s.displayStart;
+  return length;
 }
 
 /** Index of the first segment whose end (on the axis `end` reads) is at or after `t`, else the last. */

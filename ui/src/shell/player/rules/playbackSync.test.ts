@@ -1,13 +1,8 @@
 import { describe, expect, it } from "vitest";
-import type { CutRange, MuteRange, SpeedRange } from "../../../core/documentTypes";
-import {
-  formatClock,
-  seekPlayback,
-  skipCuts,
-  speedAt,
-  syncPlayback,
-  type PlaybackZones,
-} from "./playbackSync";
+import type { CutRange, MuteRange, SpeedRange, Word } from "../../../core/documentTypes";
+import { getKeepSegments } from "../../../core/editDecisions";
+import { ABC } from "../../../test/words";
+import { formatClock, seekPlayback, speedAt, syncPlayback, type PlaybackEdit } from "./playbackSync";
 
 const cut = (start: number, end: number, n = 0): CutRange => ({ id: `cut_${n}`, start, end });
 const mute = (start: number, end: number): MuteRange => ({ id: "mute", start, end });
@@ -18,8 +13,23 @@ const speed = (start: number, end: number, value: number): SpeedRange => ({
   speed: value,
 });
 
-function zones(partial: Partial<PlaybackZones> = {}): PlaybackZones {
-  return { cutRanges: [], muteRanges: [], speedRanges: [], ...partial };
+interface EditParts {
+  words?: Word[];
+  cutRanges?: CutRange[];
+  duration?: number;
+  muteRanges?: MuteRange[];
+  speedRanges?: SpeedRange[];
+}
+
+/** The edit of a 20 s recording, its keep segments made as the store makes them. */
+function zones({
+  words = [],
+  cutRanges = [],
+  duration = 20,
+  muteRanges = [],
+  speedRanges = [],
+}: EditParts = {}): PlaybackEdit {
+  return { keepSegments: getKeepSegments(words, cutRanges, duration), duration, muteRanges, speedRanges };
 }
 
 /** A media element stand-in that counts writes, so needless touches show. */
@@ -54,24 +64,32 @@ function target(currentTime: number) {
   };
 }
 
-describe("cut skipping", () => {
-  it.each([
-    ["inside a cut jumps to its end", 10.5, [cut(10, 12)], 12, 1],
-    ["at a cut's start jumps", 10, [cut(10, 12)], 12, 1],
-    ["at a cut's end stays", 12, [cut(10, 12)], 12, 0],
-    ["touching cuts are crossed together", 11, [cut(10, 12), cut(12, 14)], 14, 2],
-    ["overlapping cuts are crossed together", 10, [cut(10, 12), cut(11, 13)], 13, 2],
-    ["the first cut in list order wins", 11, [cut(10, 15), cut(9, 12)], 15, 1],
-  ])("%s", (_name, from, cuts, to, jumps) => {
-    expect(skipCuts(from, cuts)).toEqual({ time: to, jumps });
+describe("what the preview plays", () => {
+  it.each<[string, number, EditParts, number]>([
+    ["inside a cut jumps to its end", 10.5, { cutRanges: [cut(10, 12)] }, 12],
+    ["at a cut's start jumps", 10, { cutRanges: [cut(10, 12)] }, 12],
+    ["at a cut's end stays", 12, { cutRanges: [cut(10, 12)] }, 12],
+    ["touching cuts are crossed together", 11, { cutRanges: [cut(10, 12), cut(12, 14)] }, 14],
+    ["overlapping cuts are crossed together", 10, { cutRanges: [cut(10, 12), cut(11, 13)] }, 13],
+    ["a cut to the end goes to the end", 16, { cutRanges: [cut(15, 20)] }, 20],
+    ["the lead-in before the first word plays", 0.2, { words: ABC }, 0.2],
+    ["the tail after the last word plays", 5, { words: ABC }, 5],
+    // B (1.2–1.6) is deleted: the export drops 1.0–2.0, beyond the cut itself.
+    [
+      "the pause before a deleted word is skipped with it",
+      1.05,
+      { words: ABC, cutRanges: [cut(1.2, 1.6)] },
+      2.0,
+    ],
+  ])("%s", (_name, from, parts, to) => {
+    expect(syncPlayback(target(from), zones(parts))).toBe(to);
   });
 
-  it("crosses at most ten cuts per sync, the next sync the rest", () => {
+  it("crosses a chain of cuts back to back in one sync", () => {
     const eleven = Array.from({ length: 11 }, (_, i) => cut(i, i + 1, i));
     const media = target(0);
-    expect(syncPlayback(media, zones({ cutRanges: eleven }))).toBe(10);
-    expect(media.currentTime).toBe(10);
     expect(syncPlayback(media, zones({ cutRanges: eleven }))).toBe(11);
+    expect(media.currentTime).toBe(11);
   });
 });
 

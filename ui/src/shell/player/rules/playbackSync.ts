@@ -1,17 +1,30 @@
-// Previewing the edits while the media plays: cuts are jumped over, mute zones silence
-// the sound and speed zones set the rate. Pure rules over the zone lists and a media
-// element-like target; they run on every displayed frame, so they scan linearly and
-// touch the target only when a value changes.
+// Previewing the edits while the media plays: only the keep segments are played (the
+// same list the export renders, so what is heard is what is exported), mute zones silence
+// the sound and speed zones set the rate. Pure rules over the edit and a media
+// element-like target; they run on every displayed frame, so they stay light and touch
+// the target only when a value changes.
 
-import type { CutRange, MuteRange, SpeedRange, TimeRange } from "../../../core/documentTypes";
+import type { KeepSegment, MuteRange, SpeedRange, TimeRange } from "../../../core/documentTypes";
+import { keptTimeFrom } from "../../../core/editDecisions";
 
-/** Cut jumps made by one sync; a longer chain is continued by the next sync. */
-export const MAX_CUT_JUMPS = 10;
-
-export interface PlaybackZones {
-  cutRanges: readonly CutRange[];
+/** What the preview follows: the kept stretches, the media's end and the zones it applies. */
+export interface PlaybackEdit {
+  keepSegments: readonly KeepSegment[];
+  /** Where playback goes after the last keep segment (seconds). */
+  duration: number;
   muteRanges: readonly MuteRange[];
   speedRanges: readonly SpeedRange[];
+}
+
+/** The edit as the editor store holds it. */
+export function playbackEditOf(state: {
+  getKeepSegments(): readonly KeepSegment[];
+  duration: number;
+  muteRanges: readonly MuteRange[];
+  speedRanges: readonly SpeedRange[];
+}): PlaybackEdit {
+  const { duration, muteRanges, speedRanges } = state;
+  return { keepSegments: state.getKeepSegments(), duration, muteRanges, speedRanges };
 }
 
 /** The part of a media element the sync drives. */
@@ -22,19 +35,6 @@ export interface PlaybackTarget {
 }
 
 const contains = (zone: TimeRange, time: number) => zone.start <= time && time < zone.end;
-
-/** The time after jumping over the cuts the time lies in, with the number of jumps made. */
-export function skipCuts(time: number, cuts: readonly TimeRange[]): { time: number; jumps: number } {
-  let result = time;
-  let jumps = 0;
-  while (jumps < MAX_CUT_JUMPS) {
-    const cut = cuts.find((zone) => contains(zone, result));
-    if (!cut) break;
-    result = cut.end;
-    jumps++;
-  }
-  return { time: result, jumps };
-}
 
 /** The speed of the first speed zone holding the time; 1 outside them. */
 export function speedAt(time: number, speeds: readonly SpeedRange[]): number {
@@ -52,12 +52,12 @@ const zoneSpeedOnly: RateForSpeed = (speed) => speed;
 /** Brings the target in line with the zones at its position; returns the position to show. */
 export function syncPlayback(
   target: PlaybackTarget,
-  zones: PlaybackZones,
+  zones: PlaybackEdit,
   rateFor: RateForSpeed = zoneSpeedOnly,
 ): number {
   const position = target.currentTime;
-  const { time, jumps } = skipCuts(position, zones.cutRanges);
-  if (jumps > 0 && position !== time) target.currentTime = time;
+  const time = keptTimeFrom(position, zones.keepSegments, zones.duration);
+  if (position !== time) target.currentTime = time;
   const muted = isMutedAt(time, zones.muteRanges);
   if (target.muted !== muted) target.muted = muted;
   const rate = rateFor(speedAt(time, zones.speedRanges));
@@ -65,14 +65,14 @@ export function syncPlayback(
   return time;
 }
 
-/** Moves the target to the time, past any cut there; returns the position reached. */
+/** Moves the target to the time, or on to the next kept stretch; returns the position reached. */
 export function seekPlayback(
   target: PlaybackTarget,
   time: number,
-  zones: PlaybackZones,
+  zones: PlaybackEdit,
   rateFor: RateForSpeed = zoneSpeedOnly,
 ): number {
-  const { time: result } = skipCuts(time, zones.cutRanges);
+  const result = keptTimeFrom(time, zones.keepSegments, zones.duration);
   target.currentTime = result;
   target.playbackRate = rateFor(speedAt(result, zones.speedRanges));
   return result;
