@@ -35,12 +35,12 @@ class Reply:
 
 
 class Service:
-    def __init__(self, port: int, env: dict):
+    def __init__(self, port: int, env: dict, preexec_fn=None):
         self.port = port
         self.process = subprocess.Popen(
             [sys.executable, str(SERVICE)],
             env={**os.environ, "QUILLORA_SERVICE_SECRET": SECRET, **env, "QUILLORA_SERVICE_PORT": str(port)},
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, preexec_fn=preexec_fn,
         )  # fmt: skip
         deadline = time.monotonic() + 20
         while time.monotonic() < deadline:

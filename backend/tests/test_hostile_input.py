@@ -5,6 +5,7 @@ file really holds; no tool runs unbounded in time, memory or disk, or on for a c
 import fcntl
 import json
 import os
+import resource
 import socket
 import struct
 import subprocess
@@ -22,6 +23,7 @@ from quillora_backend import tools
 from quillora_backend.atomic import remove_abandoned_work_folders, work_folder
 from quillora_backend.errors import Cancelled
 from quillora_backend.media_info import get_video_info
+from quillora_backend.service.limits import REPEATS_PER_WINDOW
 from quillora_backend.tools import MAX_MEDIA_SECONDS, ToolError, cancellable, run_tool
 from quillora_backend.waveform import MAX_FILE_BYTES
 from service_client import SECRET, SECRET_HEADER, Service, free_port
@@ -207,3 +209,32 @@ def test_work_folders_of_killed_jobs_are_removed_and_those_in_use_kept(tmp_path,
     finally:
         os.close(held)
     assert not running.exists() and other.is_dir() and unrelated.is_dir()
+
+
+def test_connections_without_the_secret_cannot_wear_the_service_down(tmp_path):
+    # The default soft limit of 1,024 descriptors, as a desktop session has it; the hard limit
+    # above it, as Linux has it.
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+    held = []
+    running = Service(free_port(), {"XDG_CACHE_HOME": str(tmp_path)},
+                      preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (1024, hard)))  # fmt: skip
+    try:
+        for n in range(1100):
+            connection = socket.create_connection(("127.0.0.1", running.port))
+            if n % 2:  # half start a request and never finish it, half send nothing
+                connection.sendall(b"GET /health HTTP/1.1\r\n")
+            held.append(connection)
+        assert running.get("/health").status == 200
+        for _ in range(20):
+            with socket.create_connection(("127.0.0.1", running.port)) as garbage:
+                garbage.sendall(b"\x16\x03\x01 not http\r\n\r\n")
+                garbage.recv(100)
+        assert running.get("/health").status == 200
+    finally:
+        for connection in held:
+            connection.close()
+        log = running.stop()
+        resource.setrlimit(resource.RLIMIT_NOFILE, (soft, hard))
+    assert "Traceback" not in log and "out of system resource" not in log, log[-2000:]
+    assert 1 <= log.count("Refused a malformed request") <= REPEATS_PER_WINDOW, log[-2000:]

@@ -17,6 +17,7 @@ from ..handoff.routes import add_timeline_routes
 from . import ai_routes, media_routes
 from .config import MAX_BODY_BYTES, ServiceConfig, from_environment
 from .fields import error_response
+from .limits import MAX_CONNECTIONS, ConnectionGuard, GuardedRunner, install_log_filter, raise_descriptor_limit
 from .media_routes import CONFIG_KEY
 from .security import add_cors_headers, guard
 
@@ -68,9 +69,16 @@ def remove_unfinished_renders() -> None:
         log.info("Removed the work folder %s of a job that was stopped", path)
 
 
+CONNECTIONS_KEY = web.AppKey("connections", ConnectionGuard) if hasattr(web, "AppKey") else "connections"
+
+
 def create_app(config: ServiceConfig) -> web.Application:
-    app = web.Application(middlewares=[guard(config), errors_as_json], client_max_size=MAX_BODY_BYTES)
+    connections = ConnectionGuard()
+    # A request that passed the guard is the editor's: its connection is busy until answered.
+    middlewares = [guard(config), connections.middleware(), errors_as_json]
+    app = web.Application(middlewares=middlewares, client_max_size=MAX_BODY_BYTES)
     app[CONFIG_KEY] = config
+    app[CONNECTIONS_KEY] = connections
     app.on_response_prepare.append(add_cors_headers)
     media_routes.add_routes(app)
     ai_routes.add_routes(app)
@@ -81,7 +89,10 @@ def create_app(config: ServiceConfig) -> web.Application:
 
 async def serve(config: ServiceConfig) -> None:
     remove_unfinished_renders()
-    runner = web.AppRunner(create_app(config), access_log=None)
+    descriptors = raise_descriptor_limit()
+    log.info("Up to %d open files; at most %d connections", descriptors, MAX_CONNECTIONS)
+    app = create_app(config)
+    runner = GuardedRunner(app, app[CONNECTIONS_KEY], access_log=None)
     await runner.setup()
     # SO_REUSEADDR lets a restarted service bind while old connections linger in TIME_WAIT;
     # on Linux it still refuses a second listener, so a running service is detected.
@@ -109,4 +120,5 @@ async def serve(config: ServiceConfig) -> None:
 
 def main() -> None:
     logging.basicConfig(level=logging.INFO, format="%(asctime)s %(name)s %(levelname)s %(message)s")
+    install_log_filter()
     asyncio.run(serve(from_environment()))
