@@ -40,10 +40,11 @@ PROBE_TIMEOUT_S = 60.0
 POLL_S = 0.2
 
 # Demuxers a user's file is never opened with: playlists and manifests that open other files
-# or addresses (hls, dash, concat, imf), sound generated from a small script (sbg), and the
-# inputs that are devices, filter graphs or the network rather than files.
+# or addresses (hls, dash, concat, imf), pictures or sound made from a small text (sbg; tty,
+# which takes any text file for a video of its characters), and the inputs that are devices,
+# filter graphs or the network rather than files.
 BLOCKED_DEMUXERS = frozenset({
-    "hls", "dash", "concat", "imf", "webm_dash_manifest", "sbg", "lavfi", "sdp", "rtp", "rtsp",
+    "hls", "dash", "concat", "imf", "webm_dash_manifest", "sbg", "tty", "lavfi", "sdp", "rtp", "rtsp",
     "alsa", "fbdev", "iec61883", "jack", "kmsgrab", "libcdio", "libdc1394", "openal", "oss", "pulse",
     "video4linux2,v4l2", "x11grab",
 })  # fmt: skip

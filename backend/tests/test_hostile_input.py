@@ -53,7 +53,7 @@ def forged_webm(folder: Path) -> Path:
 @pytest.fixture(scope="module")
 def files(tmp_path_factory):
     folder = tmp_path_factory.mktemp("hostile")
-    (folder / "notes.txt").write_text("not a recording\n")
+    (folder / "notes.txt").write_text("not a recording\n" * 100)  # ffmpeg's tty demuxer would take it
     return {"playlist": self_naming_playlist(folder), "forged": forged_webm(folder), "text": folder / "notes.txt",
             "folder": folder}  # fmt: skip
 
