@@ -1,5 +1,8 @@
 // Helpers that drive the editor's own views in the real window: its buttons, menus and
 // dialogs are found by what the user sees.
+import { execFileSync } from "node:child_process";
+import { mkdirSync } from "node:fs";
+import path from "node:path";
 import { By, until } from "selenium-webdriver";
 
 const TIMEOUT_MS = 15000;
@@ -104,4 +107,16 @@ export async function openExportPanel(app) {
     "the background removal check never answered",
   );
   return panel;
+}
+
+/**
+ * With QUILLORA_E2E_SHOTS=<folder>, saves the whole test display as <name>.png there
+ * (WebDriver's own screenshot waits for a paint and hangs on an idle page).
+ */
+export async function screenshot(name) {
+  const folder = process.env.QUILLORA_E2E_SHOTS;
+  if (!folder) return;
+  mkdirSync(folder, { recursive: true });
+  await new Promise((resolve) => setTimeout(resolve, 500)); // let the window paint
+  execFileSync("import", ["-window", "root", path.join(folder, `${name}.png`)]);
 }

@@ -13,6 +13,7 @@ import { By, Key, until } from "selenium-webdriver";
 import { invoke, launchApp } from "../lib/app.mjs";
 import { answerNextDialog, click, dialog, noDialog, transcriptHeader, waitForText } from "../lib/editor.mjs";
 import { startProcessingService } from "../lib/processingService.mjs";
+import { makeSpokenClipWithPauses } from "../lib/media.mjs";
 import { speechModelsSkip } from "../lib/speechModels.mjs";
 
 const TRANSCRIPTION_TIMEOUT_MS = 60000;
@@ -20,30 +21,6 @@ const TIMEOUT_MS = 10000;
 const PHRASES = ["welcome to the show", "here is the second part", "and this is the end"];
 const PAUSE_SECONDS = 3;
 const TOOLBAR = "//*[@role='toolbar']";
-
-/** Three spoken phrases with 3 s of silence after the first two, under a still picture. */
-function makeClipWithPauses(folder) {
-  const inputs = [];
-  PHRASES.forEach((phrase, i) => {
-    const speech = path.join(folder, `phrase-${i}.wav`);
-    execFileSync("flite", ["-t", phrase, "-o", speech]);
-    inputs.push("-i", speech);
-  });
-  const clip = path.join(folder, "pauses clip.mp4");
-  const graph =
-    `[1:a]aresample=48000,apad=pad_dur=${PAUSE_SECONDS}[a];` +
-    `[2:a]aresample=48000,apad=pad_dur=${PAUSE_SECONDS}[b];` +
-    "[3:a]aresample=48000[c];[a][b][c]concat=n=3:v=0:a=1[out]";
-  // prettier-ignore
-  execFileSync("ffmpeg", [
-    "-nostdin", "-v", "error", "-y",
-    "-f", "lavfi", "-i", "color=c=gray:size=320x240:rate=25", ...inputs,
-    "-filter_complex", graph, "-map", "0:v", "-map", "[out]",
-    "-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "ultrafast", "-c:a", "aac", "-shortest",
-    "-movflags", "+faststart", clip,
-  ]);
-  return clip;
-}
 
 /** The text on the system clipboard of the test display. */
 function systemClipboardText() {
@@ -108,7 +85,7 @@ describe("the editing panels", { skip: speechModelsSkip() }, () => {
   before(async () => {
     const folder = path.join(os.homedir(), "e2e-editing-panels");
     mkdirSync(folder, { recursive: true });
-    const clip = makeClipWithPauses(folder);
+    const clip = makeSpokenClipWithPauses(path.join(folder, "pauses clip.mp4"), PHRASES, PAUSE_SECONDS);
     service = await startProcessingService();
     app = await launchApp();
     await answerNextDialog(app, clip);
@@ -130,7 +107,7 @@ describe("the editing panels", { skip: speechModelsSkip() }, () => {
   it("applies the detected pauses as one group, shows them in the zone editor and undoes them in one step", async () => {
     await openPanel(app, "Trim Silence", "Trim Silence");
     await click(app, "Detect Pauses");
-    await waitForText(app, "Detected 2 pause ranges.", 30000);
+    await waitForText(app, "Detected 2 pauses.", 30000);
     pauses = (await texts(app, ".silence-trimmer__pauses li")).map((line) =>
       line
         .match(/^([\d.]+)s - ([\d.]+)s/)
@@ -143,8 +120,8 @@ describe("the editing panels", { skip: speechModelsSkip() }, () => {
     assert.ok(Math.abs(pauses[0][0] - spoken[0]) < 0.5, `first pause ${pauses[0]}`);
 
     await click(app, "Apply As New Group");
-    await waitForText(app, "Applied 2 cut ranges as trimgrp_1. Undo will revert this pass in one step.");
-    await waitForText(app, "2 cuts · 2 source pauses");
+    await waitForText(app, "Applied 2 cuts as Pass 1. Undo will revert this pass in one step.");
+    await waitForText(app, "2 cuts · 2 pauses");
     assert.match(await transcriptHeader(app), / 2 cuts /);
 
     await openPanel(app, "Edit Zones", "Zone Editor");
@@ -169,7 +146,7 @@ describe("the editing panels", { skip: speechModelsSkip() }, () => {
 
     // Redo brings the whole pass back, for the chapters below.
     await pressKeys(app, Key.CONTROL, Key.SHIFT, "z");
-    await waitForText(app, "2 cuts · 2 source pauses");
+    await waitForText(app, "2 cuts · 2 pauses");
   });
 
   it("deletes a gain zone from the zone editor after asking", async () => {
@@ -212,14 +189,11 @@ describe("the editing panels", { skip: speechModelsSkip() }, () => {
     await label.sendKeys("Intro");
     await click(app, "Add");
 
-    // The output starts with the first word and leaves out the first cut: pick a source
-    // time half a second into the output's second second, inside the second phrase.
-    const firstWord = await app.run(
-      `return Number(document.getElementById("word-0").title.split("s —")[0]);`,
-    );
+    // The output leaves out the first cut (the recording's start is kept): a source time in
+    // the middle of the second phrase is heard the cut's length earlier.
     const cutLength = pauses[0][1] - 0.12 - (pauses[0][0] + 0.08);
-    const second = Math.round((firstWord + cutLength + 1.5) * 100) / 100;
-    assert.ok(second > pauses[0][1] && second < pauses[1][0], `${second} is not in the second phrase`);
+    const second = Math.round(((pauses[0][1] + pauses[1][0]) / 2) * 100) / 100;
+    const secondOnOutput = Math.floor(second - cutLength + 1e-6);
     await seek(app, second);
     await label.sendKeys("Second part");
     await click(app, "Add");
@@ -234,7 +208,7 @@ describe("the editing panels", { skip: speechModelsSkip() }, () => {
     await click(app, "Copy as YouTube timestamps");
     await app.driver
       .wait(
-        () => systemClipboardText() === "00:00 Intro\n00:01 Second part",
+        () => systemClipboardText() === `00:00 Intro\n00:0${secondOnOutput} Second part`,
         TIMEOUT_MS,
         "the clipboard does not hold the chapters",
       )

@@ -13,7 +13,14 @@ import os from "node:os";
 import path from "node:path";
 import { By, until } from "selenium-webdriver";
 import { invoke, launchApp, SERVICE_SECRET } from "../lib/app.mjs";
-import { answerNextDialog, click, fileMenu, openExportPanel, waitForText } from "../lib/editor.mjs";
+import {
+  answerNextDialog,
+  click,
+  fileMenu,
+  openExportPanel,
+  screenshot,
+  waitForText,
+} from "../lib/editor.mjs";
 import { makeToneClip } from "../lib/media.mjs";
 import { startProcessingService } from "../lib/processingService.mjs";
 
@@ -87,14 +94,6 @@ function meanVolume(file, start, length) {
   const found = /mean_volume: (-?[\d.]+|-inf) dB/.exec(run.stderr);
   if (run.status !== 0 || !found) throw new Error(`ffmpeg could not measure ${file}: ${run.stderr}`);
   return found[1] === "-inf" ? -Infinity : Number(found[1]);
-}
-
-async function screenshot(name) {
-  const folder = process.env.QUILLORA_E2E_SHOTS;
-  if (!folder) return;
-  mkdirSync(folder, { recursive: true });
-  await new Promise((resolve) => setTimeout(resolve, 500)); // let the window paint
-  execFileSync("import", ["-window", "root", path.join(folder, `${name}.png`)]);
 }
 
 /** Starts collecting the progress block's percentages and stages in the page. */

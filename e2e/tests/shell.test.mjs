@@ -138,7 +138,10 @@ describe("the editor shell", { skip: speechModelsSkip() }, () => {
     await app.quit();
     app = await launchApp();
     const prompt = await dialog(app, "Recover unsaved work?");
-    assert.match(await prompt.getText(), /Quillora recovered a project from 3 minutes ago\./);
+    assert.match(
+      await prompt.getText(),
+      /Quillora recovered your work on “greeting\.wav” from 3 minutes ago\./,
+    );
     await click(app, "Recover", { within: "//*[@role='dialog']" });
     await noDialog(app);
     await waitForText(app, "recovered wörds🎙️");

@@ -223,8 +223,10 @@ describe("the transcript editor", { skip: speechModelsSkip() }, () => {
       TIMEOUT_MS,
       "the find field did not take the focus",
     );
-    const query = words[6].toLowerCase();
-    const expected = words.filter((word) => word.toLowerCase().includes(query)).length;
+    // Find matches whole words, the punctuation around them aside.
+    const bare = (word) => word.toLowerCase().replace(/^[\p{P}\p{S}]+|[\p{P}\p{S}]+$/gu, "");
+    const query = bare(words[6]);
+    const expected = words.filter((word) => bare(word) === query).length;
     await field.sendKeys(query);
     const counter = await app.driver.findElement(By.css(".transcript-find__counter"));
     await app.driver.wait(
@@ -282,7 +284,9 @@ describe("the transcript editor", { skip: speechModelsSkip() }, () => {
   });
 
   it("restores a word from its cut and mute zones, and one Ctrl+Z brings both back", async () => {
-    // Word 0 is still selected and cut; the selection bar adds a mute over it too.
+    // Word 0 is cut (the cut emptied the selection); selected again, the selection bar adds a
+    // mute over it too (a word in a zone shows its zone's tint, not the selected look).
+    await clickWord(app, 0);
     await click(app, "Mute", { within: "//*[@aria-label='Selected words']" });
     await app.driver.wait(async () => /2 cuts · 1 mutes/.test(await transcriptHeader(app)), TIMEOUT_MS);
     await app.driver

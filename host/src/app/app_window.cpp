@@ -110,6 +110,7 @@ void AppWindow::create_web_view() {
 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+  g_signal_connect(view_, "notify::title", G_CALLBACK(on_title_changed), this);
   startup_probe::watch(view_);
 
   gtk_window_set_title(GTK_WINDOW(window_), config::kWindowTitle);
@@ -203,6 +204,14 @@ gboolean AppWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
 
 void AppWindow::on_view_close(WebKitWebView*, gpointer self) {
   gtk_widget_destroy(static_cast<AppWindow*>(self)->window_);
+}
+
+// The page names what is open and whether it is saved in its title; the window shows it. A page
+// without a title leaves the program's name.
+void AppWindow::on_title_changed(WebKitWebView* view, GParamSpec*, gpointer self) {
+  const char* title = webkit_web_view_get_title(view);
+  gtk_window_set_title(GTK_WINDOW(static_cast<AppWindow*>(self)->window_),
+                       title != nullptr && *title != '\0' ? title : config::kWindowTitle);
 }
 
 }  // namespace quillora

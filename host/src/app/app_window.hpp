@@ -35,6 +35,7 @@ class AppWindow {
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer self);
   static void on_view_close(WebKitWebView*, gpointer self);
+  static void on_title_changed(WebKitWebView* view, GParamSpec*, gpointer self);
 
   AppContext context_;
   // Owned by GTK's list of toplevels until destroyed; closing it ends the main loop.

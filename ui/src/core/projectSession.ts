@@ -46,6 +46,8 @@ export interface ProjectSession {
   readonly state: StoreApi<ProjectSessionState>;
   /** Whether the document's unsaved-work text differs from the saved baseline. */
   hasUnsavedChanges(): Promise<boolean>;
+  /** The same answer when it is known at once, without comparing texts; else null. */
+  knownUnsavedChanges(): boolean | null;
   /** Writes to the project's file, or asks for one. Resolves whether the project was saved. */
   save(): Promise<boolean>;
   saveAs(): Promise<boolean>;
@@ -308,6 +310,7 @@ export function createProjectSession({
   return {
     state,
     hasUnsavedChanges,
+    knownUnsavedChanges: () => knownUnsavedChanges(editor.getState()),
     save,
     saveAs,
     loadProjectFromDialog,

@@ -94,6 +94,20 @@ describe("the editor window", () => {
     });
   });
 
+  it("names what is open in the window title, marked while it has unsaved changes", async () => {
+    const { services, bridge } = renderShell();
+    expect(document.title).toBe("Quillora");
+    act(() => openTranscribedMedia(services, makeWords(["Hi", 0, 1], ["there", 1, 2])));
+    expect(document.title).toBe("• talk.mp4 — Quillora");
+    bridge.dialogAnswers.push("/projects/Interview.qprj");
+    await act(() => services.session.save());
+    await waitFor(() => expect(document.title).toBe("Interview — Quillora"));
+    act(() => services.editor.getState().addCutRange(0, 1));
+    await waitFor(() => expect(document.title).toBe("• Interview — Quillora"));
+    act(() => services.editor.getState().undo());
+    await waitFor(() => expect(document.title).toBe("Interview — Quillora"));
+  });
+
   it("shows a note at the foot with Undo, which takes the change back and closes the note", () => {
     const { services } = renderShell();
     const undo = vi.fn();

@@ -10,6 +10,7 @@ import { installKeyboardHandler } from "./keyboard";
 import { openModalDialog } from "./keyboard/modalDialogs";
 import type { ShellServices } from "./shellServices";
 import { BUILT_IN_MODEL } from "./transcriptionProgress";
+import { followWindowTitle } from "./windowTitle";
 
 export const LAST_MEDIA_PATH_KEY = "quillora:lastMediaPath";
 
@@ -88,6 +89,9 @@ export function startShell(services: ShellServices, target: Window = window): ()
     const path = lastMediaPath(services);
     if (!stopped && path && !editor.getState().videoPath) editor.getState().loadVideo(path);
   });
+
+  // A test's bare event target has no page of its own.
+  stops.push(followWindowTitle(editor, services.session, target.document ?? document));
 
   stops.push(
     startHealthCheck({

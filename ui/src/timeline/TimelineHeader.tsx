@@ -47,6 +47,9 @@ function ModeLabels(props: ModeFlags) {
           Speed mode ({props.speedModeValue.toFixed(2)}x)
         </span>
       )}
+      {(props.cutMode || props.muteMode || props.gainMode || props.speedMode) && (
+        <span className="timeline-header__mode-hint">drag across words or here to add · Esc to leave</span>
+      )}
     </>
   );
 }

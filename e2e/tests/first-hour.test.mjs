@@ -1,0 +1,184 @@
+// What a newcomer meets in the first hour, in the real window with the real processing
+// service: the window title names the recording and marks unsaved work (also on the window
+// itself); a zone mode shows as a pressed button and the cursor, and Escape leaves it;
+// Delete cuts the selected words and empties the selection, and Escape empties it too; a
+// silence pass cannot be applied twice; a transcript export says where the file went; a
+// saved project's name replaces the recording's in the title.
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync } from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { By, Key, until } from "selenium-webdriver";
+import { invoke, launchApp } from "../lib/app.mjs";
+import {
+  answerNextDialog,
+  button,
+  click,
+  fileMenu,
+  openExportPanel,
+  screenshot,
+  transcriptHeader,
+  waitForText,
+} from "../lib/editor.mjs";
+import { startProcessingService } from "../lib/processingService.mjs";
+import { makeSpokenClipWithPauses } from "../lib/media.mjs";
+import { speechModelsSkip } from "../lib/speechModels.mjs";
+
+const TRANSCRIPTION_TIMEOUT_MS = 60000;
+const TIMEOUT_MS = 10000;
+const PHRASES = ["welcome to the interview", "this is the second part of it"];
+const PAUSE_SECONDS = 2;
+const TOOLBAR = "//*[@role='toolbar'][@aria-label='Editor toolbar']";
+
+/** The titles of the top-level windows on the test display, as the window manager reads them. */
+function windowTitles() {
+  const tree = execFileSync("xwininfo", ["-root", "-children"], { encoding: "utf8" });
+  const ids = [...tree.matchAll(/^\s+(0x[0-9a-f]+)/gm)].map((match) => match[1]);
+  return ids.map((id) => {
+    try {
+      const line = execFileSync("xprop", ["-id", id, "-notype", "_NET_WM_NAME"], { encoding: "utf8" });
+      const match = line.match(/= "(.*)"\s*$/);
+      return match ? JSON.parse(`"${match[1]}"`) : "";
+    } catch {
+      return "";
+    }
+  });
+}
+
+const wordBox = (app, index) => app.driver.findElement(By.id(`word-${index}`));
+
+const selectedWords = (app) =>
+  app.run(
+    "return [...document.querySelectorAll('.word--selected')].map((box) => Number(box.dataset.wordIndex));",
+  );
+
+async function selectWords(app, first, last) {
+  await app.driver
+    .actions()
+    .move({ origin: await wordBox(app, first) })
+    .click()
+    .keyDown(Key.SHIFT)
+    .move({ origin: await wordBox(app, last) })
+    .click()
+    .keyUp(Key.SHIFT)
+    .perform();
+  await app.driver.wait(
+    async () => (await selectedWords(app)).length === last - first + 1,
+    TIMEOUT_MS,
+    `words ${first} to ${last} were not selected`,
+  );
+}
+
+const pressKey = (app, key) => app.driver.actions().sendKeys(key).perform();
+
+const title = (app) => app.run("return document.title;");
+
+async function waitForTitle(app, expected) {
+  await app.driver.wait(
+    async () => (await title(app)) === expected,
+    TIMEOUT_MS,
+    `the title never read "${expected}"`,
+  );
+}
+
+describe("the first hour of a newcomer", { skip: speechModelsSkip() }, () => {
+  let service;
+  let app;
+  let folder;
+
+  before(async () => {
+    folder = path.join(os.homedir(), "e2e-first-hour");
+    mkdirSync(folder, { recursive: true });
+    const clip = makeSpokenClipWithPauses(path.join(folder, "first interview.mp4"), PHRASES, PAUSE_SECONDS);
+    service = await startProcessingService();
+    app = await launchApp();
+    await answerNextDialog(app, clip);
+    await click(app, "Open File");
+    await app.driver.wait(
+      until.elementLocated(By.id("word-3")),
+      TRANSCRIPTION_TIMEOUT_MS,
+      "no transcript came",
+    );
+  });
+
+  after(async () => {
+    if (app) await invoke(app, "delete_autosave", {});
+    await app?.quit();
+    await service?.stop();
+  });
+
+  it("names the recording in the title, marked unsaved, on the page and on the window", async () => {
+    await waitForTitle(app, "• first interview.mp4 — Quillora");
+    await app.driver.wait(
+      () => windowTitles().includes("• first interview.mp4 — Quillora"),
+      TIMEOUT_MS,
+      `the window's title did not follow the page's: ${JSON.stringify(windowTitles())}`,
+    );
+  });
+
+  it("shows Cut mode as a pressed button and the cursor, and Escape leaves it", async () => {
+    const cut = await button(app, "Cut", { within: TOOLBAR });
+    await cut.click();
+    assert.equal(await cut.getAttribute("aria-pressed"), "true");
+    const cursor = () => app.run("return getComputedStyle(document.getElementById('word-1')).cursor;");
+    assert.equal(await cursor(), "cell");
+    await screenshot("first-hour-cut-mode");
+    await pressKey(app, Key.ESCAPE);
+    await app.driver.wait(async () => (await cut.getAttribute("aria-pressed")) === "false", TIMEOUT_MS);
+    assert.equal(await cursor(), "pointer");
+  });
+
+  it("cuts the selected words with Delete and empties the selection; Escape empties it too", async () => {
+    await selectWords(app, 1, 2);
+    await pressKey(app, Key.DELETE);
+    await app.driver.wait(async () => /1 cuts/.test(await transcriptHeader(app)), TIMEOUT_MS, "no cut");
+    assert.deepEqual(await selectedWords(app), []);
+
+    await selectWords(app, 3, 4);
+    await pressKey(app, Key.ESCAPE);
+    await app.driver.wait(
+      async () => (await selectedWords(app)).length === 0,
+      TIMEOUT_MS,
+      "Escape kept the selection",
+    );
+    await screenshot("first-hour-after-delete");
+  });
+
+  it("applies a silence pass once: Apply As New Group is disabled after it", async () => {
+    // The button's text is its label after the icon's letters.
+    await (
+      await app.driver.findElement(By.xpath(`${TOOLBAR}//button[span[normalize-space(.)='Trim Silence']]`))
+    ).click();
+    await click(app, "Detect Pauses");
+    await waitForText(app, "Detected 1 pause.", 30000);
+    await click(app, "Apply As New Group");
+    await waitForText(app, "Applied 1 cut as Pass 1. Undo will revert this pass in one step.");
+    const apply = await app.driver.findElement(By.xpath("//button[normalize-space(.)='Apply As New Group']"));
+    assert.equal(await apply.isEnabled(), false);
+    await app.driver.wait(async () => /2 cuts/.test(await transcriptHeader(app)), TIMEOUT_MS);
+    await screenshot("first-hour-silence");
+  });
+
+  it("says where an exported transcript went", async () => {
+    const panel = await openExportPanel(app);
+    const file = path.join(folder, "first interview_transcript.txt");
+    await answerNextDialog(app, file);
+    await click(app, "Export", { within: panel });
+    await waitForText(app, `Exported to ${file}`);
+    assert.ok(existsSync(file), "no transcript file");
+    await screenshot("first-hour-exported");
+  });
+
+  it("names the saved project in the title, without the mark until the next edit", async () => {
+    await answerNextDialog(app, path.join(folder, "Interview.qprj"));
+    await fileMenu(app, "Save As");
+    await waitForTitle(app, "Interview — Quillora");
+    await app.driver.actions().keyDown(Key.CONTROL).sendKeys("z").keyUp(Key.CONTROL).perform();
+    await app.driver.wait(async () => /1 cuts/.test(await transcriptHeader(app)), TIMEOUT_MS, "no undo");
+    await waitForTitle(app, "• Interview — Quillora");
+    await app.driver.wait(() => windowTitles().includes("• Interview — Quillora"), TIMEOUT_MS);
+    await screenshot("first-hour-title");
+  });
+});
