@@ -2,14 +2,15 @@
 // service: the window title names the recording and marks unsaved work (also on the window
 // itself); a zone mode shows as a pressed button and the cursor, and Escape leaves it;
 // Delete cuts the selected words and empties the selection, and Escape empties it too; a
-// silence pass cannot be applied twice; a transcript export says where the file went; a
-// saved project's name replaces the recording's in the title.
+// silence pass cannot be applied twice; a transcript export says where the file went and
+// shows it in its folder; a saved project's name replaces the recording's in the title.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import { pathToFileURL } from "node:url";
 import { By, Key, until } from "selenium-webdriver";
 import { invoke, launchApp } from "../lib/app.mjs";
 import {
@@ -23,6 +24,7 @@ import {
   waitForText,
 } from "../lib/editor.mjs";
 import { startProcessingService } from "../lib/processingService.mjs";
+import { startFakeFileManager } from "../lib/fileManager.mjs";
 import { makeSpokenClipWithPauses } from "../lib/media.mjs";
 import { speechModelsSkip } from "../lib/speechModels.mjs";
 
@@ -161,13 +163,24 @@ describe("the first hour of a newcomer", { skip: speechModelsSkip() }, () => {
     await screenshot("first-hour-silence");
   });
 
-  it("says where an exported transcript went", async () => {
+  it("says where an exported transcript went, and shows it in its folder", async () => {
     const panel = await openExportPanel(app);
     const file = path.join(folder, "first interview_transcript.txt");
     await answerNextDialog(app, file);
     await click(app, "Export", { within: panel });
     await waitForText(app, `Exported to ${file}`);
     assert.ok(existsSync(file), "no transcript file");
+    const fileManager = await startFakeFileManager();
+    try {
+      await click(app, "Show in Folder", { within: panel });
+      await app.driver.wait(
+        () => fileManager.shown().includes(pathToFileURL(file).href),
+        TIMEOUT_MS,
+        "the file manager was not asked to show the file",
+      );
+    } finally {
+      fileManager.stop();
+    }
     await screenshot("first-hour-exported");
   });
 

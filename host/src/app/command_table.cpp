@@ -12,10 +12,38 @@
 #include "transcription/transcription_command.hpp"
 #include "video_editor/video_editor_commands.hpp"
 
+#include <gio/gio.h>
 #include <glib.h>
+
+#include <string>
 
 namespace quillora {
 namespace {
+
+// Shows a file the editor wrote: the desktop's file manager opens its folder with the file
+// selected (the org.freedesktop.FileManager1 interface); without one, the folder opens in the
+// application the desktop has for folders.
+Outcome show_in_folder(const Json& args, const CommandContext&) {
+  const std::string& path = args.at("path").get_ref<const std::string&>();
+  if (!g_path_is_absolute(path.c_str()) || !g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
+    return Outcome::failure("File not found: " + path);
+  }
+  g_autoptr(GFile) file = g_file_new_for_path(path.c_str());
+  g_autofree gchar* uri = g_file_get_uri(file);
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (bus != nullptr) {
+    const gchar* uris[] = {uri, nullptr};
+    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+        "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    if (reply != nullptr) return Outcome::success(true);
+  }
+  g_autoptr(GFile) folder = g_file_get_parent(file);
+  g_autofree gchar* folder_uri = g_file_get_uri(folder);
+  if (g_app_info_launch_default_for_uri(folder_uri, nullptr, &error)) return Outcome::success(true);
+  return Outcome::failure(std::string("Could not show the file in its folder: ") + error->message);
+}
 
 // Commands answered from the application's own configuration.
 void register_shell_commands(CommandRegistry& registry) {
@@ -33,6 +61,8 @@ void register_shell_commands(CommandRegistry& registry) {
                   }
                   return Outcome::success(std::string(secret));
                 }});
+  // A file manager may take a while to start: off the window's thread.
+  registry.add({"show_in_folder", {{"path", ArgType::String}}, RunMode::Pool, show_in_folder});
 }
 
 }  // namespace

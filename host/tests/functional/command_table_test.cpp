@@ -4,6 +4,8 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace quillora {
 namespace {
 
@@ -38,7 +40,8 @@ TEST(CommandTable, RegistersEveryHostCommandWithItsRunMode) {
                                                   "remove_background_on_export",
                                                   "is_background_removal_available",
                                                   "ai_complete",
-                                                  "list_ollama_models"};
+                                                  "list_ollama_models",
+                                                  "show_in_folder"};
   for (const std::string& name : inline_commands) {
     const CommandDefinition* definition = registry->find(name);
     ASSERT_NE(definition, nullptr) << name;
@@ -65,6 +68,15 @@ TEST(Dispatcher, AnswersTheRegisteredCommandsAndRejectsUnknownNames) {
   EXPECT_EQ(answers[1].value(), "http://127.0.0.1:8000");
   EXPECT_EQ(answers[2].error(), "Command Get_Backend_Url not found");
   EXPECT_EQ(answers[3].error(), "Command no_such_command not found");
+}
+
+TEST(CommandTable, ShowsOnlyFilesThatExistInTheirFolder) {
+  Dispatcher dispatcher(build_command_table(), {"com.quillora.app"});
+  std::optional<Outcome> answer;
+  dispatcher.dispatch("show_in_folder", Json{{"path", "/no/such/folder/talk_edited.mp4"}},
+                      [&](const Outcome& outcome) { answer = outcome; });
+  while (!answer) g_main_context_iteration(nullptr, TRUE);
+  EXPECT_EQ(answer->error(), "File not found: /no/such/folder/talk_edited.mp4");
 }
 
 TEST(CommandTable, HandsThePageTheServiceSecretOfThisLaunch) {

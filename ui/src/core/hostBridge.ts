@@ -119,6 +119,8 @@ export interface HostBridge {
   deleteAutosave(): Promise<void>;
   /** Whether this machine can remove a video's background (asked afresh each time). */
   isBackgroundRemovalAvailable(): Promise<boolean>;
+  /** Opens the file's folder in the desktop's file manager, the file selected. */
+  showInFolder(path: string): Promise<void>;
 }
 
 /** Looks the shell up on every call, so the bridge can exist before (or without) the host. */
@@ -288,6 +290,10 @@ export function createHostBridge(shell: QuilloraShell = windowShell): HostBridge
 
     async isBackgroundRemovalAvailable() {
       return (await invoke("is_background_removal_available")) === true;
+    },
+
+    async showInFolder(path) {
+      await invoke("show_in_folder", { path });
     },
   };
 }

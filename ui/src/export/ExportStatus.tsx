@@ -69,6 +69,7 @@ export function ExportProgress({ controller }: { controller: ExportController })
 export function ExportMessages({ controller }: { controller: ExportController }) {
   const error = useStore(controller.state, (state) => state.error);
   const notice = useStore(controller.state, (state) => state.notice);
+  const writtenPath = useStore(controller.state, (state) => state.writtenPath);
   const errorBox = useRef<HTMLDivElement>(null);
   const noticeLine = useRef<HTMLParagraphElement>(null);
   // The messages sit at the foot of a long panel, below the blocks whose buttons lead to
@@ -86,6 +87,16 @@ export function ExportMessages({ controller }: { controller: ExportController })
       {notice && (
         <p ref={noticeLine} className="export-notice" role="status">
           {notice}
+          {writtenPath && (
+            <button
+              type="button"
+              className="button export-notice__show"
+              title="Open the folder of the file in the file manager"
+              onClick={() => void controller.showWrittenFile()}
+            >
+              Show in Folder
+            </button>
+          )}
         </p>
       )}
     </>

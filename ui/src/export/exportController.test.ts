@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { createMemorySettings } from "../core/store/settingsStore";
 import { createFakeHostBridge } from "../shell/testing/fakeHostBridge";
 import { storeWithMedia } from "../test/editorFixture";
@@ -42,5 +42,14 @@ describe("a finished export", () => {
     await controller.exportTranscript("txt");
     expect(bridge.files.has("/notes/talk.txt")).toBe(true);
     expect(notice()).toBe("Exported to /notes/talk.txt");
+    await controller.showWrittenFile();
+    expect(bridge.showInFolder).toHaveBeenCalledWith("/notes/talk.txt");
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    bridge.showInFolder.mockRejectedValueOnce(
+      new Error("Could not show the file in its folder: no file manager"),
+    );
+    await controller.showWrittenFile();
+    expect(controller.state.getState().error).toBe("Could not show the file in its folder: no file manager");
+    vi.restoreAllMocks();
   });
 });

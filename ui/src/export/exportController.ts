@@ -46,8 +46,10 @@ export interface ExportRunState {
   cancelling: boolean;
   /** The last failure of either export, shown in the panel's error box. */
   error: string | null;
-  /** A note that is not a failure (a cancelled export, a timeline written). */
+  /** A note that is not a failure (a cancelled export, a file written). */
   notice: string | null;
+  /** The file the notice says was written, which the panel offers to show in its folder. */
+  writtenPath: string | null;
   transcriptBusy: boolean;
   timelineBusy: boolean;
 }
@@ -60,6 +62,8 @@ export interface ExportController {
   exportTimeline(format: TimelineFormat): Promise<void>;
   /** Forgets the error and the notice (the panel closes). */
   clearMessages(): void;
+  /** Opens the folder of the file just written; a failure goes to the error box. */
+  showWrittenFile(): Promise<void>;
 }
 
 export interface ExportControllerDeps {
@@ -83,6 +87,7 @@ export function createExportController(deps: ExportControllerDeps): ExportContro
     cancelling: false,
     error: null,
     notice: null,
+    writtenPath: null,
     transcriptBusy: false,
     timelineBusy: false,
   }));
@@ -130,7 +135,7 @@ export function createExportController(deps: ExportControllerDeps): ExportContro
     if (!videoPath || document.isExporting || running) return;
     const blocker = exportBlocker(options, isAudioOnlySource(videoPath));
     if (blocker) {
-      state.setState({ error: blocker, notice: null });
+      state.setState({ error: blocker, notice: null, writtenPath: null });
       return;
     }
     let outputPath: string | null;
@@ -141,7 +146,7 @@ export function createExportController(deps: ExportControllerDeps): ExportContro
       });
     } catch (error) {
       console.error("Export error:", error);
-      state.setState({ error: errorMessage(error) || "Export failed", notice: null });
+      state.setState({ error: errorMessage(error) || "Export failed", notice: null, writtenPath: null });
       return;
     }
     if (!outputPath || editor.getState().isExporting || running) return;
@@ -157,17 +162,17 @@ export function createExportController(deps: ExportControllerDeps): ExportContro
     running = run;
     const done = { value: false };
     current.setExporting(true, 0);
-    state.setState({ error: null, notice: null, stage: "starting", cancelling: false });
+    state.setState({ error: null, notice: null, writtenPath: null, stage: "starting", cancelling: false });
     void followProgress(run, done);
     try {
       await postExport(deps.fetch, current.backendUrl, request, run.signal);
       done.value = true;
       editor.getState().setExporting(false, 100);
-      state.setState({ notice: exportedTo(outputPath) });
+      state.setState({ notice: exportedTo(outputPath), writtenPath: outputPath });
     } catch (error) {
       done.value = true;
       if (run.signal.aborted && (isAbort(error) || state.getState().cancelling)) {
-        state.setState({ notice: await settleCancelled() });
+        state.setState({ notice: await settleCancelled(), writtenPath: null });
       } else {
         console.error("Export error:", error);
         state.setState({ error: errorMessage(error) || "Export failed" });
@@ -194,12 +199,16 @@ export function createExportController(deps: ExportControllerDeps): ExportContro
         filters: transcriptFilters(format),
       });
       if (!path) return;
-      state.setState({ transcriptBusy: true, error: null, notice: null });
+      state.setState({ transcriptBusy: true, error: null, notice: null, writtenPath: null });
       await bridge.writeFile(path, transcriptText(editor, format));
-      state.setState({ notice: exportedTo(path) });
+      state.setState({ notice: exportedTo(path), writtenPath: path });
     } catch (error) {
       console.error("Transcript export error:", error);
-      state.setState({ error: errorMessage(error) || "Transcript export failed", notice: null });
+      state.setState({
+        error: errorMessage(error) || "Transcript export failed",
+        notice: null,
+        writtenPath: null,
+      });
     } finally {
       state.setState({ transcriptBusy: false });
     }
@@ -215,7 +224,7 @@ export function createExportController(deps: ExportControllerDeps): ExportContro
         filters: timelineFilters(format),
       });
       if (!outputPath || timelineBlocker(editor.getState())) return;
-      state.setState({ timelineBusy: true, error: null, notice: null });
+      state.setState({ timelineBusy: true, error: null, notice: null, writtenPath: null });
       const current = editor.getState();
       const request = buildTimelineRequest(
         { ...current, videoPath: current.videoPath ?? videoPath },
@@ -224,10 +233,14 @@ export function createExportController(deps: ExportControllerDeps): ExportContro
         outputPath,
       );
       const result = await postTimelineExport(deps.fetch, current.backendUrl, request);
-      state.setState({ notice: timelineSaved(result.output_path) });
+      state.setState({ notice: timelineSaved(result.output_path), writtenPath: result.output_path });
     } catch (error) {
       console.error("Timeline export error:", error);
-      state.setState({ error: errorMessage(error) || TIMELINE_EXPORT_FAILED, notice: null });
+      state.setState({
+        error: errorMessage(error) || TIMELINE_EXPORT_FAILED,
+        notice: null,
+        writtenPath: null,
+      });
     } finally {
       state.setState({ timelineBusy: false });
     }
@@ -239,7 +252,17 @@ export function createExportController(deps: ExportControllerDeps): ExportContro
     cancelExport,
     exportTranscript,
     exportTimeline,
-    clearMessages: () => state.setState({ error: null, notice: null }),
+    clearMessages: () => state.setState({ error: null, notice: null, writtenPath: null }),
+    showWrittenFile: async () => {
+      const path = state.getState().writtenPath;
+      if (!path) return;
+      try {
+        await bridge.showInFolder(path);
+      } catch (error) {
+        console.error("Show in folder failed:", error);
+        state.setState({ error: errorMessage(error) || "Could not show the file in its folder" });
+      }
+    },
   };
 }
 

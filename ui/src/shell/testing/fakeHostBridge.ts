@@ -116,6 +116,7 @@ export function createFakeHostBridge(): FakeHostBridge {
       fake.autosave = null;
     }),
     isBackgroundRemovalAvailable: vi.fn(async () => fake.backgroundRemovalAvailable),
+    showInFolder: vi.fn(async () => {}),
   });
   return bridge;
 }
