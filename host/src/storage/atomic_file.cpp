@@ -147,7 +147,12 @@ std::optional<std::string> write_file_atomically(const std::filesystem::path& ta
   return std::nullopt;
 }
 
-std::optional<std::string> read_whole_file(const std::filesystem::path& path, std::string& error, std::size_t spare) {
+std::optional<std::string> read_whole_file(const std::filesystem::path& path, std::string& error, std::size_t spare,
+                                           std::size_t most) {
+  const auto too_large = [&](std::size_t size) {
+    error = "the file is too large: " + std::to_string(size) + " bytes, at most " + std::to_string(most);
+    return std::nullopt;
+  };
   // One allocation of the file's size and plain reads: project files can be tens of megabytes.
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat info {};
@@ -155,6 +160,7 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& path, st
     error = errno_text();
     return std::nullopt;
   }
+  if (static_cast<std::size_t>(info.st_size) > most) return too_large(static_cast<std::size_t>(info.st_size));
   // A byte more than the file holds: the read that finds its end then needs no larger buffer
   // (growing it would copy the whole file).
   std::string contents;
@@ -172,6 +178,7 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& path, st
       return std::nullopt;
     }
     filled += static_cast<std::size_t>(count);
+    if (filled > most) return too_large(filled);  // it grew past the limit while being read
   }
   contents.resize(filled);
   if (contents.capacity() < filled + spare) contents.reserve(filled + spare);

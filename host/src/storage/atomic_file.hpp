@@ -18,9 +18,14 @@ namespace quillora {
 // The name a temporary file of a write to `target` has: ".<name>.tmp-" and six characters.
 [[nodiscard]] bool is_temporary_file_of(const std::filesystem::path& candidate, const std::filesystem::path& target);
 
-// Reads a whole file; nothing and `error` set when it cannot be read. The string has at least
-// `spare` bytes of capacity after the contents (for a parser that reads past the end).
+// The largest file the page's reads take in whole: a project of a five-hour recording is some
+// 12 MB, and a file someone made far larger would only take the page's memory.
+inline constexpr std::size_t kMostReadBytes = 256 * 1024 * 1024;
+
+// Reads a whole file; nothing and `error` set when it cannot be read or holds more than `most`
+// bytes. The string has at least `spare` bytes of capacity after the contents (for a parser that
+// reads past the end).
 [[nodiscard]] std::optional<std::string> read_whole_file(const std::filesystem::path& path, std::string& error,
-                                                         std::size_t spare = 0);
+                                                         std::size_t spare = 0, std::size_t most = kMostReadBytes);
 
 }  // namespace quillora

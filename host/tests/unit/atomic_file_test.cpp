@@ -36,6 +36,16 @@ TEST(AtomicFile, ReadsWholeFilesWithTheRoomAskedForAfterThem) {
   EXPECT_EQ(error, "No such file or directory");
 }
 
+TEST(AtomicFile, RefusesFilesLargerThanTheLimit) {
+  TempDir folder;
+  const auto path = folder.path() / "file";
+  write_file(path, std::string(2'000'001, 'x'));
+  std::string error;
+  EXPECT_FALSE(read_whole_file(path, error, 0, 2'000'000).has_value());
+  EXPECT_EQ(error, "the file is too large: 2000001 bytes, at most 2000000");
+  EXPECT_TRUE(read_whole_file(path, error, 0, 2'000'001).has_value());
+}
+
 TEST(AtomicFile, RecognisesOnlyTheTemporaryNamesOfItsTarget) {
   const fs::path target = "/p/talk.qprj";
   for (const char* name : {".talk.qprj.tmp-a1B2c3", ".talk.qprj.tmp-XXXXXX"}) {

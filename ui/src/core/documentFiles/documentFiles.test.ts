@@ -264,6 +264,25 @@ describe("failures", () => {
     expect(bridge.files.get("/x/p.qprj")).toBe(projectText(editor));
   });
 
+  it("refuses a project or autosave beyond the sizes a document may have, naming what is too large", async () => {
+    const { bridge, files } = recordedFiles();
+    const hostile = JSON.stringify({ version: 1, videoPath: "/" + "a".repeat(2_000_000), words: [] });
+    bridge.files.set("/x/hostile.qprj", hostile);
+    await expect(files.readProject("/x/hostile.qprj")).rejects.toThrow(
+      /^videoPath is too long: 2,000,001 bytes/,
+    );
+    bridge.files.set(
+      "/x/many.qprj",
+      JSON.stringify({ videoPath: "/m.mp4", words: Array.from({ length: 500_001 }, () => 1) }),
+    );
+    await expect(files.readProject("/x/many.qprj")).rejects.toThrow(/^words is too large: 500,001 items/);
+    bridge.autosave = hostile;
+    await expect(files.readAutosave()).rejects.toThrow(/^videoPath is too long/);
+    // A file within the limits still reads after the refusals.
+    bridge.files.set("/x/fine.qprj", JSON.stringify({ videoPath: "/m.mp4", words: [] }));
+    await expect(files.readProject("/x/fine.qprj")).resolves.toMatchObject({ file: { videoPath: "/m.mp4" } });
+  });
+
   it("gives up on requests of a worker that stopped and starts a new one with the whole document", async () => {
     const editor = storeWithMedia();
     const { bridge, files, ports } = recordedFiles();

@@ -6,6 +6,7 @@
 // are rebuilt here: a project's straight from the host, other files' from the worker.
 
 import type { AutosaveSource } from "../document/autosaveSnapshot";
+import { checkDocumentSizes, checkListLength } from "../document/sizeLimits";
 import { listChange, splitChange, type ListChange } from "./listChanges";
 import type { ProjectColumnsAnswer } from "./hostTransfer";
 import { readRestColumns, readWordColumns } from "./projectColumns";
@@ -135,13 +136,18 @@ interface PendingFingerprint {
   reject(error: Error): void;
 }
 
-/** The read file with its lists rebuilt: the words as they came before it, the segments from their columns. */
+/**
+ * The read file with its lists rebuilt: the words as they came before it, the segments from
+ * their columns. Every read, a project's or the autosave's, by either path, ends here: a file
+ * beyond the sizes a document may have is refused before any view sees it.
+ */
 function wholeFile(read: ReadFile, slices: unknown[][] | undefined): unknown {
   const file = read.file;
   if (!isRecord(file)) return file;
   const words = slices && (slices.length === 1 ? slices[0] : ([] as unknown[]).concat(...slices));
   if (words) file.words = words;
   if (read.segments) file.segments = fromColumns(read.segments, words ?? []);
+  checkDocumentSizes(file);
   return file;
 }
 
@@ -375,6 +381,8 @@ export function createDocumentFiles({
     // The words are rebuilt while the host reads the rest of the file, in tasks of a few
     // ranges; the document is then loaded in a task of its own: the page paints in between.
     const words = readWordColumns(answer.words);
+    // Counted before the records are made: millions of them would take the page's memory.
+    checkListLength("words", words.length);
     const slices: unknown[][] = [];
     let taskStart = performance.now();
     for (let from = 0; from < words.length; from += wordsPerRange) {

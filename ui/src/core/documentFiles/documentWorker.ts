@@ -8,6 +8,7 @@
 import { buildAutosaveSnapshot, type AutosaveSource } from "../document/autosaveSnapshot";
 import { documentTextOf, documentTextOfFile } from "../document/documentText";
 import { buildProjectDocument } from "../document/projectFile";
+import { checkListLength } from "../document/sizeLimits";
 import { withGlobalStartIndices } from "../document/transcriptLists";
 import type { SegmentRecord } from "../documentTypes";
 import type { HostTransfer } from "./hostTransfer";
@@ -108,6 +109,9 @@ export function createDocumentWorker(
     } else {
       const words = Array.isArray(file.words) ? file.words : null;
       const segments = Array.isArray(file.segments) ? file.segments : null;
+      // The window makes a record of every word sent: millions would take its memory. The
+      // window checks the whole file once it has it.
+      checkListLength("words", words?.length ?? 0);
       const wordColumns = words ? toColumns(words) : null;
       const runs: RunsOf | undefined =
         words && wordColumns ? { key: "words", list: words, columns: wordColumns } : undefined;
