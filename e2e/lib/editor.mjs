@@ -92,6 +92,17 @@ export async function transcriptCounts(app) {
   return app.run("return document.querySelector('.transcript-header__counts')?.textContent ?? '';");
 }
 
+/** Opens the media file through the toolbar's Open File and waits until its words are counted. */
+export async function openTranscribed(app, file, timeout) {
+  await answerNextDialog(app, file);
+  await click(app, "Open File");
+  await app.driver.wait(
+    async () => /^[1-9]\d* words/.test(await transcriptCounts(app)),
+    timeout,
+    "the transcript never arrived",
+  );
+}
+
 /**
  * Opens the export panel from the toolbar and waits until it has settled: whether background
  * removal is available is asked when the panel opens, and its answer can add a line above the

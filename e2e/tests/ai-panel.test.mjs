@@ -122,6 +122,8 @@ describe("the AI panel", () => {
   it("keeps a typed API key across a restart, protected and out of the settings text", async () => {
     await openAiPanel(app);
     await click(app, "Provider");
+    // The built-in provider is the default; these tests talk to the stand-in through Ollama.
+    await click(app, "Ollama", { within: PANEL });
     await typeInto(app, "Ollama Base URL", model.url);
     await typeInto(app, "OpenAI API Key", API_KEY);
     await app.driver.wait(

@@ -136,6 +136,7 @@ describe("the filler-word tab", () => {
   it("says what to do when Ollama is not running, and forgets it on another tab or provider", async () => {
     const { panel, service, services } = setup();
     vi.spyOn(console, "error").mockImplementation(() => {});
+    act(() => services.aiSettings.getState().setDefaultProvider("ollama"));
     service.routes.set("POST /ai/filler-removal", () =>
       json(
         { error: "HTTPConnectionPool(host='localhost', port=11434): [Errno 111] Connection refused" },
@@ -167,6 +168,44 @@ describe("the filler-word tab", () => {
     );
     fireEvent.click(panel().getByRole("tab", { name: "Reprocess" }));
     expect(panel().getByRole("button", { name: "Reprocess Transcript" })).toHaveProperty("disabled", true);
+  });
+});
+
+describe("the built-in provider", () => {
+  it("works with nothing set up: says what it does, finds fillers and clips, and Apply All cuts them", async () => {
+    const { panel, service, editor } = setup();
+    service.routes.set("POST /ai/filler-removal", () =>
+      json({
+        fillerWords: [
+          { index: 1, word: "um", reason: "Hesitation" },
+          { index: 4, word: "uh", reason: "Hesitation" },
+        ],
+      }),
+    );
+    service.routes.set("POST /ai/create-clip", () =>
+      json({ clips: [{ title: "So I think", startTime: 0, endTime: 24.4, reason: "A whole thought" }] }),
+    );
+    expect(panel().getByText("Built-in (offline)")).toBeTruthy();
+    fireEvent.click(panel().getByRole("button", { name: /Provider/ }));
+    expect(panel().getByRole("button", { name: "Built-in (offline)" }).getAttribute("aria-pressed")).toBe(
+      "true",
+    );
+    expect(panel().getByText(/Runs on this computer: finds hesitations, repeats/)).toBeTruthy();
+
+    fireEvent.click(panel().getByRole("button", { name: "Detect Filler Words" }));
+    await panel().findByText("Found 2 filler words");
+    expect(service.requests.find((r) => r.path === "/ai/filler-removal")?.body?.provider).toBe("builtin");
+    expect(panel().getAllByText(/— Hesitation/)).toHaveLength(2);
+    fireEvent.click(panel().getByRole("button", { name: "Apply All" }));
+    expect(editor().cutRanges).toMatchObject([
+      { start: 1.4, end: 1.6 },
+      { start: 0.4, end: 0.7 },
+    ]);
+
+    fireEvent.click(panel().getByRole("tab", { name: "Create Clips" }));
+    fireEvent.click(panel().getByRole("button", { name: "Find Best Clips" }));
+    await panel().findByText("So I think");
+    expect(panel().getByText("24s")).toBeTruthy();
   });
 });
 

@@ -1,21 +1,27 @@
 // The provider settings as sections a panel can mount: the choice of the default provider,
-// and the connection settings of the three providers. Every edit writes through at once;
+// what the built-in provider does, and the connection settings of the three others. Every edit writes through at once;
 // the store persists it and keeps the keys protected.
 
-import { Bot, Brain, Cloud, Loader2, RefreshCw, type LucideIcon } from "lucide-react";
+import { Bot, Brain, Cloud, Laptop, Loader2, RefreshCw, type LucideIcon } from "lucide-react";
 import { useStore } from "zustand";
 import { PROVIDER_NAMES, type ProviderName } from "./aiSettings";
 import type { AiSettingsStore } from "./aiSettingsStore";
 import { useOllamaModels } from "./useOllamaModels";
 import "./ai.css";
 
+/** What the built-in provider does, said plainly: it is no language model. */
+export const BUILTIN_DESCRIPTION =
+  "Runs on this computer: finds hesitations, repeats, false starts and asides like \u201cyou know\u201d; suggests clips of whole sentences. No account or download needed.";
+
 const PROVIDER_LOOK: Record<ProviderName, { icon: LucideIcon; description: string }> = {
+  builtin: { icon: Laptop, description: "Works on this computer, no account or download needed" },
   ollama: { icon: Bot, description: "Use a local Ollama instance" },
   openai: { icon: Cloud, description: "Use OpenAI's API (requires API key)" },
   claude: { icon: Brain, description: "Use Anthropic's Claude API (requires API key)" },
 };
 
 const PROVIDER_CAPTIONS: Record<ProviderName, string> = {
+  builtin: "Built-in (offline)",
   ollama: "Ollama",
   openai: "OpenAI",
   claude: "Claude",
@@ -143,6 +149,13 @@ export function ProviderSettingsSection({
   return (
     <section className="ai-settings-section" aria-label="AI Settings">
       <h3 className="ai-settings-section__title">AI Settings</h3>
+
+      <div className="ai-provider-box">
+        <h4 className="ai-provider-box__title">
+          <Laptop size={16} aria-hidden /> {providerCaption("builtin")}
+        </h4>
+        <p className="ai-provider-box__note">{BUILTIN_DESCRIPTION}</p>
+      </div>
 
       <div className="ai-provider-box">
         <h4 className="ai-provider-box__title">

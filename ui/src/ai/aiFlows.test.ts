@@ -53,6 +53,7 @@ describe("filler-word detection", () => {
   it("sends every word with its index and the provider's fields, and keeps the answer", async () => {
     const service = createFakeService({ "POST /ai/filler-removal": () => json({ fillerWords: FILLERS }) });
     const { ai, deps } = setup(service);
+    ai.getState().setDefaultProvider("ollama");
     let processingSeen = "";
     service.routes.set("POST /ai/filler-removal", () => {
       processingSeen = ai.getState().processingMessage;
@@ -88,6 +89,31 @@ describe("filler-word detection", () => {
     expect(Object.keys(bare)).not.toContain("base_url");
     expect(full).toMatchObject({ provider: "openai", model: "gpt-4o", api_key: KEY });
     expect(full.custom_filler_words).toBe("okay, you know");
+  });
+
+  it("names the built-in provider alone, whatever the others hold, on both requests", async () => {
+    const service = createFakeService({
+      "POST /ai/filler-removal": () =>
+        json({ fillerWords: [{ index: 1, word: "um", reason: "Hesitation" }] }),
+      "POST /ai/create-clip": () => json({ clips: [] }),
+    });
+    const { ai, deps } = setup(service);
+    expect(ai.getState().defaultProvider).toBe("builtin");
+    ai.getState().setProviderConfig("openai", { apiKey: KEY });
+    ai.getState().setCustomFillerWords("okay");
+    await runFillerDetection(deps);
+    await runClipSearch(deps);
+
+    const [filler, clips] = service.requests.map((request) => request.body);
+    expect(filler).toEqual({
+      transcript: "So um I think uh we like should go",
+      words: WORDS.map((word, index) => ({ index, word: word.word })),
+      provider: "builtin",
+      custom_filler_words: "okay",
+    });
+    expect(Object.keys(clips ?? {}).sort()).toEqual(["provider", "target_duration", "transcript", "words"]);
+    expect(clips?.provider).toBe("builtin");
+    expect(ai.getState().fillerResult?.fillerWords).toEqual([{ index: 1, word: "um", reason: "Hesitation" }]);
   });
 
   it.each([

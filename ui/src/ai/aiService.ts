@@ -17,8 +17,12 @@ export const FILLER_FAILED = "Filler detection failed";
 export const CLIP_FAILED = "Clip creation failed";
 export const CLIP_TARGET_SECONDS = 60;
 
-/** `provider`, `model`, and `api_key` and `base_url` when not empty, of the default provider. */
+/**
+ * `provider`, `model`, and `api_key` and `base_url` when not empty, of the default provider.
+ * The built-in provider is named alone: it has no model, key or address.
+ */
 export function providerFields(settings: Pick<PersistedAiSettings, "providers" | "defaultProvider">) {
+  if (settings.defaultProvider === "builtin") return { provider: "builtin" };
   const entry = settings.providers[settings.defaultProvider];
   const fields: Record<string, string> = { provider: settings.defaultProvider, model: entry.model };
   if (entry.apiKey) fields.api_key = entry.apiKey;

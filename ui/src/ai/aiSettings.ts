@@ -1,7 +1,8 @@
 // The language-model provider settings as data: the providers and their defaults, the
 // persisted form (which never holds an API key) and reading it back. No store, no host.
 
-export const PROVIDER_NAMES = ["ollama", "openai", "claude"] as const;
+/** The built-in provider works on this computer without a language model, key or server. */
+export const PROVIDER_NAMES = ["builtin", "ollama", "openai", "claude"] as const;
 export type ProviderName = (typeof PROVIDER_NAMES)[number];
 /** The providers that need an API key; their keys are kept as protected entries. */
 export const KEYED_PROVIDERS = ["openai", "claude"] as const;
@@ -9,6 +10,7 @@ export type KeyedProvider = (typeof KEYED_PROVIDERS)[number];
 
 export interface ProviderConfig {
   provider: ProviderName;
+  /** Empty for the built-in provider, which has no model to choose. */
   model: string;
   /** The Ollama entry only. */
   baseUrl?: string;
@@ -29,6 +31,7 @@ export const AI_SETTINGS_VERSION = 0;
 export const DEFAULT_OLLAMA_URL = "http://localhost:11434";
 
 export const DEFAULT_PROVIDERS: Providers = Object.freeze({
+  builtin: Object.freeze({ provider: "builtin", model: "" }),
   ollama: Object.freeze({ provider: "ollama", baseUrl: DEFAULT_OLLAMA_URL, model: "llama3" }),
   openai: Object.freeze({ provider: "openai", apiKey: "", model: "gpt-4o" }),
   claude: Object.freeze({ provider: "claude", apiKey: "", model: "claude-sonnet-4-20250514" }),
@@ -36,7 +39,8 @@ export const DEFAULT_PROVIDERS: Providers = Object.freeze({
 
 export const DEFAULT_AI_SETTINGS: PersistedAiSettings = Object.freeze({
   providers: DEFAULT_PROVIDERS,
-  defaultProvider: "ollama",
+  // The one provider that works on a fresh install: nothing to start, no account.
+  defaultProvider: "builtin",
   customFillerWords: "",
 });
 
@@ -55,13 +59,15 @@ export function apiKeyEntryName(provider: KeyedProvider): string {
 
 /**
  * An entry with exactly the fields its provider has: a base URL for Ollama, an API key for
- * the others. With `withKey` false the key is written empty (the form that is persisted).
+ * OpenAI and Claude, nothing but its name for the built-in one. With `withKey` false the key
+ * is written empty (the form that is persisted).
  */
 export function cleanProviderConfig(
   provider: ProviderName,
   entry: Partial<ProviderConfig>,
   withKey: boolean,
 ): ProviderConfig {
+  if (provider === "builtin") return { provider, model: "" };
   const fallback = DEFAULT_PROVIDERS[provider];
   const model = typeof entry.model === "string" ? entry.model : fallback.model;
   if (provider === "ollama") {
@@ -93,8 +99,9 @@ const isRecord = (value: unknown): value is Record<string, unknown> =>
 /**
  * The settings stored as `text`, over the defaults. A stored form of another version, or one
  * that is not JSON, gives the defaults. A stored `providers` replaces the default one whole,
- * but each entry is read field by field, so a damaged entry cannot leave a provider without
- * a model, and a key found in it (written in the clear by an older build) is not taken:
+ * but each entry is read field by field, so a damaged or missing entry (settings saved before
+ * the built-in provider existed have none for it) cannot leave a provider without its
+ * fields, and a key found in it (written in the clear by an older build) is not taken:
  * keys come from their protected entries only, and the next write drops it from the text.
  */
 export function readPersisted(text: string | null): PersistedAiSettings {

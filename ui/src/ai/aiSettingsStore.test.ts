@@ -24,7 +24,8 @@ describe("the AI settings store", () => {
   it("starts with the defaults when nothing is stored", async () => {
     const state = (await startStore(createMemorySettings())).getState();
     expect(state.providers).toEqual(DEFAULT_PROVIDERS);
-    expect(state.defaultProvider).toBe("ollama");
+    expect(state.defaultProvider).toBe("builtin");
+    expect(state.providers.builtin).toEqual({ provider: "builtin", model: "" });
     expect(state.customFillerWords).toBe("");
   });
 
@@ -45,6 +46,7 @@ describe("the AI settings store", () => {
     expect(JSON.parse(text)).toEqual({
       state: {
         providers: {
+          builtin: { provider: "builtin", model: "" },
           ollama: { provider: "ollama", baseUrl: "http://localhost:11434", model: "mistral" },
           openai: { provider: "openai", apiKey: "", model: "gpt-4o" },
           claude: { provider: "claude", apiKey: "", model: "claude-sonnet-4-20250514" },
@@ -161,8 +163,49 @@ describe("reading the stored settings", () => {
       }),
     );
     expect(settings.providers.claude).toEqual(DEFAULT_PROVIDERS.claude);
-    expect(settings.defaultProvider).toBe("ollama");
+    expect(settings.defaultProvider).toBe("builtin");
     expect(settings.customFillerWords).toBe("");
+  });
+
+  // The form written before the built-in provider existed: three entries, the choice made then.
+  const savedBefore = (defaultProvider: string) =>
+    stored({
+      state: {
+        providers: {
+          ollama,
+          openai: { provider: "openai", apiKey: "", model: "gpt-4o-mini" },
+          claude: { provider: "claude", apiKey: "", model: "claude-sonnet-4-20250514" },
+        },
+        defaultProvider,
+        customFillerWords: "okay",
+      },
+      version: 0,
+    });
+
+  it.each(["ollama", "openai", "claude"])(
+    "keeps %s as the provider of settings saved without the built-in one",
+    async (provider) => {
+      const settings = createMemorySettings({ [AI_SETTINGS_KEY]: savedBefore(provider) });
+      const store = await startStore(settings);
+      const state = store.getState();
+      expect(state.defaultProvider).toBe(provider);
+      expect(state.providers.builtin).toEqual(DEFAULT_PROVIDERS.builtin);
+      expect(state.providers.ollama).toEqual(ollama);
+      expect(state.customFillerWords).toBe("okay");
+
+      // The next write holds the built-in entry too and still the old choice.
+      state.setDefaultProvider("builtin");
+      state.setDefaultProvider(provider as "ollama");
+      const written = JSON.parse(settings.getItem(AI_SETTINGS_KEY) ?? "{}").state;
+      expect(written.providers.builtin).toEqual({ provider: "builtin", model: "" });
+      expect(written.defaultProvider).toBe(provider);
+    },
+  );
+
+  it("keeps nothing but the name of a stored built-in entry", () => {
+    const builtin = { provider: "builtin", model: "gpt-4o", apiKey: KEY, baseUrl: "http://x" };
+    const settings = readPersisted(stored({ state: { providers: { builtin } }, version: 0 }));
+    expect(settings.providers.builtin).toEqual({ provider: "builtin", model: "" });
   });
 
   it("never takes a key found in the clear, and the next write drops it", async () => {
