@@ -60,10 +60,11 @@ async function timedKey(app, key, tinted) {
 
 /** Selects words 1 and 2 (0.3 s to 0.85 s, inside the clip) with the pointer and times the keys. */
 async function timedKeys(app) {
-  await selectWordsOneAndTwo(app, TIMEOUT_MS);
   const cuts = [];
   const ignored = [];
   for (let round = 0; round < KEY_ROUNDS; round++) {
+    // A cut empties the selection and its undo does not bring it back: select again each round.
+    await selectWordsOneAndTwo(app, TIMEOUT_MS);
     ignored.push(await timedKey(app, IGNORED_KEY, false));
     cuts.push(await timedKey(app, Key.DELETE, true));
     await untint(app);
