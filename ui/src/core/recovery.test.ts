@@ -1,5 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { createFakeHostBridge } from "../shell/testing/fakeHostBridge";
+import { storeWithMedia } from "../test/editorFixture";
+import { makeWords } from "../test/words";
 import { documentFilesThrough } from "./documentFiles/inThread";
 import { createEditorStore } from "./editorStore";
 import { readRecoveryOffer, recoverSnapshot, recoveryPromptText } from "./recovery";
@@ -26,10 +28,30 @@ describe("the recovery offer", () => {
     expect(recoveryPromptText(offer!.ageMinutes)).toBe(text);
   });
 
-  it("names the recording it would restore", () => {
+  it("names the recording it would restore, and the project the autosave wrote it for", async () => {
     expect(recoveryPromptText(3, { videoPath: "/media/Interview take 2.mp4" })).toBe(
       "Quillora recovered your work on “Interview take 2.mp4” from 3 minutes ago.",
     );
+    const bridge = createFakeHostBridge();
+    const files = documentFilesThrough(bridge);
+    const editor = storeWithMedia({ words: makeWords(["kept", 0, 1], ["cut", 1, 2]), duration: 5 });
+    editor.getState().addCutRange(1, 2);
+    editor.getState().setProjectFilePath("/projects/Interview.qprj");
+    await files.writeAutosave(editor.getState(), new Date(secondsAgo(180)));
+    const offer = await readRecoveryOffer(files, NOW);
+    expect(recoveryPromptText(offer!.ageMinutes, offer!.snapshot)).toBe(
+      "Quillora recovered the project “Interview” (talk.mp4) from 3 minutes ago.",
+    );
+    // The name is for the prompt only: recovering reads the document as always.
+    const recovered = createEditorStore({ settings: createMemorySettings() });
+    const messages: string[] = [];
+    await recoverSnapshot(
+      { editor: recovered, bridge, files, showMessage: (text) => messages.push(text) },
+      offer!,
+    );
+    expect(messages).toEqual([]);
+    expect(recovered.getState()).toMatchObject({ videoPath: "/media/talk.mp4", projectFilePath: null });
+    expect(recovered.getState().cutRanges).toHaveLength(1);
   });
 
   it("calls a snapshot without a save time 0 minutes old", async () => {

@@ -27,12 +27,16 @@ export function snapshotAgeMinutes(snapshot: AutosaveSnapshotRecord, now: Date):
   return Math.max(0, Math.round((now.getTime() - savedAt) / 60_000));
 }
 
-/** The prompt's text: how old the snapshot is and which recording it holds work on. */
+/** The prompt's text: how old the snapshot is and which recording (and project) it holds work on. */
 export function recoveryPromptText(ageMinutes: number, snapshot: AutosaveSnapshotRecord = {}): string {
   const age = `${ageMinutes} minute${ageMinutes === 1 ? "" : "s"} ago`;
-  const { videoPath } = snapshot;
+  const { videoPath, projectName } = snapshot;
   if (typeof videoPath !== "string" || videoPath === "") return `Quillora recovered a project from ${age}.`;
-  return `Quillora recovered your work on “${fileNameOf(videoPath)}” from ${age}.`;
+  const recording = fileNameOf(videoPath);
+  if (typeof projectName !== "string" || projectName === "") {
+    return `Quillora recovered your work on “${recording}” from ${age}.`;
+  }
+  return `Quillora recovered the project “${projectName}” (${recording}) from ${age}.`;
 }
 
 /** The parsed autosave as an offer, or null when it is not a JSON object. */

@@ -5,9 +5,18 @@ import { AUTOSAVE_FIELDS, type AutosavedViewFields, type EditorDocument } from "
 
 export type AutosaveSource = EditorDocument & AutosavedViewFields;
 
-/** The autosave text's members, in the order they are written. */
-export function buildAutosaveSnapshot(state: AutosaveSource, savedAt: Date): Record<string, unknown> {
+/**
+ * The autosave text's members, in the order they are written. The project's name, when the
+ * document has a project file, follows the save time: the recovery prompt names it (loading
+ * the snapshot does not read it).
+ */
+export function buildAutosaveSnapshot(
+  state: AutosaveSource,
+  savedAt: Date,
+  projectName: string | null = null,
+): Record<string, unknown> {
   const snapshot: Record<string, unknown> = { savedAt: savedAt.getTime() };
+  if (projectName) snapshot.projectName = projectName;
   for (const field of AUTOSAVE_FIELDS) snapshot[field] = state[field];
   return snapshot;
 }

@@ -5,6 +5,7 @@
 // parts with the page given a turn between them. A read file's lists come as columns and
 // are rebuilt here: a project's straight from the host, other files' from the worker.
 
+import { projectNameFromPath } from "../projectPaths";
 import type { AutosaveSource } from "../document/autosaveSnapshot";
 import { checkDocumentSizes, checkListLength } from "../document/sizeLimits";
 import { listChange, splitChange, type ListChange } from "./listChanges";
@@ -435,7 +436,9 @@ export function createDocumentFiles({
     writeAutosave: (document, savedAt) =>
       synced(document, async (target, id) => {
         try {
-          await request(target, { type: "writeAutosave", id, savedAt: savedAt.getTime() });
+          // The project's name is not a document field: it goes with the message.
+          const projectName = document.projectFilePath ? projectNameFromPath(document.projectFilePath) : null;
+          await request(target, { type: "writeAutosave", id, savedAt: savedAt.getTime(), projectName });
         } finally {
           recycleAfter(document.words.length);
         }

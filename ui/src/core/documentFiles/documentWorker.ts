@@ -187,7 +187,9 @@ export function createDocumentWorker(
         break;
       }
       case "writeAutosave": {
-        const text = JSON.stringify(buildAutosaveSnapshot(document(), new Date(message.savedAt)));
+        const text = JSON.stringify(
+          buildAutosaveSnapshot(document(), new Date(message.savedAt), message.projectName),
+        );
         answer(
           message.id,
           transfer.writeAutosave(text).then(() => null),

@@ -51,7 +51,7 @@ export type ToWorker =
   /** The lists of the last file read are now the document's (`lists` may be empty: forget the read). */
   | { type: "adopt"; readId: number; lists: ReadList[] }
   | { type: "writeProject"; id: number; path: string; savedAt: number }
-  | { type: "writeAutosave"; id: number; savedAt: number }
+  | { type: "writeAutosave"; id: number; savedAt: number; projectName: string | null }
   | { type: "unsavedWork"; id: number }
   /** Reads and parses a project file's text (one the host sends no columns of). */
   | { type: "readProject"; id: number; path: string }
