@@ -236,6 +236,17 @@ def test_sidecar_captions_are_timed_on_the_output(video, tmp_path):
         "3\n00:00:00,880 --> 00:00:01,280\nagain\n"
     )
 
+    # A file of the captions' name is the user's: the next export writes beside it, under a free name.
+    first = srt.read_text(encoding="utf-8")
+    world = [{"start": 1.1, "end": 1.6}]
+    assert export(video, out, keep_segments=world, captions="sidecar", words=WORDS)["captions_path"] == str(
+        tmp_path / "captioned (2).srt"
+    )
+    again = export(video, out, keep_segments=world, captions="sidecar", words=WORDS)
+    assert again["captions_path"] == str(tmp_path / "captioned (3).srt")
+    assert srt.read_text(encoding="utf-8") == first
+    assert "world" in (tmp_path / "captioned (3).srt").read_text(encoding="utf-8")
+
 
 def test_burnt_in_captions_show_in_the_picture(video, tmp_path):
     plain, captioned = tmp_path / "plain.mp4", tmp_path / "burnt.mp4"

@@ -122,9 +122,21 @@ class ExportRequest:
         )
 
     def sidecar_path(self) -> str:
-        """The SRT written beside the output: the output's name with the extension .srt."""
+        """The SRT written beside the output: the output's name with the extension .srt, or the
+        first free "name (2).srt", "name (3).srt", … when a file already has that name. The save
+        dialog asked the user about the output only, so no other file of theirs is replaced."""
         root, _ = os.path.splitext(self.output_path)
-        return root + ".srt"
+        return free_name(root + ".srt")
+
+
+def free_name(path: str) -> str:
+    """`path` when nothing is there, else the first of "name (2).ext", "name (3).ext", … that is free."""
+    root, extension = os.path.splitext(path)
+    candidate, number = path, 1
+    while os.path.lexists(candidate):
+        number += 1
+        candidate = f"{root} ({number}){extension}"
+    return candidate
 
 
 # Primitive readers -------------------------------------------------------------------------------

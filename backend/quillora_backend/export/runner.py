@@ -200,8 +200,9 @@ def run_export(
             _run_plan(plan, work, f"file:{temporary}", "copy" if copy else "render", stages, cancel,
                       what="Rendering the export")  # fmt: skip
             if request.captions == "sidecar":
-                write_text_atomic(Path(request.sidecar_path()), captions)
-                result["captions_path"] = request.sidecar_path()
+                sidecar = request.sidecar_path()  # a free name, chosen once: it is taken once written
+                write_text_atomic(Path(sidecar), captions)
+                result["captions_path"] = sidecar
         result["duration"] = round(plan.duration, 6)
     return result
 

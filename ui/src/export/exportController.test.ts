@@ -36,6 +36,24 @@ describe("a finished export", () => {
     expect(bridge.saveFile.mock.calls[1][0]).toMatchObject({ defaultPath: "/exports/talk_edited.mp4" });
   });
 
+  it.each([
+    ["/exports/talk.srt", "Exported to /exports/talk.mp4; captions written to /exports/talk.srt"],
+    [
+      "/exports/talk (2).srt",
+      "Exported to /exports/talk.mp4; captions written to /exports/talk (2).srt (talk.srt already existed and was left as it was)",
+    ],
+  ])("says where sidecar captions went: %s", async (captionsPath, message) => {
+    const { bridge, service, controller, notice } = setup();
+    bridge.dialogAnswers.push("/exports/talk.mp4");
+    const running = controller.exportVideo({ ...defaultExportOptions(false), captions: "sidecar" });
+    await expect.poll(() => service.exports.length).toBe(1);
+    service.exports[0].answer.resolve(
+      jsonResponse({ output_path: "/exports/talk.mp4", captions_path: captionsPath }),
+    );
+    await running;
+    expect(notice()).toBe(message);
+  });
+
   it("says where the transcript went", async () => {
     const { bridge, controller, notice } = setup();
     bridge.dialogAnswers.push("/notes/talk.txt");

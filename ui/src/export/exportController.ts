@@ -8,6 +8,7 @@ import { coveredWordFlags } from "../core/editDecisions";
 import type { EditorStore } from "../core/editorStore";
 import { errorMessage } from "../core/failureReport";
 import type { HostBridge } from "../core/hostBridge";
+import { extensionOf, fileNameOf } from "../core/projectPaths";
 import { askSavePath } from "../core/saveFolders";
 import type { SettingsStore } from "../core/store/settingsStore";
 import { fetchExportProgress, postExport, postTimelineExport, TIMELINE_EXPORT_FAILED } from "./exportService";
@@ -39,6 +40,18 @@ export const EXPORT_FINISHED_BEFORE_CANCEL =
 export const timelineSaved = (path: string) => `Timeline saved to ${path}`;
 /** Said once a video or transcript file is written, so the user knows it finished and where. */
 export const exportedTo = (path: string) => `Exported to ${path}`;
+
+/**
+ * The finished export's message when it also wrote the captions beside the video. The save
+ * dialog asked about the video only, so the captions never replace a file: when one already
+ * has the video's name with ".srt", they get a free name ("talk (2).srt"), and the message says so.
+ */
+export function exportedWithCaptions(outputPath: string, captionsPath: string): string {
+  const wanted = `${outputPath.slice(0, outputPath.length - extensionOf(outputPath).length)}.srt`;
+  const kept =
+    captionsPath === wanted ? "" : ` (${fileNameOf(wanted)} already existed and was left as it was)`;
+  return `${exportedTo(outputPath)}; captions written to ${captionsPath}${kept}`;
+}
 
 export interface ExportRunState {
   /** The renderer's step while exporting ("render", "loudness"…), or null. */
@@ -165,10 +178,11 @@ export function createExportController(deps: ExportControllerDeps): ExportContro
     state.setState({ error: null, notice: null, writtenPath: null, stage: "starting", cancelling: false });
     void followProgress(run, done);
     try {
-      await postExport(deps.fetch, current.backendUrl, request, run.signal);
+      const { captionsPath } = await postExport(deps.fetch, current.backendUrl, request, run.signal);
       done.value = true;
       editor.getState().setExporting(false, 100);
-      state.setState({ notice: exportedTo(outputPath), writtenPath: outputPath });
+      const notice = captionsPath ? exportedWithCaptions(outputPath, captionsPath) : exportedTo(outputPath);
+      state.setState({ notice, writtenPath: outputPath });
     } catch (error) {
       done.value = true;
       if (run.signal.aborted && (isAbort(error) || state.getState().cancelling)) {

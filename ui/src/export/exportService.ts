@@ -25,6 +25,11 @@ export interface ExportProgressReport {
   stage: string;
 }
 
+/** What a finished export wrote besides the chosen file: the sidecar captions' path, if any. */
+export interface ExportWritten {
+  captionsPath: string | null;
+}
+
 /**
  * Posts the request and resolves once the file is written; rejects with "Export failed: …"
  * when the service refuses or fails. Aborting `signal` closes the request, which makes the
@@ -35,8 +40,14 @@ export async function postExport(
   backendUrl: string,
   request: ExportRequest,
   signal?: AbortSignal,
-): Promise<void> {
-  await postJson(fetchImpl, `${backendUrl}/export`, request, EXPORT_FAILED, signal);
+): Promise<ExportWritten> {
+  const response = await postJson(fetchImpl, `${backendUrl}/export`, request, EXPORT_FAILED, signal);
+  const body: unknown = await response.json().catch(() => null);
+  const captions =
+    typeof body === "object" && body !== null
+      ? (body as { captions_path?: unknown }).captions_path
+      : undefined;
+  return { captionsPath: typeof captions === "string" ? captions : null };
 }
 
 /** Posts the request and resolves with the service's answer once the timeline file is written. */
