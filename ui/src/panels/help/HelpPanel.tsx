@@ -138,11 +138,12 @@ export function HelpPanel() {
             <B>Create Clips</B> suggests the best 20-60 second segments for short-video formats.
           </li>
           <li>
-            <B>Reprocess</B> transcribes again with another Whisper model (with faster-whisper installed; see
-            Settings).
+            <B>Reprocess</B> transcribes again with another Whisper model (tiny to large-v3; the first use
+            downloads it).
           </li>
           <li>
-            Choose and configure the provider (Ollama, OpenAI or Claude) in <B>Settings</B>.
+            Choose the provider in <B>Settings</B>: Built-in (offline) works with nothing set up; Ollama,
+            OpenAI or Claude use a language model.
           </li>
         </Bullets>
       </HelpBox>
