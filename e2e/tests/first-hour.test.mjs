@@ -184,6 +184,85 @@ describe("the first hour of a newcomer", { skip: speechModelsSkip() }, () => {
     await screenshot("first-hour-exported");
   });
 
+  it("finds whole words only, unless asked for parts of words", async () => {
+    await app.driver.actions().keyDown(Key.CONTROL).sendKeys("f").keyUp(Key.CONTROL).perform();
+    const field = await app.driver.wait(
+      until.elementLocated(By.css("input[placeholder='Search transcript']")),
+      TIMEOUT_MS,
+    );
+    await field.sendKeys("the");
+    const counter = await app.driver.findElement(By.css(".transcript-find__counter"));
+    // "the" is a word twice; as a word, "t" is none.
+    await app.driver.wait(async () => (await counter.getText()) === "1/2", TIMEOUT_MS, "wrong count");
+    await field.sendKeys(Key.BACK_SPACE, Key.BACK_SPACE);
+    await app.driver.wait(async () => (await counter.getText()) === "0/0", TIMEOUT_MS, "'t' matched a word");
+    await click(app, "Whole words");
+    await app.driver.wait(async () => (await counter.getText()) !== "0/0", TIMEOUT_MS, "parts found nothing");
+    await screenshot("first-hour-find");
+    await click(app, "Whole words");
+    await field.sendKeys(Key.ESCAPE);
+    await app.driver.wait(
+      async () => (await app.driver.findElements(By.css(".word--match, .word--current-match"))).length === 0,
+      TIMEOUT_MS,
+      "the highlights stayed after Find closed",
+    );
+  });
+
+  it("says what a re-transcription replaced, and Undo takes it back", async () => {
+    const words = () =>
+      app.run(
+        "return [...document.querySelectorAll('[data-word-index]')].map((box) => box.textContent.trim());",
+      );
+    const before = await words();
+    await selectWords(app, 6, 7);
+    await click(app, "Re-transcribe", { within: "//*[@aria-label='Selected words']" });
+    const note = await app.driver.wait(
+      until.elementLocated(By.xpath("//*[contains(@class,'notice-bar')][@role='status']")),
+      TRANSCRIPTION_TIMEOUT_MS,
+      "no note after re-transcribing",
+    );
+    // Read from the page: WebDriver's visible text leaves out text that may be ellipsised.
+    const text = await app.run("return args[0].querySelector('.notice-bar__text').textContent;", note);
+    assert.match(text, /^(Replaced “.+” with|Re-transcribed “.+”)/);
+    await screenshot("first-hour-retranscribed");
+    await click(app, "Undo", { within: "//*[contains(@class,'notice-bar')]" });
+    await app.driver.wait(
+      async () => JSON.stringify(await words()) === JSON.stringify(before),
+      TIMEOUT_MS,
+      "Undo did not bring the words back",
+    );
+  });
+
+  it("says what to do when Ollama is chosen but not running, and forgets it on another tab", async () => {
+    await click(app, "AI Tools", { within: TOOLBAR });
+    const panel = "//*[@data-panel='ai']";
+    await click(app, "Provider", { within: panel });
+    await click(app, "Ollama", { within: panel });
+    const url = await app.driver.findElement(By.xpath(`${panel}//input[@aria-label='Ollama Base URL']`));
+    await app.driver.actions().click(url).keyDown(Key.CONTROL).sendKeys("a").keyUp(Key.CONTROL).perform();
+    await url.sendKeys(Key.BACK_SPACE, "http://127.0.0.1:9");
+    await click(app, "Provider", { within: panel });
+    await click(app, "Detect Filler Words", { within: panel });
+    const alert = await app.driver.wait(
+      until.elementLocated(By.xpath(`${panel}//*[@role='alert']`)),
+      30000,
+      "no error",
+    );
+    assert.match(
+      await alert.getText(),
+      /Ollama is not running at http:\/\/127\.0\.0\.1:9\. Start Ollama, or choose another provider and add its key in Settings\./,
+    );
+    await screenshot("first-hour-ollama");
+    await (
+      await app.driver.findElement(By.xpath(`${panel}//*[@role='tab'][normalize-space(.)='Create Clips']`))
+    ).click();
+    await app.driver.wait(
+      async () => (await app.driver.findElements(By.xpath(`${panel}//*[@role='alert']`))).length === 0,
+      TIMEOUT_MS,
+      "the error stayed on another tab",
+    );
+  });
+
   it("names the saved project in the title, without the mark until the next edit", async () => {
     await answerNextDialog(app, path.join(folder, "Interview.qprj"));
     await fileMenu(app, "Save As");

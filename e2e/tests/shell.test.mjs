@@ -17,6 +17,7 @@ import {
   fileMenu,
   messageBox,
   noDialog,
+  screenshot,
   transcriptHeader,
   waitForText,
 } from "../lib/editor.mjs";
@@ -142,6 +143,7 @@ describe("the editor shell", { skip: speechModelsSkip() }, () => {
       await prompt.getText(),
       /Quillora recovered your work on “greeting\.wav” from 3 minutes ago\./,
     );
+    await screenshot("recovery-prompt");
     await click(app, "Recover", { within: "//*[@role='dialog']" });
     await noDialog(app);
     await waitForText(app, "recovered wörds🎙️");
