@@ -172,6 +172,11 @@ describe("music, clips, settings and help panels", () => {
     );
     assert.doesNotMatch(await className(0), /low-confidence/);
     assert.match(await app.run(`return document.getElementById("word-1").title;`), /40% ⚠️ Low confidence/);
+    // drawn, not only classed: this WebKit drops a text-decoration shorthand it cannot read
+    const drawn = await app.run(`
+      const style = getComputedStyle(document.getElementById("word-1"));
+      return style.textDecorationLine + " " + style.textDecorationStyle;`);
+    assert.equal(drawn, "underline dashed");
   });
 
   it("names the speech engine the processing service uses", async () => {
