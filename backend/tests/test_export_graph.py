@@ -105,6 +105,8 @@ def test_render_rate(stream, rate):
         ({"mode": "fast", "keep_segments": [{"start": 0, "end": 10}], "global_gain_db": 3}, MAIN, False),
         ({"mode": "fast", "keep_segments": [{"start": 0, "end": 10}], "format": "webm"}, MAIN, False),
         ({"mode": "fast", "keep_segments": [{"start": 0, "end": 10}], "format": "wav"}, SOUND_ONLY, True),
+        ({"mode": "fast", "keep_segments": [{"start": 0, "end": 10}], "format": "m4a"}, MAIN, True),  # its AAC
+        ({"mode": "fast", "keep_segments": [{"start": 0, "end": 10}], "format": "mp3"}, MAIN, False),
     ],
 )
 def test_fast_mode_copies_only_an_untouched_whole_file(changes, main, expected):
@@ -301,13 +303,25 @@ def test_analysis_passes_read_sound_only_and_write_nothing():
         ("mov", MAIN, ["libx264", "aac", "mov"]),
         ("webm", MAIN, ["libvpx-vp9", "libopus", "webm"]),
         ("wav", SOUND_ONLY, ["pcm_s16le", "wav"]),
+        ("mp3", SOUND_ONLY, ["libmp3lame", "128k", "mp3"]),  # one voice channel: 128 kb/s
+        ("mp3", MAIN, ["libmp3lame", "192k", "mp3"]),  # stereo: 192 kb/s, and the picture dropped
+        ("m4a", MAIN, ["aac", "192k", "+faststart", "ipod"]),
+        ("m4a", SOUND_ONLY, ["aac", "128k", "+faststart", "ipod"]),
     ],
 )
 def test_formats_choose_their_encoders(fmt, main, codecs):
     built = plan(main=main, format=fmt, input_path=main.path)
     for codec in codecs:
         assert codec in built.outputs
-    assert ("[vout]" in built.outputs) is (fmt != "wav")
+    assert ("[vout]" in built.outputs) is (fmt in ("mp4", "mov", "webm"))
+
+
+@pytest.mark.parametrize("fmt", ["mp3", "m4a"])
+def test_podcast_formats_share_the_sound_graph_of_wav(fmt):
+    """Enhancement and loudness are in the one sound graph: only the encoder differs."""
+    changes = {"enhanceAudio": True, "normalize_loudness": True, "normalize_target_lufs": -16}
+    wav, other = plan(format="wav", **changes), plan(format=fmt, **changes)
+    assert other.graph == wav.graph and "loudnorm" in wav.graph
 
 
 def test_sound_only_source_has_no_picture_chain():

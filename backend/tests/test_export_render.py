@@ -318,6 +318,33 @@ def test_wav_export_of_a_sound_only_source(tone, tmp_path):
     assert float(stream["duration"]) == pytest.approx(1.373, abs=1e-4)
 
 
+def played_samples(path: Path) -> int:
+    """The samples a decoder plays: the MP3 container's own duration counts whole frames and
+    the encoder's delay, which the LAME header tells players to skip."""
+    text = analyse(path, 0, 3600, "astats=metadata=1,ametadata=print:key=lavfi.astats.Overall.Number_of_samples")
+    return int(float(re.findall(r"Number_of_samples=([\d.]+)", text)[-1]))
+
+
+@pytest.mark.parametrize("fmt, codec", [("mp3", "mp3"), ("m4a", "aac")])
+def test_podcast_formats_from_a_video_keep_the_cut_length_and_reach_the_loudness_target(
+    video, tmp_path, fmt, codec
+):
+    audio_frame = 1024 / 44100  # the `video` fixture's sound is 44.1 kHz mono
+    kept = 0.75 + 1.623
+    for normalise in (False, True):
+        out = tmp_path / f"episode{normalise:d}.{fmt}"
+        export(video, out, keep_segments=[{"start": 0.25, "end": 1.0}, {"start": 1.5, "end": 3.123}],
+               format=fmt, normalize_loudness=normalise, normalize_target_lufs=-16, enhanceAudio=normalise)  # fmt: skip
+        (stream,) = probe(out)["streams"]  # the picture is dropped
+        assert stream["codec_name"] == codec
+        assert abs(played_samples(out) - round(kept * 44100)) <= 1024
+        if fmt == "m4a":
+            assert float(stream["duration"]) == pytest.approx(kept, abs=audio_frame)
+    report = analyse(out, 0, kept, "ebur128")
+    integrated = float(re.search(r"I:\s+(-?[\d.]+) LUFS", report[report.rindex("Summary:") :]).group(1))
+    assert integrated == pytest.approx(-16, abs=1.0)
+
+
 # Failures ----------------------------------------------------------------------------------------
 
 

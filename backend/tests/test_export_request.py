@@ -130,6 +130,8 @@ def test_a_normal_speed_zone_is_kept_for_overlaps_but_is_no_effect():
         ({"format": "MOV", "resolution": "720p"}, "mov", "720p"),
         ({"format": ".webm", "resolution": "2160p"}, "webm", "4k"),
         ({"format": "matroska", "resolution": "original"}, "mkv", None),
+        ({"output_path": "/media/episode.mp3"}, "mp3", None),
+        ({"format": "M4A"}, "m4a", None),
     ],
 )
 def test_format_and_resolution_names(changes, fmt, resolution):

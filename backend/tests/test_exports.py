@@ -118,7 +118,7 @@ def test_a_refused_export_leaves_an_existing_output_untouched(script, video, tmp
 @pytest.mark.parametrize(
     "args, message",
     [
-        (["720p", "avi"], "format: must be one of mp4, mov, webm, wav, mkv, not 'avi'"),
+        (["720p", "avi"], "format: must be one of mp4, mov, webm, mkv, wav, mp3, m4a, not 'avi'"),
         (["8k", "mp4"], "resolution: must be one of 720p, 1080p, 4k or original, not '8k'"),
     ],
 )

@@ -1,4 +1,4 @@
-"""The output formats and export sizes: their encoders, which source codecs each container can
+"""The output formats (video, or sound only: wav, mp3, m4a) and export sizes: their encoders, which source codecs each container can
 hold without re-encoding, and the frame sizes the resolution names stand for."""
 
 from __future__ import annotations
@@ -15,6 +15,10 @@ VP9 = ("-c:v", "libvpx-vp9", "-crf", "32", "-b:v", "0", "-row-mt", "1", "-deadli
 AAC = ("-c:a", "aac", "-b:a", "192k")
 OPUS = ("-c:a", "libopus", "-b:a", "128k")
 PCM = ("-c:a", "pcm_s16le")
+# Podcast files: constant bit rates the directories accept, lower for a single voice channel.
+MP3 = ("-c:a", "libmp3lame")
+AAC_ONLY = ("-c:a", "aac")
+PODCAST_BIT_RATES = ("128k", "192k")  # mono, stereo
 FASTSTART = ("-movflags", "+faststart")  # the index first, so the file plays before it is loaded
 
 _MP4_VIDEO = frozenset({"h264", "hevc", "mpeg4", "av1"})
@@ -32,6 +36,13 @@ class OutputFormat:
     copyable_video: frozenset[str]
     copyable_audio: frozenset[str]
     sample_rates: tuple[int, ...] | None = None  # None: any rate the source has
+    bit_rates: tuple[str, str] | None = None  # (mono, stereo) for `audio_codec`; None: it sets its own
+
+    def audio_arguments(self, channels: int) -> tuple[str, ...]:
+        """The encoder's arguments for sound of `channels` channels."""
+        if self.bit_rates is None:
+            return self.audio_codec
+        return (*self.audio_codec, "-b:a", self.bit_rates[0 if channels == 1 else 1])
 
 
 FORMATS: dict[str, OutputFormat] = {
@@ -40,13 +51,17 @@ FORMATS: dict[str, OutputFormat] = {
     "webm": OutputFormat(
         "webm", "webm", VP9, OPUS, (), frozenset({"vp8", "vp9", "av1"}), frozenset({"opus", "vorbis"}), (48000,)
     ),
-    "wav": OutputFormat("wav", "wav", None, PCM, (), frozenset(), _PCM),
     # Matroska holds nearly anything, so a fast export copies most recordings into it.
     "mkv": OutputFormat(
         "mkv", "matroska", X264, AAC, (),
         _MP4_VIDEO | {"vp8", "vp9", "mjpeg", "prores", "ffv1", "mpeg2video", "theora"},
         _MP4_AUDIO | _PCM | {"vorbis"},
     ),  # fmt: skip
+    "wav": OutputFormat("wav", "wav", None, PCM, (), frozenset(), _PCM),
+    "mp3": OutputFormat("mp3", "mp3", None, MP3, (), frozenset(), frozenset({"mp3"}), bit_rates=PODCAST_BIT_RATES),
+    "m4a": OutputFormat(
+        "m4a", "ipod", None, AAC_ONLY, FASTSTART, frozenset(), frozenset({"aac", "alac"}), bit_rates=PODCAST_BIT_RATES
+    ),
 }
 FORMAT_ALIASES = {"matroska": "mkv"}
 FALLBACK_FORMAT = "mp4"

@@ -439,7 +439,7 @@ def build_plan(request: ExportRequest, layout: Layout, sources: RenderSources, *
         # Handed to the encoder a frame at a time: a second of sound at once would keep the
         # encoding of the picture waiting, and the render would use one core where it can use two.
         g.sound.append(f"[{audio}]asetnsamples=n={OUTPUT_AUDIO_FRAME}:p=0,asetpts=N/SR/TB[aout]")
-        outputs += ["-map", "[aout]", *fmt.audio_codec, "-ar", str(lay.sample_rate)]
+        outputs += ["-map", "[aout]", *fmt.audio_arguments(lay.channels), "-ar", str(lay.sample_rate)]
     outputs += ["-map_chapters", "-1", "-max_muxing_queue_size", "4096", *fmt.muxer_options, "-f", fmt.muxer, "-y"]
     return Plan(g.inputs, g.texts(), outputs, clock.time, files)
 
