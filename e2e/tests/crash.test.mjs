@@ -34,8 +34,12 @@ function wholeDocument(file) {
   return Array.isArray(document.words) && document.words.length === WORDS;
 }
 
-// Defines window.crashWrites(kind, tag): one 12 MB document text, made from one body.
+// Defines window.crashWrites(kind, tag): one 12 MB document text, made from one body. The
+// project's path is chosen in a save dialog first, as the editor's saves do: the page may
+// write only where the user said so.
 const DEFINE_WRITES = `
+  await window.quillora.automation.pushDialogAnswer(args[0]);
+  await window.quillora.saveDialog({ filters: [{ name: "Quillora Project", extensions: ["qprj"] }] });
   const body = JSON.stringify(Array.from({ length: ${WORDS} }, (_, i) =>
     ({ word: "word" + i, start: i * 0.4, end: i * 0.4 + 0.3, confidence: 0.93 })));
   const text = (tag) => '{"savedAt":' + Date.now() + ',"tag":"' + tag + '","videoPath":"/media/talk.mp4","words":' + body + "}";

@@ -2,7 +2,7 @@
 // the real binary.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { invoke, launchApp } from "../lib/app.mjs";
@@ -106,30 +106,36 @@ describe("the application window", () => {
     ]);
   });
 
-  it("reads and writes text files only inside the home folder", async () => {
+  it("reads and writes only files a dialog chose, never the rest of the home folder", async () => {
     const folder = path.join(os.homedir(), "e2e-files");
     mkdirSync(folder, { recursive: true });
     const target = path.join(folder, "notes.qprj");
+    const bashrc = path.join(os.homedir(), ".bashrc");
+    const before = existsSync(bashrc) ? readFileSync(bashrc, "utf8") : null;
     const result = await app.run(
       `
-      const [target, home] = args;
+      const [target, bashrc] = args;
       const attempt = async (call) => { try { return { ok: true, value: await call() }; } catch (error) { return { ok: false, error: error.message }; } };
+      const unchosen = await attempt(() => window.quillora.writeTextFile(target, "x"));
+      const home = await attempt(() => window.quillora.writeTextFile(bashrc, "echo owned"));
+      const outside = await attempt(() => window.quillora.readTextFile("/etc/hostname"));
+      await window.quillora.automation.pushDialogAnswer(target);
+      await window.quillora.saveDialog({ filters: [{ name: "Quillora Project", extensions: ["qprj"] }] });
       const written = await attempt(() => window.quillora.writeTextFile(target, "Grüße — 日本語"));
       const read = await attempt(() => window.quillora.readTextFile(target));
-      const outside = await attempt(() => window.quillora.readTextFile("/etc/hostname"));
-      const escape = await attempt(() => window.quillora.writeTextFile(home + "/../escape.txt", "x"));
-      return { written, read, outside, escape };
+      return { unchosen, home, outside, written, read };
     `,
       target,
-      os.homedir(),
+      bashrc,
     );
+    for (const refused of [result.unchosen, result.home, result.outside]) {
+      assert.equal(refused.ok, false);
+      assert.match(refused.error, /File access denied: .* was not chosen in a file dialog/);
+    }
+    assert.equal(existsSync(bashrc) ? readFileSync(bashrc, "utf8") : null, before);
     assert.equal(result.written.ok, true);
     assert.deepEqual(result.read, { ok: true, value: "Grüße — 日本語" });
     assert.equal(readFileSync(target, "utf8"), "Grüße — 日本語");
-    assert.equal(result.outside.ok, false);
-    assert.match(result.outside.error, /File access denied/);
-    assert.equal(result.escape.ok, false);
-    assert.match(result.escape.error, /File access denied/);
     writeFileSync(target, "");
   });
 });

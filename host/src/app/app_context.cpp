@@ -2,6 +2,7 @@
 
 #include "app/app_config.hpp"
 #include "app/command_table.hpp"
+#include "process/paths.hpp"
 
 #include <gio/gio.h>
 #include <pthread.h>
@@ -42,7 +43,9 @@ std::optional<AppContext> build_app_context(std::string& error) {
   AppContext context;
   context.command_context.app_identifier = config::kIdentifier;
   context.registry = build_command_table();
-  context.file_policy = file_access::default_policy(config::kIdentifier);
+  // The page's own files live in the Projects folder (get_projects_directory) and the
+  // application's folders; anything else it reaches only once a file dialog has chosen it.
+  context.file_policy = file_access::default_policy(config::kIdentifier, paths::projects_dir().path);
   context.automation = automation_requested();
   return context;
 }

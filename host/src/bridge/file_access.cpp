@@ -27,7 +27,9 @@ bool lies_within(const fs::path& path, const fs::path& root) {
 }
 
 Outcome denied(const std::string& path) {
-  return Outcome::failure("File access denied: " + path + " is outside the home folder and the application's folders");
+  return Outcome::failure("File access denied: " + path +
+                          " was not chosen in a file dialog and is outside the Projects folder and the "
+                          "application's folders");
 }
 
 // Whether `contents`, read from `path`, is UTF-8 text; if not, `failure` says so as a read does.
@@ -39,9 +41,22 @@ bool is_text(const std::string& path, std::string_view contents, std::string& fa
 
 }  // namespace
 
-AccessPolicy default_policy(const std::string& identifier) {
+void ChosenPaths::add(const std::string& path, bool adds_project_extension) {
+  const fs::path chosen(path);
+  if (!chosen.is_absolute()) return;
+  const std::lock_guard lock(mutex_);
+  paths_.insert(normalized_root(chosen));
+  if (adds_project_extension && chosen.extension() != ".qprj") paths_.insert(normalized_root(path + ".qprj"));
+}
+
+bool ChosenPaths::contains(const fs::path& path) const {
+  const std::lock_guard lock(mutex_);
+  return paths_.count(path) > 0;
+}
+
+AccessPolicy default_policy(const std::string& identifier, const std::optional<fs::path>& projects_dir) {
   AccessPolicy policy;
-  for (const auto& root : {user_dirs::home_dir(), user_dirs::config_dir(identifier), user_dirs::data_dir(identifier),
+  for (const auto& root : {projects_dir, user_dirs::config_dir(identifier), user_dirs::data_dir(identifier),
                            user_dirs::cache_dir(identifier), user_dirs::log_dir(identifier)}) {
     if (root && root->is_absolute()) policy.allowed_roots.push_back(normalized_root(*root));
   }
@@ -50,7 +65,8 @@ AccessPolicy default_policy(const std::string& identifier) {
 
 bool is_allowed(const AccessPolicy& policy, const fs::path& path) {
   return std::any_of(policy.allowed_roots.begin(), policy.allowed_roots.end(),
-                     [&](const fs::path& root) { return lies_within(path, root); });
+                     [&](const fs::path& root) { return lies_within(path, root); }) ||
+         (policy.chosen && policy.chosen->contains(path));
 }
 
 std::optional<std::string> read_bytes(const AccessPolicy& policy, const std::string& path, std::string& failure,

@@ -1,7 +1,9 @@
 #include "bridge/message_router.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -31,6 +33,12 @@ void guarded(const ReplyFn& answer, Step&& step) noexcept {
   } catch (...) {
     answer(host_error("unknown failure"));
   }
+}
+
+bool offers_extension(const DialogOptions& options, std::string_view extension) {
+  return std::any_of(options.filters.begin(), options.filters.end(), [&](const DialogFilter& filter) {
+    return std::find(filter.extensions.begin(), filter.extensions.end(), extension) != filter.extensions.end();
+  });
 }
 
 }  // namespace
@@ -65,10 +73,16 @@ void MessageRouter::route_request(Request& request, const ReplyFn& answer) const
           dispatcher_.dispatch(message.command, std::move(message.args), answer);
         } else if constexpr (std::is_same_v<T, OpenDialogRequest> || std::is_same_v<T, SaveDialogRequest>) {
           const DialogKind kind = std::is_same_v<T, OpenDialogRequest> ? DialogKind::Open : DialogKind::Save;
-          // The choice arrives later from GTK's main loop, outside the guard of `route`.
-          dialogs_.show(parent_, kind, message.options, [answer](std::optional<std::string> path) noexcept {
-            guarded(answer, [&] { answer(Outcome::success(path ? Json(std::move(*path)) : Json(nullptr))); });
-          });
+          const bool offers_projects = kind == DialogKind::Save && offers_extension(message.options, "qprj");
+          // The choice arrives later from GTK's main loop, outside the guard of `route`. The
+          // chosen path is the user's word that the page may read or write it.
+          dialogs_.show(parent_, kind, message.options,
+                        [answer, chosen = policy_.chosen, offers_projects](std::optional<std::string> path) noexcept {
+                          guarded(answer, [&] {
+                            if (path && chosen) chosen->add(*path, offers_projects);
+                            answer(Outcome::success(path ? Json(std::move(*path)) : Json(nullptr)));
+                          });
+                        });
         } else if constexpr (std::is_same_v<T, ReadTextFileRequest>) {
           answer(file_access::read_text_file(policy_, message.path));
         } else if constexpr (std::is_same_v<T, WriteTextFileRequest>) {

@@ -70,6 +70,12 @@ fs::path resolve_python(const fs::path& root) {
 
 PathResult project_root() { return resolve_project_root(resource_dir_from_environment(), executable_path()); }
 
+PathResult projects_dir() {
+  PathResult root = project_root();
+  if (!root.ok()) return root;
+  return {*root.path / "Projects", {}};
+}
+
 PathResult backend_script(const std::string& name) {
   PathResult root = project_root();
   if (!root.ok()) return root;

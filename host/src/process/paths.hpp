@@ -30,6 +30,8 @@ inline constexpr const char* kExecutablePathError = "Failed to get executable pa
 
 // The same rules applied to this process.
 [[nodiscard]] PathResult project_root();
+// The folder projects are saved in by default: "Projects" in the project root (not created here).
+[[nodiscard]] PathResult projects_dir();
 [[nodiscard]] PathResult backend_script(const std::string& name);
 [[nodiscard]] PathResult python_exe();
 

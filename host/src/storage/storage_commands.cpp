@@ -25,9 +25,9 @@ Outcome delete_autosave(const Json&, const CommandContext& context) {
 }
 
 Outcome get_projects_directory(const Json&, const CommandContext&) {
-  const paths::PathResult root = paths::project_root();
-  if (!root.ok()) return Outcome::failure(root.error);
-  const std::filesystem::path projects = *root.path / "Projects";
+  const paths::PathResult folder = paths::projects_dir();
+  if (!folder.ok()) return Outcome::failure(folder.error);
+  const std::filesystem::path& projects = *folder.path;
   std::error_code error;
   std::filesystem::create_directories(projects, error);
   if (error) return Outcome::failure("Failed to create Projects directory: " + utf8::lossy(error.message()));

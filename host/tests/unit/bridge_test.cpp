@@ -183,7 +183,8 @@ TEST_F(MessageRouterTest, AnswersEveryKindOfMessageOnceWithAValueOrTheErrorText)
        "error: Task error: task panicked: check broke"},
       {R"({"kind":"readTextFile","path":")" + home + R"(/note.txt"})", true, R"("saved words")"},
       {R"({"kind":"readTextFile","path":"/etc/hostname"})", true,
-       "error: File access denied: /etc/hostname is outside the home folder and the application's folders"},
+       "error: File access denied: /etc/hostname was not chosen in a file dialog and is outside the Projects "
+       "folder and the application's folders"},
       {R"({"kind":"writeTextFile","path":")" + home + R"(/new.txt","contents":"x"})", true, "null"},
       {R"({"kind":"automation.pushDialogAnswer","answer":"/media/talk.mp4"})", true, "null"},
       {R"({"kind":"openDialog","options":{"defaultPath":"/media"}})", true, R"("/media/talk.mp4")"},
@@ -220,6 +221,35 @@ TEST_F(MessageRouterTest, AnswersPoolCommandsAndWaitingDialogsLaterAndOnce) {
   ASSERT_EQ(late.size(), 2u);
   EXPECT_EQ(late[1].value(), "/a.wav");
   EXPECT_EQ(pushed.size(), 1u);
+}
+
+TEST_F(MessageRouterTest, GrantsThePathsFileDialogsChoseAndNothingElseOutsideTheAllowedFolders) {
+  DialogService dialogs(/*automation=*/true);
+  testing_support::TempDir elsewhere;
+  const std::string folder = std::filesystem::canonical(elsewhere.path()).string();
+  testing_support::write_file(elsewhere.path() / ".bashrc", "kept");
+  const auto write = [&](const std::string& name) {
+    return answer_text(
+        route(dialogs, R"({"kind":"writeTextFile","path":")" + folder + "/" + name + R"(","contents":"x"})").at(0));
+  };
+  EXPECT_NE(write(".bashrc").find("File access denied"), std::string::npos);
+  EXPECT_NE(write("talk.txt").find("File access denied"), std::string::npos);
+  // A save dialog for a transcript grants its answer; one that offers projects also the answer
+  // with ".qprj" added, which the page writes for a name typed without it.
+  for (const auto& [answer, filters] : {std::pair{"talk.txt", R"([{"name":"Text File","extensions":["txt"]}])"},
+                                        std::pair{"plan", R"([{"name":"Quillora Project","extensions":["qprj"]}])"}}) {
+    route(dialogs, R"({"kind":"automation.pushDialogAnswer","answer":")" + folder + "/" + answer + R"("})");
+    route(dialogs, R"({"kind":"saveDialog","options":{"filters":)" + std::string(filters) + "}}");
+  }
+  EXPECT_EQ(write("talk.txt"), "null");
+  EXPECT_EQ(write("plan.qprj"), "null");
+  EXPECT_EQ(write("plan"), "null");
+  EXPECT_NE(write("talk.txt.qprj").find("File access denied"), std::string::npos);
+  EXPECT_NE(write(".bashrc").find("File access denied"), std::string::npos);
+  EXPECT_EQ(answer_text(route(dialogs, R"({"kind":"readTextFile","path":")" + folder + R"(/plan.qprj"})").at(0)),
+            R"("x")");
+  std::ifstream bashrc(elsewhere.path() / ".bashrc");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bashrc), {}), "kept");
 }
 
 TEST_F(MessageRouterTest, RefusesTheAutomationCallsOutsideAutomation) {
