@@ -3,11 +3,13 @@
 // itself); a zone mode shows as a pressed button and the cursor, and Escape leaves it;
 // Delete cuts the selected words and empties the selection, and Escape empties it too; a
 // silence pass cannot be applied twice; a transcript export says where the file went and
-// shows it in its folder; a saved project's name replaces the recording's in the title.
+// shows it in its folder; find matches whole words; a re-transcription says what it
+// replaced, with Undo; Ollama not running says what to do; a saved project's name replaces
+// the recording's in the title; Ctrl+S into a folder that is gone says it failed.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync } from "node:fs";
+import { existsSync, mkdirSync, rmSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
@@ -18,6 +20,7 @@ import {
   button,
   click,
   fileMenu,
+  messageBox,
   openExportPanel,
   screenshot,
   transcriptHeader,
@@ -272,5 +275,19 @@ describe("the first hour of a newcomer", { skip: speechModelsSkip() }, () => {
     await waitForTitle(app, "• Interview — Quillora");
     await app.driver.wait(() => windowTitles().includes("• Interview — Quillora"), TIMEOUT_MS);
     await screenshot("first-hour-title");
+  });
+
+  it("says so when Ctrl+S cannot write the project, as Save does", async () => {
+    const gone = path.join(folder, "gone");
+    mkdirSync(gone, { recursive: true });
+    await answerNextDialog(app, path.join(gone, "Interview.qprj"));
+    await fileMenu(app, "Save As");
+    await waitForTitle(app, "Interview — Quillora");
+    rmSync(gone, { recursive: true });
+    await app.driver.actions().keyDown(Key.CONTROL).sendKeys("s").keyUp(Key.CONTROL).perform();
+    assert.match(await messageBox(app), /^Failed to save project: /);
+    await screenshot("first-hour-save-failed");
+    await click(app, "OK", { within: "//*[@role='dialog']" });
+    await waitForTitle(app, "Interview — Quillora");
   });
 });
