@@ -76,6 +76,25 @@ export const EXPORT_ACTION: Action = {
   perform: ({ shell }) => shell.getState().togglePanel("export"),
 };
 
+/** File › Export…: opens the export panel (the toolbar's button and Ctrl+E toggle it). */
+export const OPEN_EXPORT_ACTION: Action = {
+  id: "open-export",
+  label: "Export…",
+  tooltip: "Open the export panel",
+  enabled: mediaOpen,
+  perform: ({ shell }) => shell.getState().openPanel("export"),
+};
+
+/** File › Quit and its shortcut: closes the window once unsaved work is saved or let go. */
+export const QUIT_ACTION: Action = {
+  id: "quit",
+  label: "Quit",
+  tooltip: "Close Quillora (asks first when there are unsaved changes)",
+  defaultKeys: { standard: "Ctrl+Q", leftHand: "Ctrl+Q" },
+  category: "file",
+  perform: ({ flows }) => flows.quit(),
+};
+
 /** Asked for by the AI panel: transcribe the open media again, after confirmation. */
 export const REPROCESS_ACTION: Action = {
   id: "reprocess-transcript",

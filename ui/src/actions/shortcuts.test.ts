@@ -29,6 +29,7 @@ describe("presets", () => {
       "open-file",
       "save",
       "export",
+      "quit",
       "search",
       "help",
     ]);

@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { bindingForCombination, keyCombination, recordedKeyCombination, type KeyPress } from "./keybindings";
+import {
+  bindingForCombination,
+  categoryTitle,
+  keyCombination,
+  readableKeys,
+  recordedKeyCombination,
+  type KeyPress,
+} from "./keybindings";
 
 const press = (key: string, mods: Partial<Omit<KeyPress, "key">> = {}): KeyPress => ({
   key,
@@ -62,5 +69,34 @@ describe("matching a combination", () => {
   it("lets Shift+? fall back to a binding of ?", () => {
     expect(bindingForCombination(table, "Shift+?")?.id).toBe("help");
     expect(bindingForCombination(table, "Shift+Q")).toBeUndefined();
+  });
+});
+
+describe("combination as a person reads it", () => {
+  it.each([
+    ["ArrowLeft", "←"],
+    ["Shift+ArrowRight", "Shift+→"],
+    ["Ctrl+ArrowUp", "Ctrl+↑"],
+    ["ArrowDown", "↓"],
+    ["Space", "Space"],
+    ["Ctrl+Shift+Z", "Ctrl+Shift+Z"],
+    ["Escape", "Esc"],
+    ["Ctrl+PageDown", "Ctrl+Page Down"],
+    ["?", "?"],
+    ["+", "+"],
+    ["Ctrl++", "Ctrl++"],
+    ["Ctrl+Shift++", "Ctrl+Shift++"],
+  ])("%s reads %s", (keys, text) => {
+    expect(readableKeys(keys)).toBe(text);
+  });
+
+  it("capitalises a category", () => {
+    expect(["transport", "edit", "file", "view", ""].map(categoryTitle)).toEqual([
+      "Transport",
+      "Edit",
+      "File",
+      "View",
+      "",
+    ]);
   });
 });

@@ -81,6 +81,33 @@ export function recordedKeyCombination(press: KeyPress): string | null {
   return parts.length > 0 ? parts.join("+") : null;
 }
 
+const KEY_NAMES: Record<string, string> = {
+  ArrowLeft: "←",
+  ArrowRight: "→",
+  ArrowUp: "↑",
+  ArrowDown: "↓",
+  Escape: "Esc",
+  PageUp: "Page Up",
+  PageDown: "Page Down",
+  " ": "Space",
+};
+
+/**
+ * A combination text as a person reads it: arrows as "←" and "→", "Esc", "Page Up";
+ * "Ctrl+Z" and "Space" stay as they are. The "+" key itself ("Ctrl++") is kept.
+ */
+export function readableKeys(keys: string): string {
+  const plusKey = keys === "+" || keys.endsWith("++");
+  const parts = (plusKey ? keys.slice(0, -1) : keys).split("+").filter((part) => part !== "");
+  if (plusKey) parts.push("+");
+  return parts.map((part) => KEY_NAMES[part] ?? part).join("+");
+}
+
+/** A binding's category as a heading: "transport" → "Transport". */
+export function categoryTitle(category: string): string {
+  return category.charAt(0).toUpperCase() + category.slice(1);
+}
+
 const isBinding = (value: unknown): value is Binding => {
   if (typeof value !== "object" || value === null) return false;
   const { id, label, keys, category } = value as Record<string, unknown>;

@@ -74,6 +74,37 @@ describe("the editor window", () => {
     expect(screen.queryByRole("menu")).not.toBeInTheDocument();
   });
 
+  it("shows each File menu item's shortcut from the binding table and opens Export from it", () => {
+    const fixture = createShellFixture();
+    const { services } = renderShell(fixture);
+    act(() => services.editor.getState().loadVideo("/media/talk.mp4"));
+    fireEvent.click(toolbarButton("File"));
+    const shortcutOf = (name: string) =>
+      within(screen.getByRole("menuitem", { name })).queryByText(/\S/, { selector: "kbd" })?.textContent ??
+      "";
+    expect(
+      ["New Project", "Open File", "Save", "Save As", "Export…", "Quit"].map((name) => shortcutOf(name)),
+    ).toEqual(["", "Ctrl+O", "Ctrl+S", "", "Ctrl+E", "Ctrl+Q"]);
+
+    fireEvent.click(screen.getByRole("menuitem", { name: "Export…" }));
+    expect(screen.queryByRole("menu")).not.toBeInTheDocument();
+    expect(screen.getByRole("complementary", { name: "Export" })).toBeInTheDocument();
+
+    // A rebinding shows at the next opening.
+    act(() => {
+      services.settings.setItem(
+        "quillora:keybindings",
+        JSON.stringify([
+          { id: "open-file", label: "Open File", keys: "Ctrl+Shift+ArrowUp", category: "file" },
+        ]),
+      );
+    });
+    fireEvent.click(toolbarButton("File"));
+    expect(shortcutOf("Open File")).toBe("Ctrl+Shift+↑");
+    expect(shortcutOf("Quit")).toBe("");
+    expect(fixture.closeWindow).not.toHaveBeenCalled();
+  });
+
   it("closes the File menu, turns the zone modes off and empties the selection on Escape", () => {
     const { services, container } = renderShell();
     fireEvent.click(toolbarButton("Cut"));

@@ -18,8 +18,16 @@ const PANEL_TITLES: Record<PanelName, string> = {
 
 export function SidePanel({ name, width }: { name: PanelName; width: number }) {
   const Panel = useServices().panels.panelFor(name);
+  // Keyed by name: another panel gets a new scroll box, so it opens at its top rather than
+  // where the previous panel was scrolled to.
   return (
-    <aside className="side-panel" style={{ width }} aria-label={PANEL_TITLES[name]} data-panel={name}>
+    <aside
+      key={name}
+      className="side-panel"
+      style={{ width }}
+      aria-label={PANEL_TITLES[name]}
+      data-panel={name}
+    >
       {Panel ? (
         // Given once when the services are made, so the component's identity is stable.
         createElement(Panel)

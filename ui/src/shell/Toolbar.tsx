@@ -10,6 +10,7 @@ import {
   Download,
   Film,
   FileText,
+  FoldHorizontal,
   Gauge,
   Layers,
   Music,
@@ -64,14 +65,7 @@ const ZONE_BUTTONS: Array<{ kind: ZoneKind; icon: ReactNode }> = [
 
 const PANEL_BUTTONS: Array<{ actionId: string; icon: ReactNode; separatorAfter?: boolean }> = [
   { actionId: "panel-zones", icon: <Layers size={ICON_SIZE} /> },
-  {
-    actionId: "panel-silence",
-    icon: (
-      <span className="toolbar-button__letters" aria-hidden="true">
-        PA
-      </span>
-    ),
-  },
+  { actionId: "panel-silence", icon: <FoldHorizontal size={ICON_SIZE} /> },
   { actionId: "panel-markers", icon: <Bookmark size={ICON_SIZE} /> },
   { actionId: "panel-music", icon: <Music size={ICON_SIZE} /> },
   { actionId: "panel-append", icon: <Film size={ICON_SIZE} />, separatorAfter: true },

@@ -148,6 +148,17 @@ describe("the unsaved-changes guard", () => {
     expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
   });
 
+  it("guards Quit too: Cancel keeps the window, Don't Save closes it", () => {
+    const { services, closeWindow } = withUnsavedWords();
+    act(() => void services.actions.run("quit"));
+    expect(dialog("Save changes first?")).toBeInTheDocument();
+    clickButton("Cancel");
+    expect(closeWindow).not.toHaveBeenCalled();
+    act(() => void services.actions.run("quit"));
+    clickButton("Don't Save");
+    expect(closeWindow).toHaveBeenCalledTimes(1);
+  });
+
   it("does not ask when only a marker was added since the last save", async () => {
     const { services, bridge } = withUnsavedWords();
     bridge.dialogAnswers.push("/x/talk");

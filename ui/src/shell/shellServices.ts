@@ -44,6 +44,8 @@ export interface ShellFlows {
   saveAs(): Promise<boolean>;
   /** The keyboard's save (bound to its shortcut by the keyboard layer). */
   keyboardSave(): Promise<void>;
+  /** File › Quit: closes the window, behind the unsaved-changes guard. */
+  quit(): void;
   /** File › Import Transcript…: a subtitle or text file becomes the transcript, behind the guard. */
   importTranscript(): void;
   /** The failed download's "Use Built-in Recogniser": transcribe its media with the built-in recogniser. */
@@ -110,6 +112,8 @@ export interface ShellServiceOptions {
   diagnostics?: Diagnostics;
   now?: () => Date;
   reload?: () => void;
+  /** Closes the window (the host closes it when the page asks); tests pass a recorder. */
+  closeWindow?: () => void;
   /** The side panels that exist; the others show a placeholder. */
   panels?: PanelComponents;
 }
@@ -135,6 +139,7 @@ export function createShellServices(options: ShellServiceOptions): ShellServices
     editor.getState(),
   );
   const shuttle = createShuttle();
+  const closeWindow = options.closeWindow ?? (() => window.close());
   const showMessage = (text: string) => shell.getState().showMessage(text);
   const reportError = (error: unknown) => reportUnhandledRejection(bridge, error);
   let aiSettings = options.aiSettings;
@@ -186,6 +191,8 @@ export function createShellServices(options: ShellServiceOptions): ShellServices
         view.setFileMenuOpen(false);
         view.clearZoneModes();
       }),
+
+    quit: () => session.guard(closeWindow),
 
     loadProject: () => void session.loadProjectFromDialog(),
     save: () => session.save(),

@@ -58,9 +58,18 @@ describe("shortcut reference sheet", () => {
     renderSheet();
     pressQuestionMark();
     const rows = screen.getAllByRole("row");
-    expect(rows).toHaveLength(16);
-    expect(rows[1]).toHaveTextContent(/^QRewind 5stransport$/);
+    expect(rows).toHaveLength(17);
+    expect(rows[1]).toHaveTextContent(/^QRewind 5sTransport$/);
     expect(screen.getByText("Active preset: Left-Hand Preset")).toBeInTheDocument();
+  });
+
+  it("writes key names and categories as a person reads them", () => {
+    renderSheet();
+    pressQuestionMark();
+    const row = (label: string) => screen.getByText(label).closest("tr")!;
+    expect(row("Rewind 5s")).toHaveTextContent(/^←Rewind 5sTransport$/);
+    expect(row("Play / Pause")).toHaveTextContent(/^SpacePlay \/ PauseTransport$/);
+    expect(row("Undo")).toHaveTextContent(/^Ctrl\+ZUndoEdit$/);
   });
 
   it("names the Standard preset once one key of the Left-Hand preset changed", () => {

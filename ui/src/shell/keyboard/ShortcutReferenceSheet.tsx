@@ -2,6 +2,7 @@
 
 import { useEffect } from "react";
 import { activePresetLabel, readKeybindings } from "../../actions/shortcuts";
+import { categoryTitle, readableKeys } from "../../core/keybindings";
 import { useServices, useShell } from "../ShellContext";
 import "./keyboard.css";
 
@@ -55,9 +56,9 @@ export function ShortcutReferenceSheet() {
           <tbody>
             {bindings.map((binding, index) => (
               <tr key={`${binding.id}-${index}`}>
-                <td className="shortcut-sheet__keys">{binding.keys}</td>
+                <td className="shortcut-sheet__keys">{readableKeys(binding.keys)}</td>
                 <td className="shortcut-sheet__label">{binding.label}</td>
-                <td className="shortcut-sheet__category">{binding.category}</td>
+                <td className="shortcut-sheet__category">{categoryTitle(binding.category)}</td>
               </tr>
             ))}
           </tbody>

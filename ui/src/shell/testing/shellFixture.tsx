@@ -25,6 +25,8 @@ export interface ShellFixture {
   /** The diagnostic lines the window wrote, by level. */
   diagnostics: RecordedDiagnostics;
   reload: ReturnType<typeof vi.fn>;
+  /** What File › Quit asks of the window once the guard lets it. */
+  closeWindow: ReturnType<typeof vi.fn>;
   clock: { time: Date };
 }
 
@@ -64,6 +66,7 @@ export function createShellFixture(options: ShellFixtureOptions = {}): ShellFixt
   );
   const diagnostics = recordDiagnostics();
   const reload = vi.fn();
+  const closeWindow = vi.fn();
   const settings = createMemorySettings(options.settings);
   const services = createShellServices({
     editor: options.editor ?? createEditorStore({ settings, now: () => clock.time }),
@@ -74,9 +77,10 @@ export function createShellFixture(options: ShellFixtureOptions = {}): ShellFixt
     diagnostics,
     now: () => clock.time,
     reload,
+    closeWindow,
     panels: options.panels,
   });
-  return { services, bridge, service, health, diagnostics, reload, clock };
+  return { services, bridge, service, health, diagnostics, reload, closeWindow, clock };
 }
 
 /** Renders views of the shell (not the whole window) with the services they read. */
