@@ -89,16 +89,20 @@ export function TimelineHeader({ view, modes }: { view: TimelineViewStore; modes
         </label>
         <span className="timeline-header__caption">Show zones</span>
         {ZONE_KINDS.map((kind) => (
-          <button
+          // Checkboxes in the zone's colour: they show or hide a layer, unlike the
+          // toolbar's mode buttons, which change what a drag does.
+          <label
             key={kind}
-            type="button"
             className={`timeline-toggle timeline-toggle--${kind}`}
-            aria-pressed={visible[kind]}
             title={TOGGLES[kind].tooltip}
-            onClick={() => view.getState().toggleVisible(kind)}
           >
+            <input
+              type="checkbox"
+              checked={visible[kind]}
+              onChange={() => view.getState().toggleVisible(kind)}
+            />
             {TOGGLES[kind].label}
-          </button>
+          </label>
         ))}
         <span className="timeline-header__hint">Scroll · Ctrl+Scroll to zoom</span>
       </div>

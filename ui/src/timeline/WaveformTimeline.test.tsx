@@ -117,14 +117,14 @@ describe("the waveform timeline", () => {
     expect(strip().getByText("Speed mode (1.25x)")).toBeInTheDocument();
     expect(strip().queryByText(/Gain mode/)).not.toBeInTheDocument();
 
-    const toggle = strip().getByRole("button", { name: "Mute" });
-    expect(toggle).toHaveAttribute(
+    const toggle = strip().getByRole("checkbox", { name: "Mute" });
+    expect(toggle.closest("label")).toHaveAttribute(
       "title",
       "Toggle mute zones on the timeline — blue overlays show silenced segments",
     );
-    expect(toggle).toHaveAttribute("aria-pressed", "true");
+    expect(toggle).toBeChecked();
     fireEvent.click(toggle);
-    expect(toggle).toHaveAttribute("aria-pressed", "false");
+    expect(toggle).not.toBeChecked();
     expect(strip().getByLabelText("Show adjusted timeline")).not.toBeChecked();
   });
 });

@@ -96,7 +96,7 @@ describe("editing and deleting markers", () => {
 });
 
 describe("the chapter list", () => {
-  it("is absent without markers and lists the labels when expanded", () => {
+  it("is absent without markers and lists the start times and labels when expanded", () => {
     const { panel, addAt } = setup();
     expect(panel.queryByRole("button", { name: /Chapters/ })).not.toBeInTheDocument();
     addAt(0, "Intro");
@@ -106,7 +106,27 @@ describe("the chapter list", () => {
     fireEvent.click(toggle);
     expect(panel.getByRole("button", { name: "▼ Chapters (2)" })).toBeInTheDocument();
     const labels = within(panel.getByRole("region", { name: "Chapters" })).getAllByRole("listitem");
-    expect(labels.map((item) => item.textContent)).toEqual(["Intro", "Topic"]);
+    expect(labels.map((item) => item.textContent)).toEqual(["00:00Intro", "01:15Topic"]);
+  });
+
+  it("says how many chapters were copied, for a moment", async () => {
+    vi.useFakeTimers();
+    try {
+      const { panel, addAt } = setup();
+      addAt(0, "Intro");
+      addAt(75.9, "Topic");
+      addAt(3723.2, "Outro");
+      fireEvent.click(panel.getByRole("button", { name: /Chapters \(3\)/ }));
+      expect(panel.getByRole("status")).toHaveTextContent(/^$/);
+      await act(async () =>
+        fireEvent.click(panel.getByRole("button", { name: "Copy as YouTube timestamps" })),
+      );
+      expect(panel.getByRole("status")).toHaveTextContent("Copied 3 chapters");
+      act(() => vi.advanceTimersByTime(3000));
+      expect(panel.getByRole("status")).toHaveTextContent(/^$/);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it.each([
@@ -143,5 +163,6 @@ describe("the chapter list", () => {
     fireEvent.click(panel.getByRole("button", { name: /Chapters/ }));
     await act(async () => fireEvent.click(panel.getByRole("button", { name: "Copy as YouTube timestamps" })));
     expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
+    expect(panel.getByRole("status")).toHaveTextContent(/^$/);
   });
 });

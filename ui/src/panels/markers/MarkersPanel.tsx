@@ -1,6 +1,6 @@
 // Timeline markers: named, coloured markers dropped at the playhead, renamed and deleted
 // here, and copied as a chapter list in the timestamp form video sites read. The list
-// shows source times; the copied times are those of the exported video.
+// shows each chapter's source time; the copied times are those of the exported video.
 
 import { MapPin } from "lucide-react";
 import { useState } from "react";
@@ -12,6 +12,7 @@ import { usePanelActions } from "../shared/usePanelActions";
 import { ADD_MARKER, COPY_CHAPTERS, createMarkerActions } from "./markerActions";
 import { MarkerRow } from "./MarkerRow";
 import { MARKER_PALETTE } from "./markerPalette";
+import { formatChapterTime } from "./rules/chapterText";
 import { createMarkersPanelStore, type MarkersPanelStore } from "./markersPanelState";
 import "../shared/panel.css";
 import "./markers.css";
@@ -27,7 +28,7 @@ function Markers({ panel }: { panel: MarkersPanelStore }) {
   const { editor } = useServices();
   const markers = useEditor((state) => state.timelineMarkers);
   const currentTime = useEditor((state) => state.currentTime);
-  const { label, color, editingId, expanded, pendingDeleteId } = useStore(panel);
+  const { label, color, editingId, expanded, pendingDeleteId, copiedNote } = useStore(panel);
   const add = useAction(ADD_MARKER);
   const chapters = editor.getState().getChapters();
   const pendingDelete = markers.find((marker) => marker.id === pendingDeleteId);
@@ -115,10 +116,20 @@ function Markers({ panel }: { panel: MarkersPanelStore }) {
             <>
               <ol className="markers-panel__chapter-list">
                 {chapters.map((chapter) => (
-                  <li key={chapter.markerId}>{chapter.label}</li>
+                  <li key={chapter.markerId}>
+                    <span className="markers-panel__chapter-time">
+                      {formatChapterTime(chapter.startTime)}
+                    </span>
+                    <span className="markers-panel__chapter-label">{chapter.label}</span>
+                  </li>
                 ))}
               </ol>
-              <ActionButton actionId={COPY_CHAPTERS} className="button" />
+              <div className="markers-panel__copy">
+                <ActionButton actionId={COPY_CHAPTERS} className="button" />
+                <span className="markers-panel__copied" role="status">
+                  {copiedNote}
+                </span>
+              </div>
             </>
           )}
         </section>

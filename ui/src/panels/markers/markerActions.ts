@@ -7,16 +7,29 @@ import type { MarkersPanelStore } from "./markersPanelState";
 export const ADD_MARKER = "marker-add";
 export const COPY_CHAPTERS = "chapters-copy";
 
+/** How long "Copied 3 chapters" stays after a copy. */
+export const COPIED_NOTE_MS = 2500;
+
 /** Writes text to the system clipboard; a refusal is only logged, as there is nothing to tell. */
-async function writeClipboard(text: string): Promise<void> {
+async function writeClipboard(text: string): Promise<boolean> {
   try {
     await navigator.clipboard.writeText(text);
+    return true;
   } catch (error) {
     console.warn("Could not copy the chapters to the clipboard:", error);
+    return false;
   }
 }
 
+export const copiedNoteText = (count: number) => `Copied ${count} chapter${count === 1 ? "" : "s"}`;
+
 export function createMarkerActions(panel: MarkersPanelStore): readonly Action[] {
+  let noteTimer: ReturnType<typeof setTimeout> | undefined;
+  const showCopied = (count: number) => {
+    clearTimeout(noteTimer);
+    panel.getState().set({ copiedNote: copiedNoteText(count) });
+    noteTimer = setTimeout(() => panel.getState().set({ copiedNote: null }), COPIED_NOTE_MS);
+  };
   return [
     {
       id: ADD_MARKER,
@@ -38,9 +51,11 @@ export function createMarkerActions(panel: MarkersPanelStore): readonly Action[]
       enabled: ({ editor }) => editor.timelineMarkers.length > 0,
       // The times are those of the exported video: the marker's source time carried
       // through the keep segments (and speed zones) onto the output.
-      perform: ({ editor }) => {
+      perform: async ({ editor }) => {
         const state = editor.getState();
-        return writeClipboard(chapterText(state.getChapters(), state.getKeepSegments(), state.speedRanges));
+        const chapters = state.getChapters();
+        if (await writeClipboard(chapterText(chapters, state.getKeepSegments(), state.speedRanges)))
+          showCopied(chapters.length);
       },
     },
   ];
