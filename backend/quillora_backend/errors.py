@@ -36,6 +36,11 @@ class NotFound(InvalidInput):
     """A file the job needs does not exist."""
 
 
+class Forbidden(ProcessingError):
+    """The request names a path the window never chose: a file the user did not open, or an
+    output path that no save dialog gave."""
+
+
 class Busy(ProcessingError):
     """The job cannot start now: another one holds what it needs."""
 

@@ -78,6 +78,11 @@ class Service:
         finally:
             connection.close()
 
+    def grant(self, use: str, *paths) -> None:
+        """Grants paths as the window does after a dialog: "open" to serve them, "save" to write."""
+        for path in paths:
+            assert self.post("/paths/grant", {"path": str(path), "use": use}).status == 200
+
     def get(self, path, **kw) -> Reply:
         return self.request("GET", path, **kw)
 

@@ -13,15 +13,20 @@ from conftest import duration, recording
 from quillora_backend.atomic import unfinished_outputs
 from quillora_backend.export.routes import BUSY_MESSAGE, TRACKER_KEY, add_export_routes
 from quillora_backend.service.app import errors_as_json
+from quillora_backend.service.grants import GRANTS_KEY, add_grant_routes
 
 ONE_SECOND = [{"start": 0, "end": 1}]
 
 
-def call(steps):
-    """Run `steps(client, app)` against a fresh application with the export routes."""
+def call(steps, *saves):
+    """Run `steps(client, app)` against a fresh application with the export routes, the
+    `saves` granted as output paths (as the window grants a save dialog's answer)."""
 
     async def main():
         app = web.Application(middlewares=[errors_as_json])
+        add_grant_routes(app)
+        for path in saves:
+            app[GRANTS_KEY].grant("save", str(path))
         add_export_routes(app)
         async with TestClient(TestServer(app)) as client:
             return await steps(client, app)
@@ -49,10 +54,29 @@ def test_a_good_request_exports_and_reports_progress(video, tmp_path):
         progress = await answer(await client.get("/export/progress"))
         return exported, progress
 
-    (status, result), (_, progress) = call(steps)
+    (status, result), (_, progress) = call(steps, out)
     assert status == 200 and result["output_path"] == str(out)
     assert abs(duration(out) - 1.0) <= 1 / 25
     assert progress == {"running": False, "percent": 100.0, "stage": "done"}
+
+
+def test_an_output_no_save_dialog_gave_is_refused_and_nothing_is_written(video, tmp_path):
+    chosen, other = tmp_path / "chosen.mp4", tmp_path / "passwd"
+    other.write_text("root:x:0:0\n")
+    body = {"input_path": str(video), "keep_segments": ONE_SECOND, "mode": "fast", "format": "mp4"}
+
+    async def steps(client, app):
+        refused = await answer(await client.post("/export", json={**body, "output_path": str(other)}))
+        granted = await client.post("/paths/grant", json={"path": str(chosen), "use": "save"})
+        exported = await answer(await client.post("/export", json={**body, "output_path": str(chosen)}))
+        return refused, granted.status, exported
+
+    (status, refused), granted, (exported, _) = call(steps)
+    assert status == 403 and refused["detail"] == (
+        f"output_path: {other} was not chosen in a save dialog; the service writes only there"
+    )
+    assert other.read_text() == "root:x:0:0\n"
+    assert granted == 200 and exported == 200 and chosen.exists()
 
 
 def test_refusals(video, tmp_path):
@@ -68,7 +92,7 @@ def test_refusals(video, tmp_path):
             await answer(await client.post("/export", json={**good, "output_path": str(tmp_path / "no" / "o.mp4")})),
         ]
 
-    reversed_segment, bad_format, overwrite, missing, not_json, no_folder = call(steps)
+    reversed_segment, bad_format, overwrite, missing, not_json, no_folder = call(steps, tmp_path / "out.mp4", tmp_path / "no" / "o.mp4")
     assert reversed_segment[0] == 400 and reversed_segment[1]["detail"].startswith("keep_segments[0]: ")
     assert bad_format[0] == 400 and bad_format[1]["detail"].startswith("format: ")
     assert overwrite[0] == 400 and "input" in overwrite[1]["detail"]
@@ -90,7 +114,7 @@ def test_a_second_export_is_refused_while_one_runs(video, tmp_path):
         tracker.finish("failed")
         return progress, refused
 
-    (_, progress), (status, refused) = call(steps)
+    (_, progress), (status, refused) = call(steps, tmp_path / "out.mp4")
     assert progress == {"running": True, "percent": 42.0, "stage": "render"}
     assert status == 409 and refused == {"detail": BUSY_MESSAGE}
     assert not (tmp_path / "out.mp4").exists()
@@ -104,7 +128,7 @@ def test_a_failed_export_frees_the_renderer(video, tmp_path, monkeypatch):
         failed = await answer(await client.post("/export", json=body))
         return failed, app[TRACKER_KEY].snapshot()
 
-    (status, failed), snapshot = call(steps)
+    (status, failed), snapshot = call(steps, tmp_path / "out.mp4")
     assert status == 500 and "ffprobe" in failed["detail"]
     assert snapshot == {"running": False, "percent": 0.0, "stage": "failed"}
 
@@ -131,7 +155,7 @@ def test_closing_the_request_cancels_the_export_and_keeps_the_old_file(long_vide
             await asyncio.sleep(0.05)
         return seen, final
 
-    seen, final = call(steps)
+    seen, final = call(steps, out)
     assert 0 < seen["percent"] < 100 and seen["stage"] == "render"
     assert final == {"running": False, "percent": 0.0, "stage": "cancelled"}
     assert [p.name for p in tmp_path.iterdir()] == ["edited.webm"]  # no partial file beside it

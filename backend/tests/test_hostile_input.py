@@ -90,6 +90,7 @@ def media_requests(path: Path, folder: Path) -> list[tuple[str, str, dict | None
 @pytest.mark.parametrize("kind", ["playlist", "text"])
 def test_a_file_that_is_no_media_is_refused_by_every_route_and_script(service, files, kind):
     path = files[kind]
+    service.grant("save", files["folder"] / "out.mp4", files["folder"] / "out.mlt")
     for method, route, body, field in media_requests(path, files["folder"]):
         reply = service.request(method, route, body)
         detail = reply.json()["detail"]

@@ -118,6 +118,7 @@ def test_a_refused_request_does_nothing(service, cache_home, tone, tmp_path):
 
 def test_the_secret_in_the_query_opens_media_urls(service, video):
     """Media elements cannot send headers, so /file and the waveform take it as `secret=`."""
+    service.grant("open", video)
     assert service.get(f"/file?path={q(video)}&secret={SECRET}", secret=None).body == video.read_bytes()
     assert service.get(f"/file?path={q(video)}&secret={SECRET[:-1]}x", secret=None).status == 401
     assert service.get("/health", secret=None).json() == {"status": "ok"}
@@ -186,6 +187,7 @@ def test_invalid_json_body(service):
 
 
 def test_file_streams_with_ranges(service, video):
+    service.grant("open", video)
     whole = service.get(f"/file?path={q(video)}", headers={"Origin": APP_ORIGIN})
     assert whole.status == 200 and whole.body == video.read_bytes()
     assert whole.headers["content-type"] == "video/mp4" and whole.headers["accept-ranges"] == "bytes"
@@ -198,8 +200,32 @@ def test_file_streams_with_ranges(service, video):
     assert tail.status == 206 and tail.body == video.read_bytes()[-10:]
 
 
+def test_only_files_the_window_chose_are_served_and_written(service, video, tmp_path):
+    refused = service.get("/file?path=%2Fetc%2Fpasswd")
+    assert refused.status == 403 and refused.json() == {
+        "detail": "path: /etc/passwd was not opened in Quillora; the service serves only files the user chose"
+    }
+    # A link to a chosen file is the file; a link elsewhere is refused where it points.
+    (tmp_path / "link.mp4").symlink_to(video)
+    (tmp_path / "shadow").symlink_to("/etc/shadow")
+    service.grant("open", tmp_path / "link.mp4")
+    assert service.get(f"/file?path={q(video)}").body == video.read_bytes()
+    assert service.get(f"/file?path={q(tmp_path / 'shadow')}").status == 403
+    body = {"input_path": str(video), "output_path": "/etc/passwd", "format": "edl",
+            "keep_segments": [{"start": 0.5, "end": 1.5}]}  # fmt: skip
+    written = service.post("/export/timeline", body)
+    assert written.status == 403 and "was not chosen in a save dialog" in written.json()["detail"]
+    # Opening a file is no leave to write it.
+    service.grant("open", tmp_path / "opened.edl")
+    assert service.post("/export/timeline", {**body, "output_path": str(tmp_path / "opened.edl")}).status == 403
+    bad = service.post("/paths/grant", {"path": "relative.mp4", "use": "open"})
+    assert bad.status == 400 and "path: must be an absolute path" in bad.json()["detail"]
+    assert service.post("/paths/grant", {"path": "/x.mp4", "use": "write"}).status == 400
+
+
 @pytest.mark.parametrize("route", ["/file", "/audio/waveform"])
 def test_missing_and_odd_paths(service, route, tmp_path):
+    service.grant("open", tmp_path / "gone.mp4", tmp_path)
     missing = service.get(f"{route}?path={q(tmp_path / 'gone.mp4')}")
     assert missing.status == 404 and "not found" in missing.json()["detail"]
     assert service.get(f"{route}?path={q(tmp_path)}").status == 400
@@ -386,6 +412,7 @@ def test_export_is_mounted_behind_the_guard(service, tmp_path):
 def test_timeline_export_is_mounted_behind_the_guard(service, video, tmp_path):
     body = {"input_path": str(video), "output_path": str(tmp_path / "talk.edl"), "format": "edl",
             "keep_segments": [{"start": 0.5, "end": 1.5}, {"start": 2, "end": 3}]}  # fmt: skip
+    service.grant("save", tmp_path / "talk.edl")
     reply = service.post("/export/timeline", body)
     assert reply.status == 200
     assert reply.json() == {"output_path": str(tmp_path / "talk.edl"), "format": "edl", "clips": 2, "duration": 2.0}

@@ -67,20 +67,29 @@ describe("the processing service seen from the page", () => {
     await service?.stop();
   });
 
-  it("answers /health and readable errors to the app's origin", async () => {
+  it("answers /health and readable errors to the app's origin, and serves only files the user chose", async () => {
     const result = await app.run(
       `
+      const headers = { "X-Quillora-Secret": args[1] };
       const health = await fetch(args[0] + "/health");
-      const missing = await fetch(args[0] + "/file?path=" + encodeURIComponent("/nowhere/gone.mp4"),
-                                  { headers: { "X-Quillora-Secret": args[1] } });
+      const passwd = await fetch(args[0] + "/file?path=" + encodeURIComponent("/etc/passwd"), { headers });
+      await fetch(args[0] + "/paths/grant", { method: "POST", headers: { ...headers, "Content-Type": "application/json" },
+                                              body: JSON.stringify({ path: "/nowhere/gone.mp4", use: "open" }) });
+      const missing = await fetch(args[0] + "/file?path=" + encodeURIComponent("/nowhere/gone.mp4"), { headers });
       return { origin: location.origin, health: [health.status, await health.json()],
-               missing: [missing.status, await missing.json()] };
+               passwd: [passwd.status, await passwd.json()], missing: [missing.status, await missing.json()] };
     `,
       service.url,
       secret,
     );
     assert.equal(result.origin, "quillora://app");
     assert.deepEqual(result.health, [200, { status: "ok" }]);
+    assert.deepEqual(result.passwd, [
+      403,
+      {
+        detail: "path: /etc/passwd was not opened in Quillora; the service serves only files the user chose",
+      },
+    ]);
     assert.equal(result.missing[0], 404);
     assert.match(result.missing[1].detail, /not found/i);
   });
@@ -123,6 +132,9 @@ describe("the processing service seen from the page", () => {
         video.addEventListener("error", () => reject(new Error("media error " + video.error?.code + ": " + video.error?.message)), { once: true });
       });
       try {
+        await fetch(args[0] + "/paths/grant", { method: "POST",
+          headers: { "X-Quillora-Secret": args[3], "Content-Type": "application/json" },
+          body: JSON.stringify({ path: args[1], use: "open" }) });
         const loaded = once("loadedmetadata");
         video.src = args[0] + "/file?path=" + encodeURIComponent(args[1]) + "&secret=" + args[3];
         await loaded;

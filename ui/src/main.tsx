@@ -10,6 +10,7 @@ import { createDocumentFiles } from "./core/documentFiles/documentFiles";
 import { createFetchTransfer } from "./core/documentFiles/hostTransfer";
 import { startDocumentWorker } from "./core/documentFiles/startWorker";
 import { createHostBridge } from "./core/hostBridge";
+import { createPathGrants, grantingDialogs } from "./core/servicePaths";
 import { App } from "./shell/App";
 import { installGlobalErrorCapture } from "./shell/errorCapture";
 import { scheduleMediaWarmUp } from "./shell/player/mediaWarmUp";
@@ -18,7 +19,13 @@ import { createShellServices } from "./shell/shellServices";
 
 // Everything the window uses is made here once and handed down; nothing is a module-wide
 // default (React's StrictMode mounts the views twice, the services stay one).
-const bridge = createHostBridge();
+// The dialogs' answers are granted to the processing service through the services' fetch,
+// which carries its secret; no dialog opens before the services exist.
+const grants = createPathGrants(
+  (input, init) => services.fetch(input, init),
+  () => services.editor.getState().backendUrl,
+);
+const bridge = grantingDialogs(createHostBridge(), grants);
 installGlobalErrorCapture(window, bridge);
 // The document worker starts with the first save, load or autosave.
 const files = createDocumentFiles({

@@ -14,6 +14,7 @@ from aiohttp import web
 
 from ..errors import Busy, Cancelled
 from ..service import fields
+from ..service.grants import grants_of
 from .progress import ExportTracker
 from .request import ExportRequest, parse_export_request
 from .runner import CANCELLED_MESSAGE, ExportResult, run_export
@@ -50,6 +51,8 @@ async def post_export(request: web.Request) -> web.Response:
     and a file that was already at the output path stays as it was.
     """
     job = parse_export_request(await fields.json_body(request))
+    # The sidecar captions go beside the output under a free name, never over a file.
+    grants_of(request).require_writable(job.output_path, "output_path")
     tracker: ExportTracker = request.app[TRACKER_KEY]
     if not tracker.try_start():
         raise Busy(BUSY_MESSAGE)

@@ -11,12 +11,13 @@ import sys
 from aiohttp import web
 
 from ..atomic import remove_abandoned_work_folders, unfinished_outputs
-from ..errors import Busy, Cancelled, InvalidInput, NotFound, ProcessingError, ProviderError
+from ..errors import Busy, Cancelled, Forbidden, InvalidInput, NotFound, ProcessingError, ProviderError
 from ..export.routes import add_export_routes
 from ..handoff.routes import add_timeline_routes
 from . import ai_routes, media_routes
 from .config import MAX_BODY_BYTES, ServiceConfig, from_environment
 from .fields import error_response
+from .grants import add_grant_routes
 from .limits import MAX_CONNECTIONS, ConnectionGuard, GuardedRunner, install_log_filter, raise_descriptor_limit
 from .media_routes import CONFIG_KEY
 from .security import add_cors_headers, guard
@@ -29,6 +30,7 @@ log = logging.getLogger("quillora.service")
 STATUS_OF_ERROR: tuple[tuple[type[ProcessingError], int], ...] = (
     (NotFound, 404),  # a file the request names does not exist
     (InvalidInput, 400),  # anything else the caller has to fix: a bad field, an unusable file
+    (Forbidden, 403),  # a path the window did not choose (service/grants.py)
     (Busy, 409),  # another export is running
     (Cancelled, 499),  # the client closed the request; nobody reads this answer
     (ProviderError, 502),  # the language-model provider failed or refused
@@ -80,6 +82,7 @@ def create_app(config: ServiceConfig) -> web.Application:
     app[CONFIG_KEY] = config
     app[CONNECTIONS_KEY] = connections
     app.on_response_prepare.append(add_cors_headers)
+    add_grant_routes(app)
     media_routes.add_routes(app)
     ai_routes.add_routes(app)
     add_export_routes(app)

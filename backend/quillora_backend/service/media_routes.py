@@ -19,6 +19,7 @@ from ..tools import MAX_MEDIA_SECONDS, cancellable
 from ..waveform import waveform_file
 from . import fields
 from .config import ServiceConfig
+from .grants import grants_of
 
 # Types the standard table lacks or gets wrong for media players.
 EXTRA_TYPES = {
@@ -66,6 +67,7 @@ async def health(request: web.Request) -> web.Response:
 
 async def serve_file(request: web.Request) -> web.StreamResponse:
     path = query_path(request)
+    grants_of(request).require_readable(path, "path")
     if not os.path.exists(path):
         raise NotFound(f"File not found: {path}")
     if not os.path.isfile(path):

@@ -5,6 +5,7 @@
 
 import type { EditorStore } from "../core/editorStore";
 import { errorMessage } from "../core/failureReport";
+import { createPathGrants } from "../core/servicePaths";
 import { apiKeysOf, DEFAULT_OLLAMA_URL, redactSecrets } from "./aiSettings";
 import type { AiSettingsStore } from "./aiSettingsStore";
 import { applyOrder, fillerTarget, withoutFillerWord, type ClipSuggestion } from "./aiResults";
@@ -132,7 +133,13 @@ export async function exportSuggestedClip(deps: ClipExportDeps, clip: ClipSugges
   if (!videoPath) return;
   const service = access(deps);
   try {
-    const outputPath = await freeClipPath(videoPath, clip.title, (path) => fileExists(service, path));
+    // The window names the clip itself, a free name beside the media, and grants each name it
+    // looks at for saving: the service answers for no other path.
+    const grants = createPathGrants(service.fetch, () => service.backendUrl);
+    const outputPath = await freeClipPath(videoPath, clip.title, async (path) => {
+      await grants.grant("save", [path]);
+      return fileExists(service, path);
+    });
     const written = await exportClip(service, {
       videoPath,
       outputPath,

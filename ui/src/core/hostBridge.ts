@@ -89,6 +89,12 @@ export interface HostBridge {
   openProject(): Promise<string | null>;
   /** The project save dialog, in `folder` when given, else in the projects folder. */
   saveProject(folder?: string | null): Promise<string | null>;
+  /**
+   * Tells the processing service the user chose these paths (`servicePaths.ts`): the window's
+   * bridge grants every dialog's answer itself, and a loaded document's media through this.
+   * Absent on a bridge that reaches no service.
+   */
+  grantServicePaths?(use: "open" | "save", paths: readonly string[]): Promise<void>;
   getBackendUrl(): Promise<string>;
   /** This launch's processing-service secret; rejects when the host was started without one. */
   getServiceSecret(): Promise<string>;

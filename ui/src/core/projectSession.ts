@@ -17,6 +17,7 @@ import type { EditorStore } from "./editorStore";
 import { projectFilters, type HostBridge } from "./hostBridge";
 import { projectNameFromPath, proposedProjectPath, withProjectExtension } from "./projectPaths";
 import { askSavePath, lastSaveFolder, rememberSaveFolder } from "./saveFolders";
+import { grantDocumentMedia } from "./servicePaths";
 import type { SettingsStore } from "./store/settingsStore";
 
 export interface ProjectSessionState {
@@ -222,6 +223,8 @@ export function createProjectSession({
   const loadFromPath = async (path: string) => {
     try {
       const read = await files.readProject(path);
+      // The service plays the project's media only once told the user opened it.
+      await grantDocumentMedia(bridge, read.file);
       let dropped: number | null = null;
       try {
         // The document and its path change together: one undo step takes back both, so a

@@ -7,6 +7,7 @@ import type { EditorStore } from "./editorStore";
 import { reportFailure } from "./failureReport";
 import type { HostBridge } from "./hostBridge";
 import { LOAD_DROPPED_ZONES_MESSAGE } from "./projectSession";
+import { grantDocumentMedia } from "./servicePaths";
 
 export type AutosaveSnapshotRecord = Record<string, unknown>;
 
@@ -79,6 +80,7 @@ export async function recoverSnapshot(
   offer: RecoveryOffer,
 ) {
   const { snapshot } = offer;
+  await grantDocumentMedia(bridge, snapshot);
   let dropped: number;
   try {
     dropped = editor.getState().loadProject(snapshot);

@@ -85,9 +85,12 @@ export function startShell(services: ShellServices, target: Window = window): ()
       if (!stopped) editor.getState().setServiceSecret(secret);
     })
     .catch(services.reportError);
-  void Promise.all([backendUrl, serviceSecret]).then(() => {
+  void Promise.all([backendUrl, serviceSecret]).then(async () => {
     const path = lastMediaPath(services);
-    if (!stopped && path && !editor.getState().videoPath) editor.getState().loadVideo(path);
+    if (stopped || !path || editor.getState().videoPath) return;
+    // The service may have started since the user opened it: it is told again.
+    await bridge.grantServicePaths?.("open", [path]);
+    if (!stopped && !editor.getState().videoPath) editor.getState().loadVideo(path);
   });
 
   // A test's bare event target has no page of its own.

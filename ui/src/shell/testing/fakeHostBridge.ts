@@ -27,7 +27,7 @@ export function deferred<T>(): Deferred<T> {
   return { promise, resolve, reject };
 }
 
-type MockedBridge = { [K in keyof HostBridge]: Mock<HostBridge[K]> };
+type MockedBridge = { [K in keyof HostBridge]-?: Mock<NonNullable<HostBridge[K]>> };
 
 export interface FakeHostBridge extends MockedBridge {
   files: Map<string, string>;
@@ -112,6 +112,8 @@ export function createFakeHostBridge(): FakeHostBridge {
       fake.autosave = data;
     }),
     readAutosave: vi.fn(async () => fake.autosave),
+    // The paths a document's media would be granted to the processing service.
+    grantServicePaths: vi.fn(async (_use: "open" | "save", _paths: readonly string[]) => {}),
     deleteAutosave: vi.fn(async () => {
       fake.autosave = null;
     }),
