@@ -44,13 +44,32 @@ describe("the export panel's controls", () => {
     expect(panel().getByRole("heading", { name: "Export Video" })).toBeInTheDocument();
     expect(panel().getByRole("radio", { name: /^Fast/ })).toHaveAttribute("aria-checked", "true");
     expect(panel().getByLabelText("Format")).toHaveValue("mp4");
-    expect(panel().queryByRole("option", { name: "WAV (Uncompressed)" })).toBeNull();
     expect(panel().queryByLabelText("Resolution")).toBeNull();
     expect(panel().getByText(FAST_MODE_REENCODE_NOTE)).toBeInTheDocument();
 
     fireEvent.click(panel().getByRole("radio", { name: /^Re-encode/ }));
-    expect(panel().getByLabelText("Resolution")).toHaveValue("1080p");
+    expect(panel().getByLabelText("Resolution")).toHaveValue("source");
     expect(panel().queryByText(FAST_MODE_REENCODE_NOTE)).toBeNull();
+  });
+
+  it("re-encodes at the source's own size, naming it, and says so when a larger size is chosen", () => {
+    const { panel, services } = setup();
+    const element = services.player.element!;
+    Object.defineProperty(element, "videoWidth", { value: 1280, configurable: true });
+    Object.defineProperty(element, "videoHeight", { value: 720, configurable: true });
+    act(() => element.dispatchEvent(new Event("loadedmetadata")));
+    fireEvent.click(panel().getByRole("radio", { name: /^Re-encode/ }));
+    expect(panel().getByLabelText("Resolution")).toHaveValue("source");
+    expect(panel().getByRole("option", { name: "Source (1280×720)" })).toBeInTheDocument();
+    expect(panel().queryByText(/^Upscales/)).toBeNull();
+
+    fireEvent.change(panel().getByLabelText("Resolution"), { target: { value: "1080p" } });
+    expect(panel().getByText(/^Upscales the 1280×720 recording to 1920×1080/)).toBeInTheDocument();
+    fireEvent.change(panel().getByLabelText("Resolution"), { target: { value: "720p" } });
+    expect(panel().queryByText(/^Upscales/)).toBeNull();
+    // A sound-only format has no frame to size.
+    fireEvent.change(panel().getByLabelText("Format"), { target: { value: "m4a" } });
+    expect(panel().queryByLabelText("Resolution")).toBeNull();
   });
 
   it("says fast mode copies the streams when there are no cuts", () => {
@@ -63,6 +82,7 @@ describe("the export panel's controls", () => {
     expect(panel().getByRole("radio", { name: /^Re-encode/ })).toHaveAttribute("aria-checked", "true");
     expect(panel().getByLabelText("Format")).toHaveValue("wav");
     expect(panel().queryByRole("checkbox", { name: "Remove background" })).toBeNull();
+    expect(panel().queryByLabelText("Resolution")).toBeNull();
     expect(panel().getByRole("option", { name: "Burn-in (permanent)" })).toBeDisabled();
     fireEvent.click(exportVideoButton());
     await waitFor(() =>
@@ -71,6 +91,34 @@ describe("the export panel's controls", () => {
         filters: [{ name: "WAV Audio", extensions: ["wav"] }],
       }),
     );
+  });
+
+  it("exports a video as sound only in the podcast formats, with no burn-in", async () => {
+    const { panel, bridge, service } = setup();
+    const formats = within(panel().getByLabelText("Format"))
+      .getAllByRole("option")
+      .map((option) => option.textContent);
+    expect(formats).toEqual(
+      expect.arrayContaining(["MP3 (Podcast audio)", "M4A (AAC audio)", "WAV (Uncompressed)"]),
+    );
+    fireEvent.change(panel().getByLabelText("Captions"), { target: { value: "burn-in" } });
+    fireEvent.change(panel().getByLabelText("Format"), { target: { value: "mp3" } });
+    expect(panel().getByRole("option", { name: "Burn-in (permanent)" })).toBeDisabled();
+    fireEvent.click(exportVideoButton());
+    expect(await screen.findByText(BURN_IN_NEEDS_PICTURE)).toBeInTheDocument();
+    expect(bridge.saveFile).not.toHaveBeenCalled();
+
+    fireEvent.change(panel().getByLabelText("Captions"), { target: { value: "sidecar" } });
+    bridge.dialogAnswers.push("/out/talk_edited.mp3");
+    fireEvent.click(exportVideoButton());
+    await waitFor(() =>
+      expect(bridge.saveFile).toHaveBeenCalledWith({
+        defaultPath: "/media/talk_edited.mp3",
+        filters: [{ name: "MP3 Audio", extensions: ["mp3"] }],
+      }),
+    );
+    await waitFor(() => expect(service.exports).toHaveLength(1));
+    expect(service.exports[0].body).toMatchObject({ format: "mp3", output_path: "/out/talk_edited.mp3" });
   });
 
   it("shows the zoom sliders and the background choices as they are switched on", async () => {

@@ -11,14 +11,17 @@ import { exportControllerFor, type ExportController } from "./exportController";
 import { ExportMessages, ExportProgress, FastModeNote } from "./ExportStatus";
 import type { TimelineFormat, TranscriptFormat } from "./rules/exportFiles";
 import { defaultExportOptions, isAudioOnlySource, type ExportOptions } from "./rules/exportOptions";
+import { useSourceFrameSize } from "./sourceFrameSize";
 import { TimelineExport } from "./TimelineExport";
 import { TranscriptExport } from "./TranscriptExport";
 import { VideoOptions } from "./VideoOptions";
 import "./exportPanel.css";
 
 function ExportForm({ controller, videoPath }: { controller: ExportController; videoPath: string | null }) {
-  const { bridge, actions } = useServices();
+  const { bridge, actions, player } = useServices();
   const audioOnly = isAudioOnlySource(videoPath);
+  const videoUrl = useEditor((state) => state.videoUrl);
+  const sourceSize = useSourceFrameSize(player, videoUrl);
   const [options, setOptions] = useState<ExportOptions>(() => defaultExportOptions(audioOnly));
   const [transcriptFormat, setTranscriptFormat] = useState<TranscriptFormat>("txt");
   const [timelineFormat, setTimelineFormat] = useState<TimelineFormat>("mlt");
@@ -38,6 +41,7 @@ function ExportForm({ controller, videoPath }: { controller: ExportController; v
       <VideoOptions
         options={options}
         audioOnly={audioOnly}
+        sourceSize={sourceSize}
         bridge={bridge}
         change={change}
         reportError={reportError}

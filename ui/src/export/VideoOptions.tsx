@@ -9,9 +9,11 @@ import { CheckOption, SelectOption, SliderOption } from "./controls";
 import {
   CAPTION_CHOICES,
   formatChoices,
+  isSoundOnlyFormat,
   LOUDNESS_TARGETS,
   PAN_LIMITS,
-  RESOLUTION_CHOICES,
+  resolutionChoices,
+  upscaleNote,
   ZOOM_FACTOR_LIMITS,
   type CaptionsChoice,
   type ExportFormat,
@@ -19,6 +21,7 @@ import {
   type ExportOptions,
   type ExportResolution,
   type ExportZoom,
+  type FrameSize,
 } from "./rules/exportOptions";
 
 const MODE_CARDS: ReadonlyArray<{ mode: ExportMode; title: string; subtitle: string; tooltip: string }> = [
@@ -39,6 +42,8 @@ const MODE_CARDS: ReadonlyArray<{ mode: ExportMode; title: string; subtitle: str
 interface VideoOptionsProps {
   options: ExportOptions;
   audioOnly: boolean;
+  /** The recording's frame size, null while unknown. */
+  sourceSize: FrameSize | null;
   bridge: HostBridge;
   change(patch: Partial<ExportOptions>): void;
   reportError(message: string): void;
@@ -127,24 +132,37 @@ function AddedMediaLines() {
   );
 }
 
-export function VideoOptions({ options, audioOnly, bridge, change, reportError }: VideoOptionsProps) {
+export function VideoOptions({
+  options,
+  audioOnly,
+  sourceSize,
+  bridge,
+  change,
+  reportError,
+}: VideoOptionsProps) {
+  const upscale = upscaleNote(options.resolution, sourceSize);
+  // A sound-only export has no frame to size.
+  const sized = options.mode === "reencode" && !audioOnly && !isSoundOnlyFormat(options.format);
   return (
     <>
       <ModeCards mode={options.mode} change={change} />
-      {options.mode === "reencode" && (
+      {sized && (
         <SelectOption<ExportResolution>
           label="Resolution"
           tooltip="Output video resolution — higher resolution = larger file"
           value={options.resolution}
-          choices={RESOLUTION_CHOICES}
+          choices={resolutionChoices(sourceSize)}
           onChange={(resolution) => change({ resolution })}
         />
+      )}
+      {options.mode === "reencode" && upscale && (
+        <p className="export-hint export-hint--warning export-upscale">{upscale}</p>
       )}
       <SelectOption<ExportFormat>
         label="Format"
         tooltip="Output container format — MP4 is most compatible"
         value={options.format}
-        choices={formatChoices(audioOnly)}
+        choices={formatChoices()}
         onChange={(format) => change({ format })}
       />
       <ZoomOptions zoom={options.zoom} change={change} />
@@ -184,7 +202,7 @@ export function VideoOptions({ options, audioOnly, bridge, change, reportError }
         value={options.captions}
         choices={CAPTION_CHOICES}
         // A sound-only export has no picture to burn captions into.
-        disabledValues={audioOnly || options.format === "wav" ? ["burn-in"] : []}
+        disabledValues={audioOnly || isSoundOnlyFormat(options.format) ? ["burn-in"] : []}
         onChange={(captions) => change({ captions })}
       />
     </>

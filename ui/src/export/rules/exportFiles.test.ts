@@ -6,7 +6,7 @@ import {
   timelineFilters,
   transcriptFilters,
 } from "./exportFiles";
-import { isAudioOnlySource } from "./exportOptions";
+import { isAudioOnlySource, outputFrameSize, upscaleNote } from "./exportOptions";
 
 describe("proposed export names and filters", () => {
   it.each([
@@ -14,6 +14,8 @@ describe("proposed export names and filters", () => {
     ["/v/talk.mkv", "mov", "/v/talk_edited.mov", "MOV"],
     ["/v/talk.mp4", "webm", "/v/talk_edited.webm", "WebM"],
     ["/v/talk.MP3", "wav", "/v/talk_edited.wav", "WAV Audio"],
+    ["/v/talk.mp4", "mp3", "/v/talk_edited.mp3", "MP3 Audio"],
+    ["/v/talk.wav", "m4a", "/v/talk_edited.m4a", "M4A Audio"],
     ["/v/talk.final.mp4", "mp4", "/v/talk.final_edited.mp4", "MP4"],
     ["/v/talk", "mp4", "/v/talk", "MP4"],
     ["/v/my.videos/talk", "mp4", "/v/my.videos/talk", "MP4"],
@@ -53,5 +55,23 @@ describe("proposed export names and filters", () => {
     ["/a/wav", false],
   ])("%s is audio-only: %s", (path, audioOnly) => {
     expect(isAudioOnlySource(path)).toBe(audioOnly);
+  });
+});
+
+describe("export sizes", () => {
+  it.each([
+    ["1080p", { width: 1280, height: 720 }, { width: 1920, height: 1080 }, true],
+    ["720p", { width: 1280, height: 720 }, { width: 1280, height: 720 }, false],
+    ["720p", { width: 1920, height: 1080 }, { width: 1280, height: 720 }, false],
+    ["1080p", { width: 720, height: 1280 }, { width: 1080, height: 1920 }, true], // portrait stays portrait
+    ["4k", { width: 320, height: 240 }, { width: 2880, height: 2160 }, true],
+    ["source", { width: 321, height: 241 }, { width: 322, height: 242 }, false],
+  ] as const)("%s of %o is %o; an upscale: %s", (resolution, source, output, upscales) => {
+    expect(outputFrameSize(resolution, source)).toEqual(output);
+    expect(upscaleNote(resolution, source) !== null).toBe(upscales);
+  });
+
+  it("says nothing of upscaling while the source's size is unknown", () => {
+    expect(upscaleNote("4k", null)).toBeNull();
   });
 });

@@ -9,6 +9,8 @@ const FORMAT_FILTER_NAMES: Record<ExportFormat, string> = {
   mov: "MOV",
   webm: "WebM",
   wav: "WAV Audio",
+  mp3: "MP3 Audio",
+  m4a: "M4A Audio",
 };
 
 /**

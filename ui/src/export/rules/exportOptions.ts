@@ -4,8 +4,9 @@
 import { extensionOf } from "../../core/projectPaths";
 
 export type ExportMode = "fast" | "reencode";
-export type ExportResolution = "720p" | "1080p" | "4k";
-export type ExportFormat = "mp4" | "mov" | "webm" | "wav";
+/** "source": the recording's own frame size, so nothing is scaled unless asked. */
+export type ExportResolution = "source" | "720p" | "1080p" | "4k";
+export type ExportFormat = "mp4" | "mov" | "webm" | "wav" | "mp3" | "m4a";
 export type CaptionsChoice = "none" | "burn-in" | "sidecar";
 export type BackgroundReplacement = "blur" | "color" | "image";
 
@@ -49,7 +50,7 @@ export const PAN_LIMITS = { min: -1, max: 1, step: 0.05 } as const;
 export function defaultExportOptions(audioOnly: boolean): ExportOptions {
   return {
     mode: audioOnly ? "reencode" : "fast",
-    resolution: "1080p",
+    resolution: "source",
     format: audioOnly ? "wav" : "mp4",
     enhanceAudio: false,
     captions: "none",
@@ -68,17 +69,74 @@ export const RESOLUTION_CHOICES: readonly Choice<ExportResolution>[] = [
   { value: "4k", label: "4K (Ultra HD)" },
 ];
 
+export interface FrameSize {
+  width: number;
+  height: number;
+}
+
+const SHORT_SIDES: Record<Exclude<ExportResolution, "source">, number> = {
+  "720p": 720,
+  "1080p": 1080,
+  "4k": 2160,
+};
+
+const even = (value: number) => Math.max(2, Math.round(value / 2) * 2);
+const sizeText = (size: FrameSize) => `${size.width}×${size.height}`;
+
+/**
+ * The frame a resolution gives a source of `size`: the named length on the shorter side
+ * (a portrait recording stays portrait), the aspect ratio kept, both sides even, as the
+ * renderer sizes it.
+ */
+export function outputFrameSize(resolution: ExportResolution, size: FrameSize): FrameSize {
+  if (resolution === "source") return { width: even(size.width), height: even(size.height) };
+  const short = SHORT_SIDES[resolution];
+  return size.width >= size.height
+    ? { width: even((short * size.width) / size.height), height: short }
+    : { width: short, height: even((short * size.height) / size.width) };
+}
+
+/** The sizes offered: the source's own first (named with its size once known), then the presets. */
+export function resolutionChoices(source: FrameSize | null): readonly Choice<ExportResolution>[] {
+  const own = source ? `Source (${sizeText(source)})` : "Source size";
+  return [{ value: "source", label: own }, ...RESOLUTION_CHOICES];
+}
+
+/** What the panel says when the chosen size is larger than the source's, else null. */
+export function upscaleNote(resolution: ExportResolution, source: FrameSize | null): string | null {
+  if (resolution === "source" || source === null) return null;
+  const output = outputFrameSize(resolution, source);
+  if (Math.min(output.width, output.height) <= Math.min(source.width, source.height)) return null;
+  return `Upscales the ${sizeText(source)} recording to ${sizeText(output)}: the picture gets no sharper, the file larger.`;
+}
+
 const VIDEO_FORMAT_CHOICES: readonly Choice<ExportFormat>[] = [
   { value: "mp4", label: "MP4 (H.264)" },
   { value: "mov", label: "MOV (QuickTime)" },
   { value: "webm", label: "WebM (VP9)" },
 ];
 
-/** The formats offered: "wav" only for an audio-only source. */
-export function formatChoices(audioOnly: boolean): readonly Choice<ExportFormat>[] {
-  return audioOnly
-    ? [...VIDEO_FORMAT_CHOICES, { value: "wav", label: "WAV (Uncompressed)" }]
-    : VIDEO_FORMAT_CHOICES;
+// What podcasters publish: MP3 plays everywhere, M4A (AAC) is smaller at the same quality.
+// Both are 128 kb/s for one channel and 192 kb/s for two. A video exported to one of these
+// keeps only its sound.
+const SOUND_FORMAT_CHOICES: readonly Choice<ExportFormat>[] = [
+  { value: "mp3", label: "MP3 (Podcast audio)" },
+  { value: "m4a", label: "M4A (AAC audio)" },
+  { value: "wav", label: "WAV (Uncompressed)" },
+];
+
+const SOUND_ONLY_FORMATS: ReadonlySet<ExportFormat> = new Set(
+  SOUND_FORMAT_CHOICES.map((choice) => choice.value),
+);
+
+/** Whether a format holds sound only, so the export drops the picture. */
+export function isSoundOnlyFormat(format: ExportFormat): boolean {
+  return SOUND_ONLY_FORMATS.has(format);
+}
+
+/** The formats offered: the video containers, then the sound-only ones for any source. */
+export function formatChoices(): readonly Choice<ExportFormat>[] {
+  return [...VIDEO_FORMAT_CHOICES, ...SOUND_FORMAT_CHOICES];
 }
 
 export const LOUDNESS_TARGETS: readonly Choice<number>[] = [
@@ -112,7 +170,9 @@ export const IMAGE_NOT_CHOSEN = "Choose a background image before exporting.";
  * user learns it before choosing a file, not after the service has read the request.
  */
 export function exportBlocker(options: ExportOptions, audioOnly: boolean): string | null {
-  if (options.captions === "burn-in" && (audioOnly || options.format === "wav")) return BURN_IN_NEEDS_PICTURE;
+  if (options.captions === "burn-in" && (audioOnly || isSoundOnlyFormat(options.format))) {
+    return BURN_IN_NEEDS_PICTURE;
+  }
   if (
     !audioOnly &&
     options.removeBackground &&

@@ -55,7 +55,7 @@ describe("the export request", () => {
       keep_segments: KEEP,
       global_gain_db: 0,
       mode: "fast",
-      resolution: "1080p",
+      resolution: "source",
       format: "mp4",
       enhanceAudio: false,
       normalize_loudness: false,
@@ -182,7 +182,7 @@ describe("the export request", () => {
       defaultExportOptions(true),
       "/out/talk_edited.wav",
     );
-    expect(body).toMatchObject({ mode: "reencode", format: "wav", resolution: "1080p" });
+    expect(body).toMatchObject({ mode: "reencode", format: "wav", resolution: "source" });
   });
 });
 
