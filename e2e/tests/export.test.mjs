@@ -8,11 +8,11 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { By, until } from "selenium-webdriver";
-import { invoke, launchApp, SERVICE_SECRET } from "../lib/app.mjs";
+import { invoke, launchApp, repoRoot, SERVICE_SECRET } from "../lib/app.mjs";
 import {
   answerNextDialog,
   click,
@@ -79,7 +79,7 @@ function writeProject(folder, videoPath) {
 
 function probe(file) {
   const text = execFileSync("ffprobe", [
-    "-v", "error", "-show_entries", "format=duration:stream=codec_type,width,height,duration",
+    "-v", "error", "-show_entries", "format=duration:stream=codec_type,width,height,duration,sample_rate",
     "-of", "json", file,
   ], { encoding: "utf8" }); // prettier-ignore
   return JSON.parse(text);
@@ -134,6 +134,29 @@ async function chooseOption(app, label, value) {
   );
 }
 
+async function toggleCheck(app, label) {
+  await app.driver
+    .findElement(By.xpath(`${PANEL}//label[normalize-space(.)="${label}"]/input[@type="checkbox"]`))
+    .click();
+}
+
+/** The service and the window with the project of `recording` (the words above) loaded. */
+async function openProject(folder, recording) {
+  const project = writeProject(folder, recording);
+  const service = await startProcessingService();
+  const app = await launchApp();
+  await answerNextDialog(app, project);
+  await fileMenu(app, "Load Project");
+  await waitForText(app, "12 words");
+  return { service, app };
+}
+
+async function closeProject({ service, app }) {
+  if (app) await invoke(app, "delete_autosave", {});
+  await app?.quit();
+  await service?.stop();
+}
+
 describe("the export panel with the processing service", () => {
   let service;
   let app;
@@ -144,21 +167,12 @@ describe("the export panel with the processing service", () => {
     folder = path.join(os.homedir(), "e2e-export");
     mkdirSync(folder, { recursive: true });
     recording = makeToneClip(path.join(folder, "talk.mp4"), SOURCE_SECONDS);
-    const project = writeProject(folder, recording);
-    service = await startProcessingService();
-    app = await launchApp();
-    await answerNextDialog(app, project);
-    await fileMenu(app, "Load Project");
-    await waitForText(app, "12 words");
+    ({ service, app } = await openProject(folder, recording));
     await openExportPanel(app);
     await screenshot("export-panel");
   });
 
-  after(async () => {
-    if (app) await invoke(app, "delete_autosave", {});
-    await app?.quit();
-    await service?.stop();
-  });
+  after(() => closeProject({ service, app }));
 
   it("renders the edit: kept length after the speed change, with the mute silent", async () => {
     const output = path.join(folder, "talk_edited.mp4");
@@ -214,6 +228,17 @@ describe("the export panel with the processing service", () => {
     await app.driver
       .findElement(By.xpath(`${PANEL}//*[@role='radio'][.//span[normalize-space(.)='Re-encode']]`))
       .click();
+    // Re-encoding starts at the recording's own size; 4K is chosen, never a silent default.
+    const resolution = await app.driver.findElement(
+      By.xpath(`${PANEL}//select[@id=//label[.="Resolution"]/@for]`),
+    );
+    assert.equal(await resolution.getAttribute("value"), "source");
+    assert.ok(
+      await app.driver
+        .findElements(By.xpath(`${PANEL}//option[.="Source (320×240)"]`))
+        .then((found) => found.length === 1),
+      "the source's size is not named",
+    );
     await chooseOption(app, "Resolution", "4k");
     await chooseOption(app, "Format", "webm");
     await answerNextDialog(app, output);
@@ -237,6 +262,41 @@ describe("the export panel with the processing service", () => {
     assert.equal(progress.running, false);
     assert.equal(existsSync(output), false, "the cancelled export left its file");
     assert.deepEqual(readdirSync(folder).sort(), before, "the cancelled export left something in the folder");
+  });
+
+  // A podcast from the video: MP3 drops the picture and goes through the same sound graph,
+  // loudness normalisation included.
+  it("exports the edit as an MP3 podcast: sound only, the kept length, at the loudness target", async () => {
+    const output = path.join(folder, "talk_edited.mp3");
+    await chooseOption(app, "Format", "mp3");
+    await toggleCheck(app, "Normalize loudness");
+    await chooseOption(app, "Loudness target", "-16");
+    await screenshot("export-podcast");
+    await answerNextDialog(app, output);
+    await click(app, "Export Video", { within: PANEL });
+    await waitForText(app, `Exported to ${output}`, EXPORT_TIMEOUT_MS);
+    await toggleCheck(app, "Normalize loudness");
+
+    const info = probe(output);
+    assert.deepEqual(
+      info.streams.map((s) => s.codec_type),
+      ["audio"],
+    );
+    // The samples a player plays (the MP3's own duration counts whole frames and the encoder delay).
+    const played = spawnSync("ffmpeg", [
+      "-nostdin", "-hide_banner", "-i", output, "-af",
+      "ebur128,astats=metadata=1,ametadata=print:key=lavfi.astats.Overall.Number_of_samples",
+      "-f", "null", "-",
+    ], { encoding: "utf8" }); // prettier-ignore
+    const summary = played.stderr.slice(played.stderr.lastIndexOf("Summary:"));
+    const integrated = Number(/I:\s+(-?[\d.]+) LUFS/.exec(summary)[1]);
+    assert.ok(Math.abs(integrated + 16) <= 1, `integrated loudness ${integrated} LUFS`);
+    const counts = [...played.stderr.matchAll(/Number_of_samples=([\d.]+)/g)];
+    const seconds = Number(counts.at(-1)[1]) / Number(info.streams[0].sample_rate);
+    assert.ok(
+      Math.abs(seconds - EXPECTED_SECONDS) <= 1024 / Number(info.streams[0].sample_rate),
+      `plays ${seconds} s, not ${EXPECTED_SECONDS} s`,
+    );
   });
 
   it("writes the transcript as plain text and as subtitles timed on the edited video", async () => {
@@ -310,5 +370,51 @@ describe("the export panel with the processing service", () => {
     });
     const frames = entries.reduce((sum, { first, last }) => sum + last - first + 1, 0);
     assert.equal(frames, Math.round(EXPECTED_SECONDS / FRAME), "the timeline's length is not the export's");
+  });
+});
+
+// A podcast recorded as sound only: the media pane shows its waveform where a video shows
+// its picture, and the panel starts on a sound format.
+describe("a sound-only recording", () => {
+  let service;
+  let app;
+
+  before(async () => {
+    const folder = path.join(os.homedir(), "e2e-export-sound");
+    mkdirSync(folder, { recursive: true });
+    const recording = path.join(folder, "episode.flac");
+    copyFileSync(path.join(repoRoot, "..", "shared", "fixtures", "speech", "jfk.flac"), recording);
+    ({ service, app } = await openProject(folder, recording));
+  });
+
+  after(() => closeProject({ service, app }));
+
+  it("shows the recording's waveform in the media pane, and the panel offers the podcast formats", async () => {
+    // The overview draws once the timeline's waveform has arrived: count the painted pixels.
+    await app.driver.wait(
+      () =>
+        app.run(`
+          const canvas = document.querySelector(".sound-overview canvas");
+          if (!canvas || canvas.width === 0) return false;
+          const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+          let painted = 0;
+          for (let i = 3; i < data.length; i += 4) if (data[i] > 0) painted++;
+          return painted > data.length / 40;
+        `),
+      30000,
+      "the media pane never drew the waveform",
+    );
+    assert.equal(await app.run(`return document.querySelector(".player video").hidden;`), true);
+    await screenshot("sound-only-window");
+
+    await openExportPanel(app);
+    const formats = await app.run(
+      `return [...document.querySelectorAll("aside[data-panel='export'] option")].map((o) => o.textContent);`,
+    );
+    for (const format of ["MP3 (Podcast audio)", "M4A (AAC audio)", "WAV (Uncompressed)"]) {
+      assert.ok(formats.includes(format), `no ${format} among ${formats.join(", ")}`);
+    }
+    await chooseOption(app, "Format", "mp3");
+    await screenshot("sound-only-export-panel");
   });
 });

@@ -6,6 +6,7 @@ import { useEffect, useState } from "react";
 import { useStore } from "zustand";
 import { createWaveformDecoder, type WaveformDecoderHandle } from "./load/waveformDecoder";
 import type { WaveformLog } from "./load/waveformLoader";
+import { sharedWaveformFor } from "./sharedWaveform";
 import { createWaveformSource, type WaveformInputs, type WaveformSourceState } from "./waveformSource";
 
 export interface UseWaveformOptions extends WaveformInputs {
@@ -42,6 +43,18 @@ export function useWaveform({
     source.request({ videoUrl, videoPath, backendUrl });
     return () => source.cancel();
   }, [source, videoUrl, videoPath, backendUrl]);
+
+  // Handed on to the window's other views of the recording (`sharedWaveform.ts`).
+  useEffect(() => {
+    const shared = sharedWaveformFor(fetch);
+    const publish = () => shared.setState({ loaded: source.state.getState().loaded });
+    publish();
+    const stop = source.state.subscribe(publish);
+    return () => {
+      stop();
+      shared.setState({ loaded: null });
+    };
+  }, [source, fetch]);
 
   const state = useStore(source.state);
   return { ...state, retry: source.retry };

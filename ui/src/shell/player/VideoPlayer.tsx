@@ -5,7 +5,9 @@ import { useEffect, useRef, useState, type MouseEvent } from "react";
 import { Pause, Play, RotateCcw, RotateCw } from "lucide-react";
 import { clamp } from "../../core/editDecisions";
 import { useEditor, useServices } from "../ShellContext";
+import { isAudioOnlySource } from "../../export/rules/exportOptions";
 import { attachPlaybackDriver } from "./playbackDriver";
+import { SoundOverview } from "./SoundOverview";
 import { formatClock } from "./rules/playbackSync";
 
 const JUMP_SECONDS = 5;
@@ -15,8 +17,12 @@ export function VideoPlayer() {
   const videoUrl = useEditor((state) => state.videoUrl);
   const duration = useEditor((state) => state.duration);
   const isPlaying = useEditor((state) => state.isPlaying);
+  const videoPath = useEditor((state) => state.videoPath);
   const videoRef = useRef<HTMLVideoElement>(null);
   const [shownTime, setShownTime] = useState(0);
+  // A file whose metadata shows no picture (an .mp4 of a recorder that keeps sound only).
+  const [pictureless, setPictureless] = useState(false);
+  const soundOnly = isAudioOnlySource(videoPath) || pictureless;
 
   useEffect(() => {
     const element = videoRef.current;
@@ -46,19 +52,30 @@ export function VideoPlayer() {
     player.seek(((event.clientX - rect.left) / rect.width) * duration);
   };
 
+  const readPicture = () => {
+    const element = videoRef.current;
+    setPictureless(element !== null && element.readyState >= 1 && element.videoWidth === 0);
+  };
+
   const filled = duration > 0 ? clamp(shownTime / duration, 0, 1) : 0;
 
   return (
     <div className="player">
-      <div className="player__picture">
+      {/* A sound-only recording has no picture to show: the space shows its waveform, and
+          the element, hidden, still plays it. */}
+      <div className={`player__picture${soundOnly ? " player__picture--sound" : ""}`}>
         <video
           ref={videoRef}
           crossOrigin="anonymous"
           playsInline
           preload="auto"
           src={videoUrl ?? undefined}
+          hidden={soundOnly}
+          onLoadedMetadata={readPicture}
+          onEmptied={readPicture}
           onClick={() => player.toggle()}
         />
+        {videoUrl && soundOnly && <SoundOverview />}
         {!videoUrl && <p className="player__empty">No video loaded</p>}
       </div>
       <div
