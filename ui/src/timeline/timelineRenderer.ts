@@ -199,13 +199,16 @@ export function createTimelineRenderer(deps: TimelineRendererDeps): TimelineRend
     describe(current, began);
   };
 
+  /** The playhead's display time at the last frame: only a moving playhead is followed. */
+  let lastPlayhead: number | undefined;
   /** Where the playhead stands, following it out of view first. */
   const playheadX = (): number | null => {
     const media = deps.media();
     const current = viewport();
     if (!media || !current || !inputs?.loaded) return null;
     const playhead = sourceToDisplay(media.currentTime, inputs.map.segments, inputs.loaded.waveform.duration);
-    const viewStart = followPlayhead(current, playhead);
+    const viewStart = followPlayhead(current, playhead, lastPlayhead);
+    lastPlayhead = playhead;
     if (viewStart !== current.viewStart) {
       view.getState().setView(current.zoom, viewStart);
       return xOfDisplayTime({ ...current, viewStart }, playhead);

@@ -6,7 +6,13 @@ import { buildPeakPyramid } from "../model/peakPyramid";
 import type { TimeScale } from "../model/viewport";
 import { ALL_ZONES_VISIBLE } from "../model/zones";
 import { recordingContext } from "../testing/recordingContext";
-import { computeWaveformColumns, drawTimeline, type TimelineDrawing } from "./drawTimeline";
+import {
+  computeWaveformColumns,
+  drawTimeline,
+  MIN_SCALED_PEAK,
+  waveformFullScale,
+  type TimelineDrawing,
+} from "./drawTimeline";
 import { MARK_COLOR, WAVEFORM_COLOR, ZONE_LOOKS } from "./palette";
 
 const WIDTH = 200;
@@ -65,6 +71,8 @@ describe("drawTimeline", () => {
     const { segments } = view.scale;
     const { displayTotal } = view.scale.view;
     const pps = WIDTH / displayTotal;
+    // The recording's loudest sample reaches the full 45 px.
+    const peak = samples.reduce((most, sample) => Math.max(most, Math.abs(sample)), 0);
     const expected: number[][] = [];
     for (let column = 0; column < WIDTH; column++) {
       const t0 = displayToSource(column / pps, segments, displayTotal, 20);
@@ -77,13 +85,44 @@ describe("drawTimeline", () => {
         low = Math.min(low, samples[i]);
         high = Math.max(high, samples[i]);
       }
-      expected.push([column + 0.5, 71 + (low / 32768) * 45, 71 + (high / 32768) * 45]);
+      expected.push([column + 0.5, 71 + (low / peak) * 45, 71 + (high / peak) * 45]);
     }
     const drawn = strokes(recorded);
     // The rendering ends before the timeline does: the last columns stay empty.
     expect(expected.length).toBeLessThan(WIDTH);
     expect(drawn).toHaveLength(expected.length);
     drawn.forEach((stroke, i) => stroke.forEach((value, j) => expect(value).toBeCloseTo(expected[i][j], 4)));
+  });
+
+  it("scales a quiet recording to its own peak, the same in every view of it", () => {
+    const rate = 100;
+    // 20 s: a peak of 1/10 full scale in the first half, 1/20 in the second.
+    const samples = Int16Array.from(
+      { length: 20 * rate },
+      (_, i) => (i % 2 ? 1 : -1) * (i < 1000 ? 3277 : 1638),
+    );
+    const pyramid = buildPeakPyramid(samples);
+    const tallest = (view: TimelineDrawing) => {
+      view.waveform = computeWaveformColumns(view.scale, WIDTH, pyramid, rate);
+      const recorded = recordingContext();
+      drawTimeline(recorded.ctx, view);
+      return Math.max(...strokes(recorded).map(([, top, bottom]) => Math.abs(bottom - top)));
+    };
+    // The band is 100 px high: the loudest sample reaches 90 % of half of it either side.
+    expect(tallest(drawing({}, 20))).toBeCloseTo(90, 1);
+    const secondHalf = drawing({}, 20);
+    secondHalf.scale.view = { ...secondHalf.scale.view, zoom: 2, viewStart: 10 };
+    expect(tallest(secondHalf)).toBeCloseTo(45, 0);
+  });
+
+  it.each([
+    ["a loud recording keeps full scale", 32767, 32767],
+    ["a quiet one its own peak", 3277, 3277],
+    ["near silence is raised only so far", 20, MIN_SCALED_PEAK],
+    ["a silent one draws nothing taller", 0, MIN_SCALED_PEAK],
+    ["the lowest sample counts as a peak", -32768, 32768],
+  ])("waveform full scale: %s", (_case, peak, scale) => {
+    expect(waveformFullScale(peak)).toBe(scale);
   });
 
   it("numbers markers in time order over all of them, also those scrolled out of view", () => {

@@ -48,8 +48,22 @@ const MINOR_TICK_TOP = Math.round(RULER_HEIGHT * 0.45);
 const HANDLE_RADIUS = 6;
 const MARKER_RADIUS = 7;
 const MARKER_CENTRE_Y = 12;
-/** The waveform's peaks reach 90 % of half the band. */
+/** The recording's loudest sample reaches 90 % of half the band. */
 const WAVEFORM_REACH = 0.9;
+/**
+ * The quietest peak the drawing scales up to full reach (about -36 dBFS, 64 times): a
+ * recording of near silence shows as quiet rather than as its noise blown up.
+ */
+export const MIN_SCALED_PEAK = 512;
+
+/**
+ * The 16-bit value that reaches the waveform's full height: the recording's own peak, so a
+ * quiet recording fills the band like a loud one, at least MIN_SCALED_PEAK and at most full
+ * scale. One value for the whole recording, so zooming and scrolling keep the heights.
+ */
+export function waveformFullScale(recordingPeak: number): number {
+  return Math.min(1 / SAMPLE_SCALE, Math.max(MIN_SCALED_PEAK, Math.abs(recordingPeak)));
+}
 
 export function drawTimeline(ctx: CanvasRenderingContext2D, view: TimelineDrawing): void {
   ctx.clearRect(0, 0, view.width, view.height);
@@ -249,6 +263,8 @@ export interface WaveformColumns {
   peaks: Int32Array;
   /** Columns that hold samples; the columns after them lie past the rendering's end. */
   count: number;
+  /** The largest absolute sample of the whole recording, whatever the view shows. */
+  recordingPeak: number;
 }
 
 /**
@@ -266,12 +282,14 @@ export function computeWaveformColumns(
 ): WaveformColumns {
   const columns = Math.max(0, Math.ceil(width));
   const peaks = new Int32Array(2 * columns);
-  const pps = pixelsPerSecond(scale.view);
-  if (pps <= 0) return { peaks, count: 0 };
   const samples = pyramid.samples.length;
+  const range = new Int32Array(2);
+  peakRange(pyramid, 0, samples, range);
+  const recordingPeak = Math.max(-range[0], range[1]);
+  const pps = pixelsPerSecond(scale.view);
+  if (pps <= 0) return { peaks, count: 0, recordingPeak };
   const { viewStart, displayTotal } = scale.view;
   const toSource = (d: number) => displayToSource(d, scale.segments, displayTotal, scale.sourceDuration);
-  const range = new Int32Array(2);
   let t1 = toSource(viewStart);
   let count = 0;
   for (; count < columns; count++) {
@@ -283,15 +301,15 @@ export function computeWaveformColumns(
     peaks[2 * count] = range[0];
     peaks[2 * count + 1] = range[1];
   }
-  return { peaks, count };
+  return { peaks, count, recordingPeak };
 }
 
 /** One 1-px vertical stroke per column from its lowest to its highest sample; an empty column draws nothing. */
 function drawWaveform(ctx: CanvasRenderingContext2D, view: TimelineDrawing): void {
   if (!view.waveform) return;
-  const { peaks, count } = view.waveform;
+  const { peaks, count, recordingPeak } = view.waveform;
   const centre = bandCentre(view.height);
-  const reach = (bandHeight(view.height) / 2) * WAVEFORM_REACH * SAMPLE_SCALE;
+  const reach = ((bandHeight(view.height) / 2) * WAVEFORM_REACH) / waveformFullScale(recordingPeak);
   ctx.strokeStyle = look.WAVEFORM_COLOR;
   ctx.lineWidth = 1;
   ctx.beginPath();

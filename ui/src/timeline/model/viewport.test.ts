@@ -63,6 +63,19 @@ describe("followPlayhead", () => {
   ])("%s", (_, playhead, viewStart) => {
     expect(followPlayhead(zoomed, playhead)).toBeCloseTo(viewStart, 9);
   });
+
+  it("leaves a view zoomed about the pointer while the playhead stands still", () => {
+    // Playhead at 10 s; a Ctrl+wheel notch at the right edge keeps the time under the pointer.
+    let current = view();
+    for (let notch = 0; notch < 12; notch++) {
+      current = applyWheel(current, { ...zoomIn, x: 900 });
+      current = { ...current, viewStart: followPlayhead(current, 10, 10) };
+    }
+    expect(current.viewStart + 900 / pixelsPerSecond(current)).toBeCloseTo(90, 9);
+    expect(followPlayhead(current, 10, 10)).toBe(current.viewStart);
+    // Once it moves (playback, a seek), it is brought back into view.
+    expect(followPlayhead(current, 10.1, 10)).toBeLessThan(10.1);
+  });
 });
 
 describe("clientXToTime", () => {

@@ -78,9 +78,12 @@ export function applyWheel(view: Viewport, wheel: WheelInput): Viewport {
 
 /**
  * The view start that brings the playhead at display time `playhead` back into view,
- * centred as far as the ends allow; the same view start while it is in view.
+ * centred as far as the ends allow; the same view start while it is in view. Only a
+ * playhead that moved since `previous` (the last frame's) is followed: a wheel zoom or
+ * scroll that leaves a standing playhead outside stays where the user put the view.
  */
-export function followPlayhead(view: Viewport, playhead: number): number {
+export function followPlayhead(view: Viewport, playhead: number, previous?: number): number {
+  if (previous !== undefined && playhead === previous) return view.viewStart;
   const x = xOfDisplayTime(view, playhead);
   if (x >= 0 && x <= view.width) return view.viewStart;
   return clampViewStart(view, playhead - visibleSpan(view) / 2);
