@@ -240,6 +240,7 @@ describe("the export panel with the processing service", () => {
       "the source's size is not named",
     );
     await chooseOption(app, "Resolution", "4k");
+    await screenshot("export-upscale");
     await chooseOption(app, "Format", "webm");
     await answerNextDialog(app, output);
     await click(app, "Export Video", { within: PANEL });
