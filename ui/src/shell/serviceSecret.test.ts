@@ -41,6 +41,28 @@ describe("the processing service's secret in the window", () => {
     expect(new Headers(fetch.mock.calls.at(-1)?.[1]?.headers).get("X-Quillora-Secret")).toBe(SECRET);
   });
 
+  it("grants the reopened media to the service before it loads, and again when the service comes back", async () => {
+    const { services, bridge, answer, fetch } = startWindow();
+    let up = false;
+    fetch.mockImplementation(async (input) => {
+      if (String(input).endsWith("/health") && !up) throw new TypeError("Load failed");
+      return new Response(null);
+    });
+    bridge.grantServicePaths.mockImplementation(async () => {
+      expect(services.editor.getState().videoPath).toBeNull();
+    });
+    answer.resolve(SECRET);
+    await vi.waitFor(() => expect(services.editor.getState().videoPath).toBe("/media/talk.mp4"));
+    expect(bridge.grantServicePaths).toHaveBeenCalledWith("open", ["/media/talk.mp4"]);
+    await vi.waitFor(() => expect(services.shell.getState().disconnected).toBe(true));
+    bridge.grantServicePaths.mockClear();
+    bridge.grantServicePaths.mockImplementation(async () => {});
+    up = true;
+    services.editor.getState().loadVideo("/media/other.mp4");
+    await vi.waitFor(() => expect(services.shell.getState().disconnected).toBe(false));
+    expect(bridge.grantServicePaths).toHaveBeenCalledWith("open", ["/media/other.mp4"]);
+  });
+
   it("reopens the media anyway when the host has none, and logs why", async () => {
     const consoleError = vi.spyOn(console, "error").mockImplementation(() => {});
     const { services, bridge, answer } = startWindow();

@@ -5,6 +5,7 @@
 
 import { startAutosave } from "../core/autosave";
 import { readRecoveryOffer } from "../core/recovery";
+import { mediaPathsOf } from "../core/servicePaths";
 import { startHealthCheck } from "./healthCheck";
 import { installKeyboardHandler } from "./keyboard";
 import { openModalDialog } from "./keyboard/modalDialogs";
@@ -93,6 +94,7 @@ export function startShell(services: ShellServices, target: Window = window): ()
     if (!stopped && !editor.getState().videoPath) editor.getState().loadVideo(path);
   });
 
+  let wasDisconnected = false;
   // A test's bare event target has no page of its own.
   stops.push(followWindowTitle(editor, services.session, target.document ?? document));
 
@@ -100,7 +102,14 @@ export function startShell(services: ShellServices, target: Window = window): ()
     startHealthCheck({
       editor,
       fetch: services.fetch,
-      setDisconnected: (disconnected) => shell.getState().setDisconnected(disconnected),
+      setDisconnected: (disconnected) => {
+        shell.getState().setDisconnected(disconnected);
+        // A service that comes back may be a new one, which knows none of the paths granted
+        // to the last: the open document's media is granted again, so it goes on playing.
+        if (wasDisconnected && !disconnected)
+          void bridge.grantServicePaths?.("open", mediaPathsOf(editor.getState()));
+        wasDisconnected = disconnected;
+      },
     }),
   );
   stops.push(
