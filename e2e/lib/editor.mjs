@@ -28,10 +28,15 @@ export async function click(app, name, options) {
   await (await button(app, name, options)).click();
 }
 
-/** Clicks an item of the File menu. */
+/** Clicks an item of the File menu, named by its label (its shortcut stands beside it). */
 export async function fileMenu(app, item) {
   await click(app, "File", { within: "//*[@role='toolbar']" });
-  await click(app, item, { within: "//*[@role='menu']" });
+  const locator = By.xpath(
+    `//*[@role='menu']//button[normalize-space(.//*[contains(@class, 'file-menu__label')])=${xpathText(item)}]`,
+  );
+  const element = await app.driver.wait(until.elementLocated(locator), TIMEOUT_MS, `no menu item "${item}"`);
+  await app.driver.wait(until.elementIsEnabled(element), TIMEOUT_MS, `menu item "${item}" stays disabled`);
+  await element.click();
 }
 
 /** Waits until the page shows the text somewhere. */
