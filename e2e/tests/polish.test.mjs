@@ -180,13 +180,15 @@ describe("newcomer polish", () => {
   });
 
   it("shows the shortcut sheet with readable keys", async () => {
-    await app.driver.findElement(By.css("body")).sendKeys("?");
+    // Keys go where the focus is: a click on the header takes it from the panel just closed.
+    await app.driver.findElement(By.css(".transcript-header")).click();
+    await app.driver.actions().sendKeys("?").perform();
     const sheet = await dialog(app, "Keyboard Shortcuts");
     const text = await sheet.getText();
     assert.match(text, /←\s*Rewind 5s\s*Transport/);
     assert.match(text, /Ctrl\+Q\s*Quit\s*File/);
     await screenshot("polish-shortcut-sheet");
-    await app.driver.findElement(By.css("body")).sendKeys("?");
+    await app.driver.actions().sendKeys("?").perform();
     await noDialog(app);
   });
 

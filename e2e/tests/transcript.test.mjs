@@ -34,6 +34,7 @@ const LEFT_HAND = [
   ["open-file", "Open File", "file", "Ctrl+O"],
   ["save", "Save", "file", "Ctrl+S"],
   ["export", "Export", "file", "Ctrl+E"],
+  ["quit", "Quit", "file", "Ctrl+Q"],
   ["search", "Find in Transcript", "edit", "Ctrl+F"],
   ["help", "Shortcut Help", "view", "?"],
 ].map(([id, label, category, keys]) => ({ id, label, keys, category }));
