@@ -87,6 +87,8 @@ describe("newcomer polish", () => {
     const project = writeProject(folder, makeQuietRecording(folder));
     service = await startProcessingService();
     app = await launchApp();
+    // Suites before this one may have rebound keys in the same test home: start from the defaults.
+    await app.run("localStorage.removeItem('quillora:keybindings');");
     await app.driver.manage().window().setRect({ width: 1024, height: 700 });
     await answerNextDialog(app, project);
     await fileMenu(app, "Load Project");
