@@ -27,11 +27,11 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from quillora_backend.speech import whisper_engine  # noqa: E402
 from quillora_backend.speech.engine import transcribe_file  # noqa: E402
 from quillora_backend.speech.wer import word_error_rate  # noqa: E402
+from testing.fixtures import JFK_WORDS, real_speech  # noqa: E402
 from testing.whisper_models import ModelNotServed, converted_whisper  # noqa: E402
 
 ROOT = Path(__file__).resolve().parents[1]
-JFK = ROOT.parent / "shared" / "fixtures" / "speech" / "jfk.flac"
-JFK_WORDS = "And so my fellow Americans, ask not what your country can do for you, ask what you can do for your country."
+JFK = real_speech()
 SENTENCES = [
     "The quick brown fox jumps over the lazy dog.",
     "Please call Stella and ask her to bring these things with her from the store.",
@@ -125,6 +125,9 @@ def peak_memory(argv: list[str]) -> tuple[float, float]:
 
 
 def main() -> None:
+    if JFK is None:
+        print("speech: skipped, the shared real recording jfk.flac is not here")
+        return
     try:
         model = converted_whisper("base")
     except ModelNotServed as exc:

@@ -108,13 +108,15 @@ def test_planted_hesitations_are_found_in_what_the_recogniser_heard(tmp_path):
 
 
 def test_a_real_speech_without_fillers_gives_none():
-    from conftest import ROOT
     from quillora_backend.speech.engine import transcribe_file
+    from testing.fixtures import real_speech
     from testing.whisper_models import ModelNotServed, converted_whisper
 
+    if real_speech() is None:
+        pytest.skip("the shared real recording jfk.flac is not here")
     try:
         model = converted_whisper("tiny")
     except ModelNotServed as exc:
         pytest.skip(f"no Whisper model for tests: {exc}")
-    heard = transcribe_file(ROOT.parent / "shared" / "fixtures" / "speech" / "jfk.flac", str(model))["words"]
+    heard = transcribe_file(real_speech(), str(model))["words"]
     assert detect_fillers([IndexedWord(i, w["word"]) for i, w in enumerate(heard)]) == []

@@ -21,6 +21,7 @@ from quillora_backend.speech.progress import PREFIX, StderrProgress
 from quillora_backend.speech.records import build_result, make_word, split_at_pauses
 from quillora_backend.speech.wer import word_error_rate
 from quillora_backend.speech.whisper_models import download_with_progress, locate_model, repo_id
+from testing.fixtures import JFK_WORDS, real_speech
 from testing.stand_in_hub import add_model
 from testing.whisper_models import ModelNotServed, converted_whisper
 
@@ -82,8 +83,8 @@ def test_word_error_rate():
     assert word_error_rate("the cat sat", "the bat sat down") == pytest.approx(2 / 3)
 
 
-JFK = ROOT.parent / "shared" / "fixtures" / "speech" / "jfk.flac"
-JFK_WORDS = "And so my fellow Americans, ask not what your country can do for you, ask what you can do for your country."
+JFK = real_speech()
+needs_jfk = pytest.mark.skipif(JFK is None, reason="the shared real recording jfk.flac is not here")
 JFK_LAST_WORD_END = 10.5
 
 
@@ -168,9 +169,12 @@ def hub(tmp_path, tiny_model, monkeypatch):
 
 @pytest.fixture(scope="session")
 def jfk_run(tiny_model):
+    if JFK is None:
+        pytest.skip("the shared real recording jfk.flac is not here")
     return run_script("transcribe.py", str(JFK), str(tiny_model))
 
 
+@needs_jfk
 def test_real_speech_is_transcribed_with_words_in_order_inside_the_media(jfk_run):
     result = jfk_run.json()
     words = result["words"]
@@ -187,6 +191,7 @@ def test_real_speech_is_transcribed_with_words_in_order_inside_the_media(jfk_run
     assert words[-1]["end"] == pytest.approx(JFK_LAST_WORD_END, abs=0.4)
 
 
+@needs_jfk
 def test_progress_reaches_the_end_of_the_audio(jfk_run, tiny_model):
     events = progress_events(jfk_run.stderr)
     assert events[0] == {"stage": "engine", "engine": "faster-whisper", "model": str(tiny_model), "note": ""}
@@ -211,12 +216,14 @@ def test_music_and_silence_give_no_words(tmp_path, tiny_model):
     assert transcribe_file(jingle, str(tiny_model))["words"] == []
 
 
+@needs_jfk
 def test_a_stretch_is_timed_on_the_whole_file(tiny_model):
     result = transcribe_file(JFK, str(tiny_model), "en", start=3.0, end=8.3)
     assert result["words"][0]["word"].lower().startswith("ask") and result["words"][0]["start"] >= 3.0
     assert result["words"][-1]["end"] <= 8.3
 
 
+@needs_jfk
 def test_a_cached_model_loads_by_name_without_the_network(hub):
     run = run_script("transcribe.py", str(JFK), "tiny", "en", env=hub)
     assert word_error_rate(JFK_WORDS, " ".join(w["word"] for w in run.json()["words"])) <= 0.1
@@ -224,6 +231,7 @@ def test_a_cached_model_loads_by_name_without_the_network(hub):
     assert not [e for e in progress_events(run.stderr) if e["stage"] == "download"]
 
 
+@needs_jfk
 def test_a_model_that_cannot_be_downloaded_says_so(hub):
     error = run_script("transcribe.py", str(JFK), "small", env=hub).error()
     assert 'Speech model "small" could not be downloaded:' in error
@@ -246,6 +254,7 @@ def test_a_folder_without_a_model_is_named(tmp_path):
         locate_model(str(tmp_path), lambda event: None)
 
 
+@needs_jfk
 def test_the_service_keeps_one_loaded_model_between_stretches(tiny_model):
     engine._models.clear()
     for start in (0.0, 3.0):
@@ -253,6 +262,7 @@ def test_the_service_keeps_one_loaded_model_between_stretches(tiny_model):
     assert list(engine._models) == [f"whisper:{tiny_model}"]
 
 
+@needs_jfk
 def test_sigterm_stops_a_transcription_and_leaves_no_files(tmp_path, tiny_model):
     long_speech = tmp_path / "long.wav"
     ffmpeg("-stream_loop", "30", "-i", str(JFK), "-ac", "1", str(long_speech))

@@ -12,7 +12,7 @@ import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFi
 import os from "node:os";
 import path from "node:path";
 import { By, until } from "selenium-webdriver";
-import { invoke, launchApp, repoRoot, SERVICE_SECRET } from "../lib/app.mjs";
+import { invoke, launchApp, SERVICE_SECRET } from "../lib/app.mjs";
 import {
   answerNextDialog,
   click,
@@ -23,6 +23,7 @@ import {
 } from "../lib/editor.mjs";
 import { makeToneClip } from "../lib/media.mjs";
 import { startProcessingService } from "../lib/processingService.mjs";
+import { REAL_SPEECH, realSpeechSkip } from "../lib/fixtures.mjs";
 
 const SOURCE_SECONDS = 12;
 const FRAME = 1 / 25;
@@ -376,7 +377,7 @@ describe("the export panel with the processing service", () => {
 
 // A podcast recorded as sound only: the media pane shows its waveform where a video shows
 // its picture, and the panel starts on a sound format.
-describe("a sound-only recording", () => {
+describe("a sound-only recording", { skip: realSpeechSkip() }, () => {
   let service;
   let app;
 
@@ -384,7 +385,7 @@ describe("a sound-only recording", () => {
     const folder = path.join(os.homedir(), "e2e-export-sound");
     mkdirSync(folder, { recursive: true });
     const recording = path.join(folder, "episode.flac");
-    copyFileSync(path.join(repoRoot, "..", "shared", "fixtures", "speech", "jfk.flac"), recording);
+    copyFileSync(REAL_SPEECH, recording);
     ({ service, app } = await openProject(folder, recording));
   });
 

@@ -21,9 +21,10 @@ import {
   waitForText,
 } from "../lib/editor.mjs";
 import { startProcessingService } from "../lib/processingService.mjs";
+import { REAL_SPEECH, realSpeechSkip } from "../lib/fixtures.mjs";
 
 const TIMEOUT_MS = 15000;
-const SPEECH = "/work/shared/fixtures/speech/jfk.flac";
+const SPEECH = REAL_SPEECH;
 
 /** The real speech at a twentieth of its level: a quiet recording. */
 function makeQuietRecording(folder) {
@@ -76,7 +77,7 @@ async function press(app, ...keys) {
   await actions.perform();
 }
 
-describe("newcomer polish", () => {
+describe("newcomer polish", { skip: realSpeechSkip() }, () => {
   const folder = path.join(os.homedir(), "e2e-polish");
   let app;
   let service;

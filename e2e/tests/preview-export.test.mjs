@@ -13,7 +13,7 @@ import { mkdirSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { By, Key, until } from "selenium-webdriver";
-import { invoke, launchApp, repoRoot } from "../lib/app.mjs";
+import { invoke, launchApp } from "../lib/app.mjs";
 import {
   answerNextDialog,
   click,
@@ -23,6 +23,7 @@ import {
 } from "../lib/editor.mjs";
 import { startProcessingService } from "../lib/processingService.mjs";
 import { speechModelsSkip } from "../lib/speechModels.mjs";
+import { REAL_SPEECH, realSpeechSkip } from "../lib/fixtures.mjs";
 
 const FRAME = 1 / 25;
 const LEAD_SECONDS = 5;
@@ -30,7 +31,7 @@ const TAIL_SECONDS = 5;
 const TRANSCRIPTION_TIMEOUT_MS = 120000;
 const EXPORT_TIMEOUT_MS = 120000;
 const TIMEOUT_MS = 15000;
-const JFK = path.join(repoRoot, "..", "shared", "fixtures", "speech", "jfk.flac");
+const JFK = REAL_SPEECH;
 /** Two positions further apart than this, one frame after the other, are a jump, not playing. */
 const JUMP_SECONDS = 0.3;
 
@@ -84,48 +85,51 @@ async function screenshot(name) {
 const wordStart = (app, index) =>
   app.run(`return Number(document.getElementById("word-" + args[0]).title.split("s —")[0]);`, index);
 
-describe("what the player previews is what the export writes", { skip: speechModelsSkip() }, () => {
-  let service;
-  let app;
-  let folder;
-  let episode;
-  let wordCount;
+describe(
+  "what the player previews is what the export writes",
+  { skip: speechModelsSkip() || realSpeechSkip() },
+  () => {
+    let service;
+    let app;
+    let folder;
+    let episode;
+    let wordCount;
 
-  before(async () => {
-    folder = path.join(os.homedir(), "e2e-preview-export");
-    mkdirSync(folder, { recursive: true });
-    episode = makeEpisode(folder);
-    service = await startProcessingService();
-    app = await launchApp();
-    // Playing the whole edit runs inside one script call; WebDriver's default limit is 30 s.
-    await app.driver.manage().setTimeouts({ script: 120000 });
-    await answerNextDialog(app, episode);
-    await click(app, "Open File");
-    await app.driver.wait(
-      async () => /^[1-9]\d* words/.test(await transcriptCounts(app)),
-      TRANSCRIPTION_TIMEOUT_MS,
-      "the transcript never arrived",
-    );
-    await app.driver.wait(until.elementLocated(By.id("word-0")), TIMEOUT_MS, "no word boxes");
-    wordCount = await app.run(`return document.querySelectorAll("[data-word-index]").length;`);
-    assert.ok(wordCount >= 12, `only ${wordCount} words recognised`);
-    await app.driver.wait(
-      until.elementLocated(By.css("canvas[aria-label='Waveform']")),
-      TIMEOUT_MS,
-      "the waveform never showed",
-    );
-  });
+    before(async () => {
+      folder = path.join(os.homedir(), "e2e-preview-export");
+      mkdirSync(folder, { recursive: true });
+      episode = makeEpisode(folder);
+      service = await startProcessingService();
+      app = await launchApp();
+      // Playing the whole edit runs inside one script call; WebDriver's default limit is 30 s.
+      await app.driver.manage().setTimeouts({ script: 120000 });
+      await answerNextDialog(app, episode);
+      await click(app, "Open File");
+      await app.driver.wait(
+        async () => /^[1-9]\d* words/.test(await transcriptCounts(app)),
+        TRANSCRIPTION_TIMEOUT_MS,
+        "the transcript never arrived",
+      );
+      await app.driver.wait(until.elementLocated(By.id("word-0")), TIMEOUT_MS, "no word boxes");
+      wordCount = await app.run(`return document.querySelectorAll("[data-word-index]").length;`);
+      assert.ok(wordCount >= 12, `only ${wordCount} words recognised`);
+      await app.driver.wait(
+        until.elementLocated(By.css("canvas[aria-label='Waveform']")),
+        TIMEOUT_MS,
+        "the waveform never showed",
+      );
+    });
 
-  after(async () => {
-    if (app) await invoke(app, "delete_autosave", {});
-    await app?.quit();
-    await service?.stop();
-  });
+    after(async () => {
+      if (app) await invoke(app, "delete_autosave", {});
+      await app?.quit();
+      await service?.stop();
+    });
 
-  it("plays the lead-in before the first word", async () => {
-    const firstWord = await wordStart(app, 0);
-    assert.ok(firstWord > LEAD_SECONDS - 0.5, `the first word starts at ${firstWord} s, inside the jingle`);
-    const shown = await app.run(`
+    it("plays the lead-in before the first word", async () => {
+      const firstWord = await wordStart(app, 0);
+      assert.ok(firstWord > LEAD_SECONDS - 0.5, `the first word starts at ${firstWord} s, inside the jingle`);
+      const shown = await app.run(`
       const video = document.querySelector(".player video");
       if (video.readyState < 1) await new Promise((resolve) => video.addEventListener("loadedmetadata", resolve, { once: true }));
       video.currentTime = 2.5;
@@ -133,33 +137,33 @@ describe("what the player previews is what the export writes", { skip: speechMod
       await new Promise((resolve) => setTimeout(resolve, 300));
       return { position: video.currentTime, time: document.querySelector(".player__time")?.textContent };
     `);
-    // A seek into a stretch the export drops would move on to the next kept one.
-    assert.ok(Math.abs(shown.position - 2.5) < 0.05, `the player moved to ${shown.position} s`);
-    assert.match(shown.time, /^0:02 \/ 0:2\d$/);
-    await screenshot("player-lead-in");
-  });
+      // A seek into a stretch the export drops would move on to the next kept one.
+      assert.ok(Math.abs(shown.position - 2.5) < 0.05, `the player moved to ${shown.position} s`);
+      assert.match(shown.time, /^0:02 \/ 0:2\d$/);
+      await screenshot("player-lead-in");
+    });
 
-  it("exports, previews and shows on the adjusted timeline the same length, with one cut", async () => {
-    // Cut three words from the middle with the mouse and Delete.
-    const middle = Math.floor(wordCount / 2);
-    const box = (index) => app.driver.findElement(By.id(`word-${index}`));
-    await app.driver
-      .actions()
-      .move({ origin: await box(middle - 1) })
-      .press()
-      .move({ origin: await box(middle) })
-      .move({ origin: await box(middle + 1) })
-      .release()
-      .perform();
-    await app.driver.actions().sendKeys(Key.DELETE).perform();
-    await app.driver.wait(
-      async () => /1 cuts/.test(await transcriptHeader(app)),
-      TIMEOUT_MS,
-      "the words were not cut",
-    );
+    it("exports, previews and shows on the adjusted timeline the same length, with one cut", async () => {
+      // Cut three words from the middle with the mouse and Delete.
+      const middle = Math.floor(wordCount / 2);
+      const box = (index) => app.driver.findElement(By.id(`word-${index}`));
+      await app.driver
+        .actions()
+        .move({ origin: await box(middle - 1) })
+        .press()
+        .move({ origin: await box(middle) })
+        .move({ origin: await box(middle + 1) })
+        .release()
+        .perform();
+      await app.driver.actions().sendKeys(Key.DELETE).perform();
+      await app.driver.wait(
+        async () => /1 cuts/.test(await transcriptHeader(app)),
+        TIMEOUT_MS,
+        "the words were not cut",
+      );
 
-    // The preview: play the edit from the start to the end, reading the position every frame.
-    const played = await app.run(`
+      // The preview: play the edit from the start to the end, reading the position every frame.
+      const played = await app.run(`
       const video = document.querySelector(".player video");
       video.currentTime = 0;
       await new Promise((resolve) => video.addEventListener("seeked", resolve, { once: true }));
@@ -177,52 +181,66 @@ describe("what the player previews is what the export writes", { skip: speechMod
       seen.push(video.currentTime);
       return { seen, ended: video.ended, duration: video.duration };
     `);
-    assert.equal(played.ended, true, `playback stopped at ${played.seen.at(-1)} s`);
-    let previewSeconds = 0;
-    const jumps = [];
-    for (let i = 1; i < played.seen.length; i++) {
-      const step = played.seen[i] - played.seen[i - 1];
-      if (step >= 0 && step < JUMP_SECONDS) previewSeconds += step;
-      else jumps.push([played.seen[i - 1], played.seen[i]]);
-    }
-    // One stretch is skipped: the cut words with the pauses around them. The lead-in before
-    // it and the tail after it are played.
-    assert.equal(jumps.length, 1, `jumps: ${JSON.stringify(jumps)}`);
-    const [[from, to]] = jumps;
-    assert.ok(from > LEAD_SECONDS && to < played.duration - TAIL_SECONDS, `the jump ${from}–${to}`);
-    assert.ok(played.seen[0] < 0.1, `playback began at ${played.seen[0]} s`);
+      assert.equal(played.ended, true, `playback stopped at ${played.seen.at(-1)} s`);
+      let previewSeconds = 0;
+      const jumps = [];
+      for (let i = 1; i < played.seen.length; i++) {
+        const step = played.seen[i] - played.seen[i - 1];
+        if (step >= 0 && step < JUMP_SECONDS) previewSeconds += step;
+        else jumps.push([played.seen[i - 1], played.seen[i]]);
+      }
+      // One stretch is skipped: the cut words with the pauses around them. The lead-in before
+      // it and the tail after it are played.
+      assert.equal(jumps.length, 1, `jumps: ${JSON.stringify(jumps)}`);
+      const [[from, to]] = jumps;
+      assert.ok(from > LEAD_SECONDS && to < played.duration - TAIL_SECONDS, `the jump ${from}–${to}`);
+      assert.ok(played.seen[0] < 0.1, `playback began at ${played.seen[0]} s`);
 
-    // The adjusted timeline squeezes the same stretch into one sliver.
-    await (await app.driver.findElement(By.xpath("//label[contains(., 'Show adjusted timeline')]"))).click();
-    await app.driver.wait(
-      async () => (await timelineTotals(app)).kept < played.duration - (to - from) / 2,
-      TIMEOUT_MS,
-      "the adjusted view kept the cut's length",
-    );
-    const totals = await timelineTotals(app);
-    assert.ok(totals.display - totals.kept <= 0.08 + 1e-3, `more than one sliver: ${JSON.stringify(totals)}`);
-    await screenshot("adjusted-timeline");
+      // The adjusted timeline squeezes the same stretch into one sliver.
+      await (
+        await app.driver.findElement(By.xpath("//label[contains(., 'Show adjusted timeline')]"))
+      ).click();
+      await app.driver.wait(
+        async () => (await timelineTotals(app)).kept < played.duration - (to - from) / 2,
+        TIMEOUT_MS,
+        "the adjusted view kept the cut's length",
+      );
+      const totals = await timelineTotals(app);
+      assert.ok(
+        totals.display - totals.kept <= 0.08 + 1e-3,
+        `more than one sliver: ${JSON.stringify(totals)}`,
+      );
+      await screenshot("adjusted-timeline");
 
-    // The export.
-    const panel = await openExportPanel(app);
-    const output = path.join(folder, "episode_edited.mp4");
-    await answerNextDialog(app, output);
-    await click(app, "Export Video", { within: panel });
-    await app.driver.wait(until.elementLocated(By.css(".export-progress")), TIMEOUT_MS, "no progress block");
-    await app.driver.wait(
-      async () => (await app.driver.findElements(By.css(".export-progress"))).length === 0,
-      EXPORT_TIMEOUT_MS,
-      "the export never finished",
-    );
-    assert.deepEqual(await app.driver.findElements(By.css(".export-error")), [], "the panel shows an error");
-    const exportSeconds = pictureSeconds(output);
+      // The export.
+      const panel = await openExportPanel(app);
+      const output = path.join(folder, "episode_edited.mp4");
+      await answerNextDialog(app, output);
+      await click(app, "Export Video", { within: panel });
+      await app.driver.wait(
+        until.elementLocated(By.css(".export-progress")),
+        TIMEOUT_MS,
+        "no progress block",
+      );
+      await app.driver.wait(
+        async () => (await app.driver.findElements(By.css(".export-progress"))).length === 0,
+        EXPORT_TIMEOUT_MS,
+        "the export never finished",
+      );
+      assert.deepEqual(
+        await app.driver.findElements(By.css(".export-error")),
+        [],
+        "the panel shows an error",
+      );
+      const exportSeconds = pictureSeconds(output);
 
-    const lengths = `export ${exportSeconds} s, preview ${previewSeconds} s, adjusted timeline ${totals.kept} s`;
-    console.log(`${lengths}; skipped ${from}–${to} s of ${played.duration} s`);
-    assert.ok(Math.abs(exportSeconds - previewSeconds) <= FRAME, lengths);
-    assert.ok(Math.abs(exportSeconds - totals.kept) <= FRAME, lengths);
-    assert.ok(Math.abs(previewSeconds - totals.kept) <= FRAME, lengths);
-    // What was skipped is all that is missing: the lead-in and the tail are in the file.
-    assert.ok(Math.abs(played.duration - (to - from) - exportSeconds) <= 2 * FRAME, lengths);
-  });
-});
+      const lengths = `export ${exportSeconds} s, preview ${previewSeconds} s, adjusted timeline ${totals.kept} s`;
+      console.log(`${lengths}; skipped ${from}–${to} s of ${played.duration} s`);
+      assert.ok(Math.abs(exportSeconds - previewSeconds) <= FRAME, lengths);
+      assert.ok(Math.abs(exportSeconds - totals.kept) <= FRAME, lengths);
+      assert.ok(Math.abs(previewSeconds - totals.kept) <= FRAME, lengths);
+      // What was skipped is all that is missing: the lead-in and the tail are in the file.
+      assert.ok(Math.abs(played.duration - (to - from) - exportSeconds) <= 2 * FRAME, lengths);
+    });
+  },
+);

@@ -6,7 +6,7 @@ import { execFileSync, spawnSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { invoke, launchApp, repoRoot } from "../lib/app.mjs";
+import { invoke, launchApp } from "../lib/app.mjs";
 import {
   answerNextDialog,
   click,
@@ -18,6 +18,7 @@ import {
 } from "../lib/editor.mjs";
 import { wordErrorRate } from "../lib/wordErrorRate.mjs";
 import { speechModelsSkip } from "../lib/speechModels.mjs";
+import { REAL_SPEECH, realSpeechSkip } from "../lib/fixtures.mjs";
 
 const SPOKEN =
   "The quick brown fox jumps over the lazy dog. We will meet at the station at seven in the morning.";
@@ -135,7 +136,7 @@ describe("transcribe_audio from the page", { skip: speechModelsSkip() }, () => {
   });
 });
 
-const JFK = path.join(repoRoot, "..", "shared", "fixtures", "speech", "jfk.flac");
+const JFK = REAL_SPEECH;
 const JFK_WORDS =
   "And so my fellow Americans, ask not what your country can do for you, ask what you can do for your country.";
 
@@ -169,7 +170,7 @@ function runningTranscriptions() {
   return found.stdout.trim();
 }
 
-describe("transcribing in the window with Whisper", { skip: speechModelsSkip() }, () => {
+describe("transcribing in the window with Whisper", { skip: speechModelsSkip() || realSpeechSkip() }, () => {
   let app;
   let folder;
   before(async () => {
