@@ -3,7 +3,7 @@
 Users get ready-made CTranslate2 models from the hub (Systran/faster-whisper-<name>). Where
 only OpenAI's original checkpoints are served (openai/whisper-<name>, safetensors), this
 converts one once into a folder kept between runs, reading the weights with safetensors and
-filling CTranslate2's Whisper specification with numpy arrays, so no deep-learning framework is
+filling CTranslate2's Whisper model layout with numpy arrays, so no deep-learning framework is
 needed. faster-whisper loads such a folder by its path.
 
 Run `python backend/testing/whisper_models.py tiny` to print the folder (made if missing).
@@ -55,19 +55,19 @@ def _download(repo_id: str) -> Path:
 
 
 def _convert(source: Path, target: Path) -> None:
-    from ctranslate2.specs import WhisperSpec
+    from ctranslate2.specs import WhisperSpec as WhisperLayout
     from safetensors.numpy import load_file
     from tokenizers import Tokenizer
 
     config = json.loads((source / "config.json").read_text())
     generation = json.loads((source / "generation_config.json").read_text())
     weights = {k.removeprefix("model."): v for k, v in load_file(str(source / "model.safetensors")).items()}
-    spec = WhisperSpec(
+    model = WhisperLayout(
         config["encoder_layers"], config["encoder_attention_heads"],
         config["decoder_layers"], config["decoder_attention_heads"],
     )  # fmt: skip
-    _fill_encoder(spec.encoder, weights)
-    _fill_decoder(spec.decoder, weights)
+    _fill_encoder(model.encoder, weights)
+    _fill_decoder(model.decoder, weights)
 
     tokenizer = Tokenizer.from_file(str(source / "tokenizer.json"))
     vocabulary = tokenizer.get_vocab(with_added_tokens=True)
@@ -75,69 +75,69 @@ def _convert(source: Path, target: Path) -> None:
     for token, index in vocabulary.items():
         if index < len(tokens):
             tokens[index] = token
-    spec.register_vocabulary(tokens)
-    spec.config.suppress_ids = config["suppress_tokens"]
-    spec.config.suppress_ids_begin = config["begin_suppress_tokens"]
-    spec.config.lang_ids = sorted(generation["lang_to_id"].values())
-    spec.config.alignment_heads = [tuple(pair) for pair in generation["alignment_heads"]]
-    spec.validate()
-    spec.optimize(quantization="float16")
-    spec.save(str(target))
+    model.register_vocabulary(tokens)
+    model.config.suppress_ids = config["suppress_tokens"]
+    model.config.suppress_ids_begin = config["begin_suppress_tokens"]
+    model.config.lang_ids = sorted(generation["lang_to_id"].values())
+    model.config.alignment_heads = [tuple(pair) for pair in generation["alignment_heads"]]
+    model.validate()
+    model.optimize(quantization="float16")
+    model.save(str(target))
     for name in TOKENIZER_FILES:
         shutil.copyfile(source / name, target / name)
 
 
-def _norm(spec, weights: dict[str, np.ndarray], prefix: str) -> None:
-    spec.gamma = weights[f"{prefix}.weight"]
-    spec.beta = weights[f"{prefix}.bias"]
+def _norm(layer, weights: dict[str, np.ndarray], prefix: str) -> None:
+    layer.gamma = weights[f"{prefix}.weight"]
+    layer.beta = weights[f"{prefix}.bias"]
 
 
-def _linear(spec, weights: dict[str, np.ndarray], *prefixes: str) -> None:
+def _linear(layer, weights: dict[str, np.ndarray], *prefixes: str) -> None:
     """One linear layer from one or more original ones stacked on the output axis; a missing
     bias (Whisper's key projections have none) counts as zeros."""
-    spec.weight = np.concatenate([weights[f"{p}.weight"] for p in prefixes])
+    layer.weight = np.concatenate([weights[f"{p}.weight"] for p in prefixes])
     biases = []
     for p in prefixes:
         bias = weights.get(f"{p}.bias")
         biases.append(bias if bias is not None else np.zeros(weights[f"{p}.weight"].shape[0], np.float32))
-    spec.bias = np.concatenate(biases)
+    layer.bias = np.concatenate(biases)
 
 
-def _attention(spec, weights: dict[str, np.ndarray], prefix: str, norm: str, cross: bool) -> None:
-    _norm(spec.layer_norm, weights, norm)
+def _attention(layer, weights: dict[str, np.ndarray], prefix: str, norm: str, cross: bool) -> None:
+    _norm(layer.layer_norm, weights, norm)
     if cross:  # queries from the decoder; keys and values from the encoder output
-        _linear(spec.linear[0], weights, f"{prefix}.q_proj")
-        _linear(spec.linear[1], weights, f"{prefix}.k_proj", f"{prefix}.v_proj")
-        _linear(spec.linear[2], weights, f"{prefix}.out_proj")
+        _linear(layer.linear[0], weights, f"{prefix}.q_proj")
+        _linear(layer.linear[1], weights, f"{prefix}.k_proj", f"{prefix}.v_proj")
+        _linear(layer.linear[2], weights, f"{prefix}.out_proj")
     else:
-        _linear(spec.linear[0], weights, f"{prefix}.q_proj", f"{prefix}.k_proj", f"{prefix}.v_proj")
-        _linear(spec.linear[1], weights, f"{prefix}.out_proj")
+        _linear(layer.linear[0], weights, f"{prefix}.q_proj", f"{prefix}.k_proj", f"{prefix}.v_proj")
+        _linear(layer.linear[1], weights, f"{prefix}.out_proj")
 
 
-def _feed_forward(spec, weights: dict[str, np.ndarray], prefix: str) -> None:
-    _norm(spec.layer_norm, weights, f"{prefix}.final_layer_norm")
-    _linear(spec.linear_0, weights, f"{prefix}.fc1")
-    _linear(spec.linear_1, weights, f"{prefix}.fc2")
+def _feed_forward(layer, weights: dict[str, np.ndarray], prefix: str) -> None:
+    _norm(layer.layer_norm, weights, f"{prefix}.final_layer_norm")
+    _linear(layer.linear_0, weights, f"{prefix}.fc1")
+    _linear(layer.linear_1, weights, f"{prefix}.fc2")
 
 
-def _fill_encoder(spec, weights: dict[str, np.ndarray]) -> None:
+def _fill_encoder(layer, weights: dict[str, np.ndarray]) -> None:
     for conv in ("conv1", "conv2"):
-        getattr(spec, conv).weight = weights[f"encoder.{conv}.weight"]
-        getattr(spec, conv).bias = weights[f"encoder.{conv}.bias"]
-    spec.position_encodings.encodings = weights["encoder.embed_positions.weight"]
-    _norm(spec.layer_norm, weights, "encoder.layer_norm")
-    for i, layer in enumerate(spec.layer):
+        getattr(layer, conv).weight = weights[f"encoder.{conv}.weight"]
+        getattr(layer, conv).bias = weights[f"encoder.{conv}.bias"]
+    layer.position_encodings.encodings = weights["encoder.embed_positions.weight"]
+    _norm(layer.layer_norm, weights, "encoder.layer_norm")
+    for i, layer in enumerate(layer.layer):
         prefix = f"encoder.layers.{i}"
         _attention(layer.self_attention, weights, f"{prefix}.self_attn", f"{prefix}.self_attn_layer_norm", False)
         _feed_forward(layer.ffn, weights, prefix)
 
 
-def _fill_decoder(spec, weights: dict[str, np.ndarray]) -> None:
-    spec.embeddings.weight = weights["decoder.embed_tokens.weight"]
-    spec.position_encodings.encodings = weights["decoder.embed_positions.weight"]
-    _norm(spec.layer_norm, weights, "decoder.layer_norm")
-    spec.projection.weight = weights["decoder.embed_tokens.weight"]  # tied to the embeddings
-    for i, layer in enumerate(spec.layer):
+def _fill_decoder(layer, weights: dict[str, np.ndarray]) -> None:
+    layer.embeddings.weight = weights["decoder.embed_tokens.weight"]
+    layer.position_encodings.encodings = weights["decoder.embed_positions.weight"]
+    _norm(layer.layer_norm, weights, "decoder.layer_norm")
+    layer.projection.weight = weights["decoder.embed_tokens.weight"]  # tied to the embeddings
+    for i, layer in enumerate(layer.layer):
         prefix = f"decoder.layers.{i}"
         _attention(layer.self_attention, weights, f"{prefix}.self_attn", f"{prefix}.self_attn_layer_norm", False)
         _attention(layer.attention, weights, f"{prefix}.encoder_attn", f"{prefix}.encoder_attn_layer_norm", True)
