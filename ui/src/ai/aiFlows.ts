@@ -108,7 +108,7 @@ export function applyAllFillerWords(deps: Pick<AiFlowDeps, "editor" | "ai">): vo
   const result = deps.ai.getState().fillerResult;
   if (!result) return;
   const editor = deps.editor.getState();
-  editor.transaction("Apply All filler words", () => {
+  editor.change({ history: "record", label: "Apply All filler words" }, () => {
     for (const index of applyOrder(editor.words, result.fillerWords)) editor.deleteWordRange(index, index);
   });
   deps.ai.getState().setFillerResult(null);

@@ -80,10 +80,10 @@ describe("document history", () => {
 });
 
 describe("grouped steps", () => {
-  it("a transaction makes one labelled step of several changes, and returns its result", () => {
+  it("a recorded change makes one labelled step of several changes, and returns its result", () => {
     const store = storeWithMedia();
     store.getState().addCutRange(0.5, 1);
-    const result = store.getState().transaction("Add zones", () => {
+    const result = store.getState().change({ history: "record", label: "Add zones" }, () => {
       store.getState().addMuteRange(1, 2);
       store.getState().addGainRange(2, 3, 6);
       store.getState().setGlobalGainDb(4);
@@ -100,13 +100,17 @@ describe("grouped steps", () => {
     expect(store.getState().globalGainDb).toBe(4);
   });
 
-  it("records nothing for a transaction that changes nothing, and nested ones join the outer", () => {
+  it("records nothing for a recorded change that changes nothing, and nested ones join the outer", () => {
     const store = storeWithMedia();
-    store.getState().transaction("Nothing", () => store.getState().setCurrentTime(3));
+    store
+      .getState()
+      .change({ history: "record", label: "Nothing" }, () => store.getState().setCurrentTime(3));
     expect(store.getState().undoLabel()).toBeNull();
-    store.getState().transaction("Outer", () => {
+    store.getState().change({ history: "record", label: "Outer" }, () => {
       store.getState().addMuteRange(1, 2);
-      store.getState().transaction("Inner", () => store.getState().addCutRange(2, 3));
+      store
+        .getState()
+        .change({ history: "record", label: "Inner" }, () => store.getState().addCutRange(2, 3));
       store.getState().addSpeedRange(3, 4, 2);
     });
     expect(store.getState().undoLabel()).toBe("Outer");
@@ -115,10 +119,10 @@ describe("grouped steps", () => {
     expect(store.getState().words).toHaveLength(3);
   });
 
-  it("keeps the changes made before a transaction throws as one step, and records singly after it", () => {
+  it("keeps the changes made before a recorded change throws as one step, and records singly after it", () => {
     const store = storeWithMedia();
     expect(() =>
-      store.getState().transaction("Failing", () => {
+      store.getState().change({ history: "record", label: "Failing" }, () => {
         store.getState().addMuteRange(1, 2);
         throw new Error("broken");
       }),
@@ -158,5 +162,30 @@ describe("grouped steps", () => {
     store.getState().undo();
     expect(store.getState().cutRanges).toEqual([]);
     expect(store.getState().words).toHaveLength(3);
+  });
+});
+
+describe("history intents", () => {
+  it("folds a replacing change into the last step, so one undo takes back both", () => {
+    const store = storeWithMedia();
+    store.getState().addCutRange(1, 2);
+    store.getState().change({ history: "replace" }, () => store.getState().addMuteRange(3, 4));
+    store.getState().undo();
+    expect(store.getState()).toMatchObject({ cutRanges: [], muteRanges: [] });
+    store.getState().redo();
+    expect(store.getState().cutRanges).toHaveLength(1);
+    expect(store.getState().muteRanges).toHaveLength(1);
+  });
+
+  it("leaves an ignored change out of every step: undo of an earlier edit keeps it", () => {
+    const store = storeWithMedia();
+    store.getState().addCutRange(1, 2);
+    store.getState().change({ history: "ignore" }, () => store.getState().setGlobalGainDb(6));
+    expect(store.getState().undoLabel()).toBeNull();
+    store.getState().undo();
+    expect(store.getState()).toMatchObject({ cutRanges: [], globalGainDb: 6 });
+    store.getState().redo();
+    expect(store.getState()).toMatchObject({ globalGainDb: 6 });
+    expect(store.getState().cutRanges).toHaveLength(1);
   });
 });

@@ -180,7 +180,7 @@ export function createTranscriptionController({
         const outcome = await recogniseRun(path, model);
         if (outcome === null) return;
         // The words and the model they came from are one change: one undo takes back both.
-        store().transaction("Transcription", () => {
+        store().change({ history: "record", label: "Transcription" }, () => {
           store().setTranscription(outcome.result);
           store().setTranscriptionModel(outcome.model);
         });

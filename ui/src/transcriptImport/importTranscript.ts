@@ -82,7 +82,11 @@ export async function importTranscript(deps: TranscriptImportDeps): Promise<void
     }
     if (result === null || editor.getState().videoPath !== mediaPath) return;
     const imported = result;
-    editor.getState().transaction("Import Transcript", () => editor.getState().setTranscription(imported));
+    editor
+      .getState()
+      .change({ history: "record", label: "Import Transcript" }, () =>
+        editor.getState().setTranscription(imported),
+      );
   } catch (error) {
     reportFailure(showMessage, IMPORT_TRANSCRIPT_FAILED, error);
   }

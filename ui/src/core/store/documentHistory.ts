@@ -1,25 +1,34 @@
-// Undo history of the document. A step is recorded whenever a state change touches a
-// document field; playback, selection, hover, mark points and progress never enter it,
-// so playing the media does not flood the history and undo cannot bring back a running
-// transcription. Undo and redo restore the document fields only.
+// Undo history of the document. Every change of the store says how history takes it
+// (`HistoryIntent`): "record" makes a step of it, "replace" folds it into the last step
+// (so one undo takes back both), "ignore" leaves history alone. A change made without an
+// intent is recorded as a step of its own. Playback, selection, hover, mark points and
+// progress are no document fields and never enter the history, so playing the media does
+// not flood it and undo cannot bring back a running transcription.
 //
-// Several changes can make one step: while a group is open (a transaction around a
-// function, or a gesture between its begin and end) only the first document change is
-// recorded, with the document as it was before the group. Every change made while a
-// group is open joins it, whoever makes it: the history holds whole documents, so a
-// change left out of the step would be undone with it anyway.
+// A step holds the fields its changes touched, as they were before and after, and undo
+// and redo set only those. Every change made while an intent's function runs, or while a
+// group (a drag) is open, takes that intent, whoever makes it; a nested intent joins the
+// outermost one.
 //
-// Two kinds of change are not ordinary edits. A replacement (a file opened or loaded, a new
-// project) starts another document: each step knows which document it belongs to. An
-// amendment (the project file's path after a save) records no step: it is written into the
-// current document and into every step of the same document, so undo neither takes it back
-// on its own nor pairs that document with a stale path.
+// The project file's path is no edit: each document (a file opened, loaded or started
+// anew: `newDocument`) keeps its own path here, and a step names the documents it goes
+// from and to, so undo and redo bring back the path of the document they restore as it is
+// now, not as it was when the step was made, and a save needs no step of its own.
 
 import type { StoreApi } from "zustand/vanilla";
-import { documentChanged, pickDocument, type EditorDocument } from "../document/fields";
+import { DOCUMENT_FIELDS, type EditorDocument } from "../document/fields";
 import type { EditorFields } from "./editorState";
 
 export const HISTORY_LIMIT = 100;
+
+/** How history takes a change. */
+export interface HistoryIntent {
+  history: "record" | "replace" | "ignore";
+  /** What the user reads for the step (undo labels); a recorded change without one is a single operation's step. */
+  label?: string;
+  /** The change puts another document in the store: a file opened or loaded, a new project. */
+  newDocument?: boolean;
+}
 
 /** One open group of changes that will make one undo step. */
 export interface HistoryGroup {
@@ -36,30 +45,51 @@ export interface DocumentHistory {
   redo(): void;
   canUndo(): boolean;
   canRedo(): boolean;
-  /** The label of the step undo would take back: a group's label, null for a single change. */
+  /** The label of the step undo would take back: null for a single operation's step. */
   undoLabel(): string | null;
   redoLabel(): string | null;
-  /** Runs the function as one undo step and returns its result; nested groups join the outer one. */
-  transaction<T>(label: string, change: () => T): T;
+  /** Runs the function, its changes taken by history as the intent says, and returns its result. */
+  change<T>(intent: HistoryIntent, change: () => T): T;
   /** Opens a group that stays open across events (a drag) until it is ended or cancelled. */
   beginGroup(label: string): HistoryGroup;
-  /** Runs a change that replaces the document with another (recorded as one step as usual). */
-  replacing<T>(change: () => T): T;
-  /** Runs a change that records no step and holds for every step of the current document. */
-  amend(change: () => void): void;
 }
+
+/** The fields a step sets: the document's, less the path, which each document keeps here. */
+const STEP_FIELDS = DOCUMENT_FIELDS.filter((field) => field !== "projectFilePath");
+
+type Fields = Partial<EditorDocument>;
 
 interface Step {
   label: string | null;
-  document: EditorDocument;
-  /** Which document the step belongs to: replacements start a new one. */
-  lineage: number;
+  before: Fields;
+  after: Fields;
+  /** The document the step starts from and the one it ends in (they differ for a new document). */
+  from: number;
+  to: number;
 }
 
-interface OpenGroup {
-  label: string;
-  /** The document before the group's first change; null until it changes something. */
-  before: EditorDocument | null;
+/** Folds a change into the step: the first value before it and the latest after. False when no step field changed. */
+export function foldChange(
+  step: Pick<Step, "before" | "after">,
+  previous: EditorDocument,
+  next: EditorDocument,
+) {
+  let changed = false;
+  for (const field of STEP_FIELDS) {
+    if (next[field] === previous[field]) continue;
+    changed = true;
+    if (!(field in step.before)) (step.before as Record<string, unknown>)[field] = previous[field];
+    (step.after as Record<string, unknown>)[field] = next[field];
+  }
+  return changed;
+}
+
+interface OpenIntent {
+  intent: HistoryIntent;
+  /** The document when the intent began. */
+  from: number;
+  /** The step its changes go into, once one has. */
+  step: Step | null;
 }
 
 export function attachDocumentHistory<S extends EditorFields>(
@@ -68,13 +98,14 @@ export function attachDocumentHistory<S extends EditorFields>(
 ): DocumentHistory {
   const past: Step[] = [];
   const future: Step[] = [];
-  /** Open groups, outermost first; only the outermost one records. */
-  const groups: OpenGroup[] = [];
+  /** Intents whose functions are running, outermost first; the outermost one decides. */
+  const open: OpenIntent[] = [];
   let restoring = false;
-  let amending = false;
-  /** The document now in the store; undo and redo move to their step's. */
-  let lineage = 0;
-  let lastLineage = 0;
+  /** The document now in the store, and the path of each document. */
+  let current = 0;
+  let lastDocument = 0;
+  // The store is being made when the history is attached: its first document has no path.
+  const paths = new Map<number, string | null>([[0, null]]);
 
   const record = (step: Step) => {
     if (past.length >= limit) past.shift();
@@ -83,25 +114,41 @@ export function attachDocumentHistory<S extends EditorFields>(
   };
 
   store.subscribe((state, previous) => {
-    if (restoring || amending || !documentChanged(state, previous)) return;
-    const outer = groups[0];
-    if (!outer) {
-      record({ label: null, document: pickDocument(previous), lineage });
-      return;
+    if (restoring) return;
+    if (state.projectFilePath !== previous.projectFilePath) paths.set(current, state.projectFilePath);
+    const outer = open[0];
+    const history = outer?.intent.history ?? "record";
+    if (history === "ignore") return;
+    let step = outer?.step ?? (history === "replace" ? (past.at(-1) ?? null) : null);
+    if (step) {
+      if (!foldChange(step, previous, state)) return;
+      // The steps undone before it no longer follow from the document.
+      if (step === past.at(-1)) future.length = 0;
+    } else {
+      step = {
+        label: outer?.intent.label ?? null,
+        before: {},
+        after: {},
+        from: outer?.from ?? current,
+        to: current,
+      };
+      if (!foldChange(step, previous, state)) return;
+      record(step);
     }
-    if (outer.before) return;
-    outer.before = pickDocument(previous);
-    record({ label: outer.label, document: outer.before, lineage });
+    step.to = current;
+    if (outer) outer.step = step;
   });
 
-  function restore(document: EditorDocument): void {
-    const current = store.getState();
+  function restore(fields: Fields, document: number): void {
+    const state = store.getState();
     // Indices into a word list of another length would name the wrong words.
-    const wordsResized = document.words.length !== current.words.length;
+    const wordsResized = fields.words !== undefined && fields.words.length !== state.words.length;
+    current = document;
     restoring = true;
     try {
       store.setState({
-        ...document,
+        ...fields,
+        projectFilePath: paths.get(document) ?? null,
         ...(wordsResized && { selectedWordIndices: [], hoveredWordIndex: null }),
       } as Partial<S>);
     } finally {
@@ -109,95 +156,61 @@ export function attachDocumentHistory<S extends EditorFields>(
     }
   }
 
-  const open = (label: string): OpenGroup => {
-    const group: OpenGroup = { label, before: null };
-    groups.push(group);
-    return group;
-  };
-
-  const close = (group: OpenGroup): boolean => {
-    const index = groups.indexOf(group);
-    if (index < 0) return false;
-    // Closing an outer group also closes any inner one left open.
-    groups.length = index;
-    return true;
-  };
+  function change<T>(intent: HistoryIntent, run: () => T): T {
+    const entry: OpenIntent = { intent, from: current, step: null };
+    if (intent.newDocument) {
+      lastDocument += 1;
+      current = lastDocument;
+      paths.set(current, store.getState().projectFilePath);
+    }
+    open.push(entry);
+    try {
+      return run();
+    } finally {
+      open.splice(open.indexOf(entry), 1);
+    }
+  }
 
   return {
     undo() {
       const step = past.pop();
       if (!step) return;
-      future.push({ label: step.label, document: pickDocument(store.getState()), lineage });
-      restore(step.document);
-      lineage = step.lineage;
+      future.push(step);
+      restore(step.before, step.from);
     },
     redo() {
       const step = future.pop();
       if (!step) return;
-      past.push({ label: step.label, document: pickDocument(store.getState()), lineage });
-      restore(step.document);
-      lineage = step.lineage;
+      past.push(step);
+      restore(step.after, step.to);
     },
     canUndo: () => past.length > 0,
     canRedo: () => future.length > 0,
     undoLabel: () => past.at(-1)?.label ?? null,
     redoLabel: () => future.at(-1)?.label ?? null,
-
-    transaction(label, change) {
-      const group = open(label);
-      try {
-        return change();
-      } finally {
-        close(group);
-      }
-    },
-
-    replacing(change) {
-      const result = change();
-      lastLineage += 1;
-      lineage = lastLineage;
-      return result;
-    },
-
-    amend(change) {
-      const before = pickDocument(store.getState());
-      amending = true;
-      try {
-        change();
-      } finally {
-        amending = false;
-      }
-      const after = pickDocument(store.getState());
-      const patch = Object.fromEntries(
-        Object.entries(after).filter(([key, value]) => value !== before[key as keyof EditorDocument]),
-      ) as Partial<EditorDocument>;
-      if (Object.keys(patch).length === 0) return;
-      for (const steps of [past, future]) {
-        steps.forEach((step, index) => {
-          if (step.lineage !== lineage) return;
-          const document = { ...step.document, ...patch };
-          // An open group compares its recorded document by identity when it is cancelled.
-          for (const group of groups) if (group.before === step.document) group.before = document;
-          steps[index] = { ...step, document };
-        });
-      }
-    },
+    change,
 
     beginGroup(label) {
-      const group = open(label);
+      // Open across events: every change until it ends takes its intent, whoever makes it.
+      const entry: OpenIntent = { intent: { history: "record", label }, from: current, step: null };
+      open.push(entry);
+      const close = () => {
+        const index = open.indexOf(entry);
+        if (index >= 0) open.splice(index, 1);
+        return index;
+      };
       return {
-        update(change) {
-          if (groups.includes(group)) change();
+        update(run) {
+          if (open.includes(entry)) run();
         },
         end() {
-          close(group);
+          close();
         },
         cancel() {
-          const wasOuter = groups[0] === group;
-          if (!close(group) || !wasOuter || !group.before) return;
-          // The step recorded for the group is the last one unless the limit dropped it.
-          if (past.at(-1)?.document === group.before) past.pop();
-          restore(group.before);
+          if (close() !== 0 || !entry.step) return;
+          // The group's step is the last one unless the limit dropped it.
+          if (past.at(-1) === entry.step) past.pop();
+          restore(entry.step.before, entry.step.from);
         },
       };
     },

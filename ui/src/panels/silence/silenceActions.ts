@@ -64,7 +64,7 @@ export function createSilenceActions(panel: SilencePanelStore): readonly Action[
         const { pauses, settings } = panel.getState();
         const result = editor
           .getState()
-          .transaction("Trim pauses", () =>
+          .change({ history: "record", label: "Trim pauses" }, () =>
             editor.getState().applySilenceTrimGroup({ sourceRanges: pauses, settings }),
           );
         panel.getState().set({
@@ -89,7 +89,7 @@ export function createSilenceActions(panel: SilencePanelStore): readonly Action[
         const { pauses, settings } = panel.getState();
         const result = editor
           .getState()
-          .transaction("Re-apply pause trim", () =>
+          .change({ history: "record", label: "Re-apply pause trim" }, () =>
             editor.getState().applySilenceTrimGroup({ groupId: group.id, sourceRanges: pauses, settings }),
           );
         const label = groupLabel(editor.getState().silenceTrimGroups, result.groupId);

@@ -72,7 +72,9 @@ export function createRetranscription({ editor, shell, fetch }: RetranscriptionD
         throw new Error(`${RETRANSCRIBE_FAILED}: the transcript changed while re-transcribing`);
       }
       const oldWords = now.words.slice(firstIndex, lastIndex + 1);
-      now.transaction("Re-transcribe", () => now.replaceWordRange(firstIndex, lastIndex, newWords));
+      now.change({ history: "record", label: "Re-transcribe" }, () =>
+        now.replaceWordRange(firstIndex, lastIndex, newWords),
+      );
       offerUndo(replacedWordsText(oldWords, newWords));
     } catch (error) {
       console.error("Re-transcribe error:", error);

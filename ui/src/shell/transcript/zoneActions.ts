@@ -25,7 +25,7 @@ export function removeWordZones(editor: EditorState, word: TimeRange): void {
   const mute = covering(editor.muteRanges);
   const gain = covering(editor.gainRanges);
   const speed = covering(editor.speedRanges);
-  editor.transaction("Restore", () => {
+  editor.change({ history: "record", label: "Restore" }, () => {
     if (cut) editor.removeCutRange(cut.id);
     if (mute) editor.removeMuteRange(mute.id);
     if (gain) editor.removeGainRange(gain.id);
