@@ -7,7 +7,6 @@ import "@fontsource/inter/700.css";
 import "@fontsource/jetbrains-mono/400.css";
 import "./shell/theme.css";
 import { createDocumentFiles } from "./core/documentFiles/documentFiles";
-import { createFetchTransfer } from "./core/documentFiles/hostTransfer";
 import { startDocumentWorker } from "./core/documentFiles/startWorker";
 import { createHostBridge } from "./core/hostBridge";
 import { createPathGrants, grantingDialogs } from "./core/servicePaths";
@@ -28,10 +27,7 @@ const grants = createPathGrants(
 const bridge = grantingDialogs(createHostBridge(), grants);
 installGlobalErrorCapture(window, bridge);
 // The document worker starts with the first save, load or autosave.
-const files = createDocumentFiles({
-  startWorker: startDocumentWorker,
-  projectColumns: createFetchTransfer().readProjectColumns,
-});
+const files = createDocumentFiles({ startWorker: startDocumentWorker });
 const services = createShellServices({ bridge, files, panels: SIDE_PANELS });
 
 const container = document.getElementById("root");

@@ -1,8 +1,6 @@
 #include "bridge/file_transfer.hpp"
 
-#include "bridge/pending_rests.hpp"
 #include "handles/owned.hpp"
-#include "project_file/project_columns.hpp"
 #include "storage/autosave_store.hpp"
 #include "storage/user_dirs.hpp"
 
@@ -21,11 +19,6 @@ namespace {
 constexpr int kOk = 200;
 constexpr int kNoContent = 204;
 constexpr int kFailed = 500;
-
-// The header that tells the page where the rest of a project read is.
-constexpr const char* kRestHeader = "X-Quillora-Rest";
-// How long the rest of a project read waits for the page to ask for it.
-constexpr guint kRestKeptSeconds = 30;
 
 TransferRefusal refuse(int status, std::string text) { return {status, std::move(text)}; }
 
@@ -105,10 +98,6 @@ struct TransferJob {
   TransferContext context;
   Owned<GBytes, g_bytes_unref> body;
   std::optional<TransferAnswer> answer;
-  // A project read: its id, and whether the words went to the page (set on the pool thread
-  // before the job returns, read on the main thread after).
-  unsigned read_id = 0;
-  bool words_sent = false;
   // A write's body came compressed (see body_is_packed).
   bool packed_body = false;
 };
@@ -124,57 +113,14 @@ void respond(WebKitURISchemeRequest* request, TransferAnswer answer) {
   g_autoptr(WebKitURISchemeResponse) response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
-  const char* type = answer.kind == AnswerBody::Packed    ? "application/gzip"
-                     : answer.kind == AnswerBody::Columns ? "application/x-quillora-columns"
-                                                          : "text/plain; charset=utf-8";
+  const char* type = answer.kind == AnswerBody::Packed ? "application/gzip" : "text/plain; charset=utf-8";
   webkit_uri_scheme_response_set_content_type(response, type);
   // The page's fetch sees only these headers, so the type is repeated among them.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", type);
   soup_message_headers_append(headers, "Cache-Control", "no-store");
-  for (const auto& [name, value] : answer.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership of headers
   webkit_uri_scheme_request_finish_with_response(request, response);
-}
-
-// The rests of project reads whose words went to the page; on the main thread only. Never
-// destroyed: at exit it may still hold WebKit's requests, which are not to be released after
-// WebKit itself.
-PendingRests<GObjectRef<WebKitURISchemeRequest>>& pending_rests() {
-  static auto* rests = new PendingRests<GObjectRef<WebKitURISchemeRequest>>;
-  return *rests;
-}
-
-// The rest of read `id` is read: to the page's request if it came, else kept a while.
-void rest_ready(unsigned id, TransferAnswer answer) {
-  if (auto reply = pending_rests().ready(id, std::move(answer))) {
-    respond(reply->first.get(), std::move(reply->second));
-    return;
-  }
-  // Forgets a rest still kept then; the ids are never used again, so nothing else.
-  g_timeout_add_seconds(
-      kRestKeptSeconds,
-      [](gpointer data) {
-        pending_rests().forget(GPOINTER_TO_UINT(data));
-        return G_SOURCE_REMOVE;
-      },
-      GUINT_TO_POINTER(id));
-}
-
-// Sends a project read's words to the page from the pool thread, through the main loop.
-void send_words(TransferJob& job, TransferAnswer words) {
-  job.words_sent = true;
-  words.headers.emplace_back(kRestHeader, std::to_string(job.read_id));
-  using Delivery = std::pair<GObjectRef<WebKitURISchemeRequest>, TransferAnswer>;
-  auto* delivery = new Delivery(add_ref(job.request.get()), std::move(words));
-  g_main_context_invoke(
-      nullptr,
-      [](gpointer data) {
-        const std::unique_ptr<Delivery> owned(static_cast<Delivery*>(data));
-        respond(owned->first.get(), std::move(owned->second));
-        return G_SOURCE_REMOVE;
-      },
-      delivery);
 }
 
 void run_job(GTask* task, gpointer, gpointer task_data, GCancellable*) {
@@ -183,15 +129,13 @@ void run_job(GTask* task, gpointer, gpointer task_data, GCancellable*) {
                               ? std::string_view(static_cast<const char*>(g_bytes_get_data(job->body.get(), nullptr)),
                                                  g_bytes_get_size(job->body.get()))
                               : std::string_view();
-  const WordsAnswer words_answer = [job](TransferAnswer words) { send_words(*job, std::move(words)); };
   try {
     std::optional<std::string> text;
     if (job->packed_body && !(text = unpacked(body))) {
       job->answer = TransferAnswer{400, "Failed to receive the text: it is not whole gzip data"};
     } else {
       if (text) body = *text;
-      job->answer = run_transfer(job->transfer, body, job->context,
-                                 job->transfer.kind == TransferKind::ReadProject ? words_answer : WordsAnswer{});
+      job->answer = run_transfer(job->transfer, body, job->context);
       if (job->answer->status == kOk && job->answer->kind == AnswerBody::Text) {
         job->answer->body = gzipped(job->answer->body);
         job->answer->kind = AnswerBody::Packed;
@@ -208,11 +152,6 @@ void finish_job(GObject*, GAsyncResult* result, gpointer) {
   auto* job = static_cast<TransferJob*>(g_task_get_task_data(G_TASK(result)));
   TransferAnswer answer = job->answer ? std::move(*job->answer)
                                       : TransferAnswer{kFailed, "Host error: the transfer ended without an answer"};
-  if (job->words_sent) {
-    rest_ready(job->read_id, std::move(answer));
-    return;
-  }
-  if (job->read_id != 0) pending_rests().forget(job->read_id);
   respond(job->request.get(), std::move(answer));
 }
 
@@ -254,51 +193,25 @@ std::variant<TransferRequest, TransferRefusal> parse_transfer(std::string_view m
   const std::string path = g_uri_get_path(parsed);
   if (host == nullptr || std::string_view(host) != "app") return refuse(404, "No such transfer: " + path);
 
-  if (path == "/host/project-rest") {
-    if (method != "GET") return refuse(405, "The transfer " + path + " takes GET");
-    std::string read = query_value(parsed, "read");
-    if (read.empty()) return refuse(400, "The transfer " + path + " needs the read's id");
-    return TransferRequest{TransferKind::ReadProjectRest, std::move(read)};
-  }
-  const bool project = path == "/host/project";
-  const bool file = project || path == "/host/file";
+  const bool file = path == "/host/file";
   if (!file && path != "/host/autosave") return refuse(404, "No such transfer: " + path);
-  if (project && method != "GET") return refuse(405, "The transfer " + path + " takes GET");
   if (method != "GET" && method != "PUT") return refuse(405, "The transfer " + path + " takes GET or PUT");
   const bool reads = method == "GET";
   if (!file) return TransferRequest{reads ? TransferKind::ReadAutosave : TransferKind::WriteAutosave, {}};
-  const TransferKind kind = project ? TransferKind::ReadProject
-                            : reads ? TransferKind::ReadFile
-                                    : TransferKind::WriteFile;
+  const TransferKind kind = reads ? TransferKind::ReadFile : TransferKind::WriteFile;
 
   std::string target = query_value(parsed, "path");
   if (target.empty()) return refuse(400, "The transfer " + path + " needs the file's path");
   return TransferRequest{kind, std::move(target)};
 }
 
-TransferAnswer run_transfer(const TransferRequest& request, std::string_view body, const TransferContext& context,
-                            const WordsAnswer& words_answer) {
+TransferAnswer run_transfer(const TransferRequest& request, std::string_view body, const TransferContext& context) {
   switch (request.kind) {
     case TransferKind::ReadFile: {
       std::string failure;
       auto text = file_access::read_text(context.policy, request.path, failure);
       return text ? TransferAnswer{kOk, std::move(*text)} : TransferAnswer{kFailed, std::move(failure)};
     }
-    case TransferKind::ReadProject: {
-      std::string failure;
-      auto contents = file_access::read_bytes(context.policy, request.path, failure, project_file::kParserRoom);
-      if (!contents) return {kFailed, std::move(failure)};
-      const auto words_read = [&](std::string words) {
-        if (words_answer) words_answer({kOk, std::move(words), AnswerBody::Columns});
-      };
-      if (auto rest = project_file::project_columns(*contents, words_read)) {
-        return {kOk, std::move(*rest), AnswerBody::Columns};
-      }
-      // Not a plain transcript: the page reads the text through /host/file and parses it.
-      return {kNoContent, {}};
-    }
-    case TransferKind::ReadProjectRest:
-      return {kFailed, "Host error: the rest of a project read is answered on the main thread"};
     case TransferKind::WriteFile:
       return answer_of(file_access::write_text_file(context.policy, request.path, body));
     case TransferKind::ReadAutosave:
@@ -321,13 +234,8 @@ void serve_transfer(WebKitURISchemeRequest* request, bool from_app_page, const T
     return;
   }
   auto& transfer = std::get<TransferRequest>(parsed);
-  if (transfer.kind == TransferKind::ReadProjectRest) {
-    if (auto answer = pending_rests().ask(transfer.path, add_ref(request))) respond(request, std::move(*answer));
-    return;
-  }
   auto job =
       std::make_unique<TransferJob>(TransferJob{add_ref(request), std::move(transfer), context, nullptr, std::nullopt});
-  if (job->transfer.kind == TransferKind::ReadProject) job->read_id = pending_rests().open();
   const bool writes =
       job->transfer.kind == TransferKind::WriteFile || job->transfer.kind == TransferKind::WriteAutosave;
   if (writes) {

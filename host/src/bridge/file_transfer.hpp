@@ -2,17 +2,9 @@
 // Long texts between the page and the disk through the application's own scheme, so that a
 // five-hour transcript does not travel as one bridge message (a message is copied, escaped and
 // parsed whole, on the page's thread and on the window's main thread). The page's document
-// worker (and the window, for a project's columns) reads and writes with fetch:
+// worker reads and writes with fetch:
 //
 //   GET quillora://app/host/file?path=<absolute path>   answers the file's text
-//   GET quillora://app/host/project?path=<absolute path> answers a project file's words as
-//                                                        columns (project_file/project_columns)
-//                                                        as soon as they are read, with the
-//                                                        header X-Quillora-Rest: <id>, or 204
-//                                                        when it has no plain transcript
-//   GET quillora://app/host/project-rest?read=<id>      answers the rest of that file: its
-//                                                        segments and other members (204: not
-//                                                        plain after all); kept 30 s for the page
 //   PUT quillora://app/host/file?path=<absolute path>   the body replaces the file
 //   GET quillora://app/host/autosave                    answers the autosave snapshot (204: none)
 //   PUT quillora://app/host/autosave                    the body replaces the autosave snapshot
@@ -23,33 +15,29 @@
 //
 // The work runs on the blocking-task pool; the same checks and error texts apply as for the
 // text-file service and the autosave commands. A read answers 200 with the text compressed with
-// gzip (204 when there is no autosave), or with the columns ("application/x-quillora-columns");
-// a project read of a file without a plain transcript answers 204; a write 204; a failure
-// answers 500 with the error text as the body, a refused request 4xx with the reason.
+// gzip (204 when there is no autosave); a write 204; a failure answers 500 with the error text as
+// the body, a refused request 4xx with the reason.
 
 #include "bridge/file_access.hpp"
 
 #include <webkit2/webkit2.h>
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <variant>
-#include <vector>
 
 namespace quillora::bridge {
 
 // Paths of the scheme under this prefix are transfers; every other path is an asset.
 inline constexpr std::string_view kTransferPathPrefix = "/host/";
 
-enum class TransferKind { ReadFile, ReadProject, ReadProjectRest, WriteFile, ReadAutosave, WriteAutosave };
+enum class TransferKind { ReadFile, WriteFile, ReadAutosave, WriteAutosave };
 
 struct TransferRequest {
   TransferKind kind;
-  std::string path;  // the file's path for ReadFile, ReadProject and WriteFile; the read's id for ReadProjectRest
+  std::string path;  // the file's path for ReadFile and WriteFile
 };
 
 struct TransferRefusal {
@@ -84,27 +72,20 @@ struct TransferContext {
 
 // What an answer's body holds.
 enum class AnswerBody {
-  Text,     // UTF-8 text
-  Packed,   // a text compressed with gzip ("application/gzip")
-  Columns,  // a project's transcript as columns ("application/x-quillora-columns")
+  Text,    // UTF-8 text
+  Packed,  // a text compressed with gzip ("application/gzip")
 };
 
-// What the page receives: a status, a body and any headers besides the type.
+// What the page receives: a status and a body.
 struct TransferAnswer {
   int status;
   std::string body;
   AnswerBody kind = AnswerBody::Text;
-  std::vector<std::pair<std::string, std::string>> headers = {};
 };
 
-// Receives a project read's first answer, the words, while the read goes on.
-using WordsAnswer = std::function<void(TransferAnswer)>;
-
-// Does the blocking work of one transfer; `body` is the request's body for writes. A project
-// read hands `words_answer` the words' answer once they are read and returns the rest's; when
-// it hands over nothing, what it returns answers the request itself.
+// Does the blocking work of one transfer; `body` is the request's body for writes.
 [[nodiscard]] TransferAnswer run_transfer(const TransferRequest& request, std::string_view body,
-                                          const TransferContext& context, const WordsAnswer& words_answer = {});
+                                          const TransferContext& context);
 
 // Answers `request` (a scheme request whose path starts with the prefix) later, on the main
 // thread. `from_app_page` says whether the window shows the application's own page.

@@ -35,8 +35,6 @@ TEST(FileTransfer, ReadsTheKindAndTheDecodedPathFromTheAddress) {
       {"PUT", "quillora://app/host/file?path=%2Fx%2Fa%26b%2Bc.qprj", TransferKind::WriteFile, "/x/a&b+c.qprj"},
       {"GET", "quillora://app/host/autosave", TransferKind::ReadAutosave, ""},
       {"PUT", "quillora://app/host/autosave", TransferKind::WriteAutosave, ""},
-      {"GET", "quillora://app/host/project?path=%2Fx%2Fa.qprj", TransferKind::ReadProject, "/x/a.qprj"},
-      {"GET", "quillora://app/host/project-rest?read=12", TransferKind::ReadProjectRest, "12"},
   };
   for (const Case& item : cases) {
     const auto parsed = parse_transfer(item.method, item.uri);
@@ -123,17 +121,10 @@ TEST(FileTransfer, RefusesWhatItDoesNotServe) {
     int status;
   };
   const Case cases[] = {
-      {"POST", "quillora://app/host/file?path=%2Fx", 405},
-      {"DELETE", "quillora://app/host/autosave", 405},
-      {"PUT", "quillora://app/host/project?path=%2Fx", 405},
-      {"GET", "quillora://app/host/project", 400},
-      {"PUT", "quillora://app/host/project-rest?read=1", 405},
-      {"GET", "quillora://app/host/project-rest", 400},
-      {"GET", "quillora://app/host/file", 400},
-      {"GET", "quillora://app/host/file?path=", 400},
-      {"GET", "quillora://app/host/file?name=%2Fx", 400},
-      {"GET", "quillora://app/host/file?path=%zz", 400},
-      {"GET", "quillora://app/host/secrets", 404},
+      {"POST", "quillora://app/host/file?path=%2Fx", 405},   {"DELETE", "quillora://app/host/autosave", 405},
+      {"GET", "quillora://app/host/project?path=%2Fx", 404}, {"GET", "quillora://app/host/file", 400},
+      {"GET", "quillora://app/host/file?path=", 400},        {"GET", "quillora://app/host/file?name=%2Fx", 400},
+      {"GET", "quillora://app/host/file?path=%zz", 400},     {"GET", "quillora://app/host/secrets", 404},
       {"GET", "quillora://other/host/file?path=%2Fx", 404},
   };
   for (const Case& item : cases) {
@@ -150,9 +141,8 @@ class FileTransferRunTest : public testing::Test {
     context_.app_identifier = "com.quillora.app";
   }
 
-  bridge::TransferAnswer run(TransferKind kind, const std::string& path, std::string_view body = {},
-                             const bridge::WordsAnswer& words_answer = {}) {
-    return bridge::run_transfer({kind, path}, body, context_, words_answer);
+  bridge::TransferAnswer run(TransferKind kind, const std::string& path, std::string_view body = {}) {
+    return bridge::run_transfer({kind, path}, body, context_);
   }
 
   testing_support::TempDir home_;
@@ -183,48 +173,14 @@ TEST_F(FileTransferRunTest, AnswersFailuresWithTheServicesErrorTexts) {
   const auto outside = run(TransferKind::WriteFile, "/etc/quillora-test.qprj", "x");
   EXPECT_EQ(outside.status, 500);
   EXPECT_EQ(outside.body.rfind("File access denied: /etc/quillora-test.qprj", 0), 0u) << outside.body;
-  const auto no_folder = run(TransferKind::WriteAutosave, "", "x");
-  EXPECT_EQ(no_folder.body.rfind("Failed to write autosave: ", 0), 0u) << no_folder.body;
-}
-
-TEST_F(FileTransferRunTest, ReadsAProjectAsColumnsOrLeavesItToTheTextRead) {
-  std::vector<bridge::TransferAnswer> words;
-  const auto project = [&](const std::string& name, const std::string& text) {
-    write_file(home_.path() / name, text);
-    words.clear();
-    return run(TransferKind::ReadProject, (home_.path() / name).string(), {},
-               [&](bridge::TransferAnswer answer) { words.push_back(std::move(answer)); });
-  };
-  // The words go first, the rest is what the read returns.
-  const auto plain = project("plain.qprj", R"({"version": 1, "words": [{"word": "Grüße", "start": 0.5}],
-                                               "segments": [{"id": 0, "words": [{"word": "Grüße", "start": 0.5}]}]})");
-  ASSERT_EQ(words.size(), 1u);
-  EXPECT_EQ(words[0].status, 200);
-  EXPECT_EQ(words[0].kind, bridge::AnswerBody::Columns);
-  EXPECT_NE(words[0].body.find("\"words\""), std::string::npos);
-  EXPECT_EQ(plain.status, 200);
-  EXPECT_EQ(plain.kind, bridge::AnswerBody::Columns);
-  EXPECT_EQ(plain.body.substr(0, 4), "QPC2");
-  EXPECT_NE(plain.body.find("\"segments\""), std::string::npos);
-
-  // A file the columns do not describe, or that is not text, is left to a read of its text:
-  // before its words are sent, or after (a later member not plain).
-  for (const auto& [name, contents, words_sent] :
-       {std::tuple<std::string, std::string, std::size_t>{"odd.qprj", R"({"words": [{"word": null}], "segments": []})",
-                                                          0},
-        {"binary.qprj", "{\"words\": [\"\xff\"], \"segments\": []}", 0},
-        {"odd-segment.qprj", R"({"words": [{"word": "a"}], "segments": [{"words": [{"word": "b"}]}]})", 1}}) {
-    const auto left = project(name, contents);
-    EXPECT_EQ(words.size(), words_sent) << name;
-    EXPECT_EQ(left.status, 204) << name;
-    EXPECT_EQ(left.body, "") << name;
-  }
-  const auto missing = run(TransferKind::ReadProject, (home_.path() / "missing.qprj").string());
+  const auto missing = run(TransferKind::ReadFile, (home_.path() / "missing.qprj").string());
   EXPECT_EQ(missing.status, 500);
   EXPECT_EQ(missing.body.rfind("Failed to read file ", 0), 0u) << missing.body;
-  const auto outside = run(TransferKind::ReadProject, "/etc/hostname");
-  EXPECT_EQ(outside.status, 500);
-  EXPECT_EQ(outside.body.rfind("File access denied: /etc/hostname", 0), 0u) << outside.body;
+  const auto unchosen = run(TransferKind::ReadFile, "/etc/hostname");
+  EXPECT_EQ(unchosen.status, 500);
+  EXPECT_EQ(unchosen.body.rfind("File access denied: /etc/hostname", 0), 0u) << unchosen.body;
+  const auto no_folder = run(TransferKind::WriteAutosave, "", "x");
+  EXPECT_EQ(no_folder.body.rfind("Failed to write autosave: ", 0), 0u) << no_folder.body;
 }
 
 TEST_F(FileTransferRunTest, AFailedWriteKeepsThePreviousFile) {

@@ -1,6 +1,9 @@
-// The user interface's single way out of its window: host commands, file dialogs,
-// whole-file text access and the processing service's address and secret. Failures of the host
-// reach the caller unchanged; a cancelled dialog is not a failure and gives null.
+// The window's messages to the host (window.quillora): host commands, file dialogs, short
+// text files and the processing service's address and secret. Long texts (project files, the
+// autosave) go instead through the document worker's fetch of the host's scheme
+// (documentFiles/hostTransfer.ts), and the service is reached over HTTP (serviceAccess.ts).
+// Failures of the host reach the caller unchanged; a cancelled dialog is not a failure and
+// gives null.
 
 import type { TranscriptionResult } from "./documentTypes";
 import type { DialogFilter, DialogOptions, QuilloraShell } from "./hostShell";

@@ -105,16 +105,13 @@ const autosaveText = (editor: EditorStore) =>
   JSON.stringify(buildAutosaveSnapshot(editor.getState(), savedAt));
 
 /** Document files whose worker records every message it is sent. */
-function recordedFiles({
-  recycleFromWords = Infinity,
-  wordsPerMessage = undefined as number | undefined,
-} = {}) {
+function recordedFiles({ recycleFromWords = Infinity } = {}) {
   const bridge = createFakeHostBridge();
   const sent: ToWorker[] = [];
   const ports: DocumentWorkerPort[] = [];
   const files = createDocumentFiles({
     startWorker: () => {
-      const port = inThreadWorker(transferThrough(bridge), wordsPerMessage);
+      const port = inThreadWorker(transferThrough(bridge));
       const post = port.postMessage.bind(port);
       port.postMessage = (message) => {
         sent.push(message);
@@ -225,8 +222,7 @@ describe("keeping the worker's copy current", () => {
       setup.getState().loadVideo("/media/long.mp4");
       transcribe(setup, longWords(3000));
     });
-    // The words come in slices whose ends fall inside segments.
-    const { bridge, files, recordsSent } = recordedFiles({ wordsPerMessage: 990 });
+    const { bridge, files, recordsSent } = recordedFiles();
     bridge.files.set("/x/p.qprj", projectText(source));
     const editor = store();
     const read = await files.readProject("/x/p.qprj");
@@ -242,6 +238,37 @@ describe("keeping the worker's copy current", () => {
     expect(editor.getState().words.map((item) => item.word)).toEqual(
       source.getState().words.map((item) => item.word),
     );
+  });
+});
+
+describe("reading a file someone else wrote", () => {
+  it("shares a segment's word with the flat list only where the two are the same record", async () => {
+    const word = (text: string, extra: Record<string, unknown> = {}) => ({
+      word: text,
+      start: 0,
+      end: 1,
+      ...extra,
+    });
+    const file = {
+      videoPath: "/m.mp4",
+      words: [word("a"), word("b"), word("c", { tags: ["x"] }), word("d"), word("e", { speaker: null })],
+      segments: [
+        // the same record; the same members in another order; an object member
+        { words: [word("a"), { start: 0, word: "b", end: 1 }, word("c", { tags: ["x"] })] },
+        // another text; a null member (plain, so shared)
+        { words: [word("D"), word("e", { speaker: null })] },
+      ],
+      cutRanges: [],
+    };
+    const bridge = createFakeHostBridge();
+    bridge.files.set("/x/other.qprj", JSON.stringify(file));
+    const read = await documentFilesThrough(bridge).readProject("/x/other.qprj");
+    const { words, segments } = read.file as typeof file;
+    const shared = segments.flatMap((segment) => segment.words).map((item, index) => item === words[index]);
+    expect(shared).toEqual([true, false, false, false, true]);
+    // Every member reads as the file holds it.
+    expect(read.file).toEqual(file);
+    expect(JSON.stringify(read.file)).toBe(JSON.stringify(file));
   });
 });
 

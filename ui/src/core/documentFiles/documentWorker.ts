@@ -8,21 +8,12 @@
 import { buildAutosaveSnapshot, type AutosaveSource } from "../document/autosaveSnapshot";
 import { documentTextOf, documentTextOfFile } from "../document/documentText";
 import { buildProjectDocument } from "../document/projectFile";
-import { checkListLength } from "../document/sizeLimits";
+import { checkDocumentSizes } from "../document/sizeLimits";
 import { withGlobalStartIndices } from "../document/transcriptLists";
 import type { SegmentRecord } from "../documentTypes";
 import type { HostTransfer } from "./hostTransfer";
 import { applyChange } from "./listChanges";
-import { readProjectColumns } from "./projectColumns";
-import { WORDS_PER_MESSAGE, type FromWorker, type ReadFile, type ReadList, type ToWorker } from "./protocol";
-import {
-  fromColumns,
-  sliceColumns,
-  toColumns,
-  transferablesOf,
-  type RecordColumns,
-  type RunsOf,
-} from "./recordColumns";
+import type { FromWorker, ReadFile, ReadList, ToWorker } from "./protocol";
 import { fingerprint } from "./fingerprint";
 
 type Json = Record<string, unknown>;
@@ -32,18 +23,37 @@ const isRecord = (value: unknown): value is Json =>
 
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
+/** Whether two parsed records have the same members in the same order, with the same plain values. */
+function sameRecord(a: unknown, b: unknown): boolean {
+  if (!isRecord(a) || !isRecord(b)) return false;
+  const keys = Object.keys(a);
+  const otherKeys = Object.keys(b);
+  return (
+    keys.length === otherKeys.length &&
+    keys.every((key, at) => {
+      const value = a[key];
+      return otherKeys[at] === key && value === b[key] && (typeof value !== "object" || value === null);
+    })
+  );
+}
+
 /**
- * The worker's copy holds each word once, as the editor's own transcripts do: a segment
- * whose words were sent as a run of the flat list takes that run's records. The texts
- * written from them do not change.
+ * A file holds each word twice, in the flat list and in its segment. The parsed copy holds
+ * it once, as the editor's own transcripts do: a segment's word that equals the flat list's
+ * record at its place becomes that record. The texts written from it do not change, and
+ * the message to the window carries each word once (a message keeps shared records shared).
  */
-function shareRuns(segments: unknown[], words: unknown[], columns: RecordColumns): void {
-  const { runStarts, runLengths, shapeOf } = columns;
-  if (!runStarts || !runLengths) return;
-  segments.forEach((segment, index) => {
-    if (shapeOf[index] === 0 || !isRecord(segment) || !Array.isArray(segment.words)) return;
-    segment.words = words.slice(runStarts[index], runStarts[index] + runLengths[index]);
-  });
+function shareSegmentWords(file: Json): void {
+  const { words, segments } = file;
+  if (!Array.isArray(words) || !Array.isArray(segments)) return;
+  let next = 0;
+  for (const segment of segments) {
+    if (!isRecord(segment) || !Array.isArray(segment.words)) return;
+    const own = segment.words;
+    for (let index = 0; index < own.length; index += 1, next += 1) {
+      if (next < words.length && sameRecord(own[index], words[next])) own[index] = words[next];
+    }
+  }
 }
 
 /** The autosave's parsed text; undefined when there is none or it is not JSON (no offer). */
@@ -60,7 +70,6 @@ function parsedSnapshot(text: string | null): unknown {
 export function createDocumentWorker(
   transfer: HostTransfer,
   post: (message: FromWorker, transfer?: Transferable[]) => void,
-  wordsPerMessage = WORDS_PER_MESSAGE,
 ) {
   const copy: Json = {};
   let lastRead: { id: number; file: Json } | null = null;
@@ -74,70 +83,18 @@ export function createDocumentWorker(
   };
 
   /**
-   * Answers a read with the file whose long lists are empty (`shell`) and the lists as
-   * columns handed over to the window: the words first, in slices the window rebuilds one
-   * task each, then the answer with the segments. The buffers sent are copies: the worker
-   * keeps its columns.
-   */
-  const postRead = (
-    id: number,
-    shell: unknown,
-    words: RecordColumns | null,
-    segments: RecordColumns | null,
-  ) => {
-    if (words) {
-      for (let from = 0; from < words.length; from += wordsPerMessage) {
-        const slice = sliceColumns(words, from, Math.min(words.length, from + wordsPerMessage));
-        post({ type: "words", id, columns: slice }, transferablesOf(slice));
-      }
-    }
-    const sentSegments = segments ? sliceColumns(segments, 0, segments.length) : null;
-    post(
-      { type: "done", id, value: { file: shell, segments: sentSegments } },
-      sentSegments ? transferablesOf(sentSegments) : [],
-    );
-  };
-
-  /**
-   * Answers a read of a parsed file, its long lists as columns. A project file's
-   * fingerprint is made afterwards, while the window loads the document, and follows in
-   * its own message.
+   * Answers a read with the parsed file, once it is known to be within the sizes a document
+   * may have: the window never receives one beyond them. A project file's fingerprint is
+   * made afterwards, while the window loads the document, and follows in its own message.
    */
   const sendRead = (id: number, file: unknown, withFingerprint: boolean) => {
-    if (!isRecord(file)) {
-      post({ type: "done", id, value: { file, segments: null } });
-    } else {
-      const words = Array.isArray(file.words) ? file.words : null;
-      const segments = Array.isArray(file.segments) ? file.segments : null;
-      // The window makes a record of every word sent: millions would take its memory. The
-      // window checks the whole file once it has it.
-      checkListLength("words", words?.length ?? 0);
-      const wordColumns = words ? toColumns(words) : null;
-      const runs: RunsOf | undefined =
-        words && wordColumns ? { key: "words", list: words, columns: wordColumns } : undefined;
-      const segmentColumns = segments ? toColumns(segments, runs) : null;
-      // The lists keep their places among the members; the window fills them from the columns.
-      const shell: Json = { ...file };
-      if (words) shell.words = [];
-      if (segments) shell.segments = [];
-      postRead(id, shell, wordColumns, segmentColumns);
-      if (segments && segmentColumns && words) shareRuns(segments, words, segmentColumns);
+    checkDocumentSizes(file);
+    if (isRecord(file)) {
+      shareSegmentWords(file);
       lastRead = { id, file };
     }
+    post({ type: "done", id, value: { file } });
     if (withFingerprint) sendFingerprint(id, file);
-  };
-
-  /**
-   * Takes as its copy a project the window read as the host's columns and loads itself
-   * (see documentFiles.ts): the window needs no answer, only the fingerprint.
-   */
-  const takeColumns = (id: number, wordsAnswer: ArrayBuffer, restAnswer: ArrayBuffer) => {
-    const columns = readProjectColumns(wordsAnswer, restAnswer);
-    const words = fromColumns(columns.words);
-    const shell = JSON.parse(columns.shellText) as Json;
-    const file: Json = { ...shell, words, segments: fromColumns(columns.segments, words) };
-    lastRead = { id, file };
-    sendFingerprint(id, file);
   };
 
   const sendFingerprint = (id: number, file: unknown) => {
@@ -209,9 +166,6 @@ export function createDocumentWorker(
         );
         break;
       }
-      case "takeColumns":
-        takeColumns(message.id, message.words, message.rest);
-        break;
       case "readAutosave": {
         const { id } = message;
         answering(

@@ -1,6 +1,5 @@
 import { describe, expect, it } from "vitest";
 import { createFetchTransfer, HOST_TRANSFER_URL } from "./hostTransfer";
-import { PROJECT_COLUMNS_TYPE } from "./projectColumns";
 
 /** What the host reads from a request's body: a compressed one as the text it holds. */
 async function bodyText(init?: RequestInit): Promise<string | null> {
@@ -65,47 +64,6 @@ describe("the host transfer", () => {
       "GET /file": () => new Response(pieces, { headers: { "Content-Type": "application/gzip" } }),
     });
     expect(await transfer.readText("/x/long.qprj")).toBe(text);
-  });
-
-  it("reads a project's words, then asks for the rest of the read; null when the host sends none", async () => {
-    const words = new Uint8Array([81, 80, 67, 50, 1]);
-    const rest = new Uint8Array([81, 80, 67, 50, 2]);
-    const columns = (bytes: Uint8Array<ArrayBuffer>, headers: Record<string, string> = {}) =>
-      new Response(bytes, { headers: { "Content-Type": PROJECT_COLUMNS_TYPE, ...headers } });
-    const projects = [
-      () => columns(words, { "X-Quillora-Rest": "7" }),
-      () => columns(words, { "X-Quillora-Rest": "8" }),
-      () => new Response(null, { status: 204 }),
-      () => new Response("Failed to read file /x/a.qprj: No such file or directory", { status: 500 }),
-      () => new Response("{}", { headers: { "Content-Type": "application/gzip" } }),
-      () => columns(words),
-    ];
-    const rests = [() => columns(rest), () => new Response(null, { status: 204 })];
-    const { transfer, requests } = fakeHost({
-      "GET /project": () => projects.shift()!(),
-      "GET /project-rest": () => rests.shift()!(),
-    });
-
-    const read = (await transfer.readProjectColumns("/x/Zoë.qprj"))!;
-    expect(new Uint8Array(read.words)).toEqual(words);
-    expect(new Uint8Array((await read.rest)!)).toEqual(rest);
-    expect(requests.map((request) => request.url)).toEqual([
-      `${HOST_TRANSFER_URL}/project?path=%2Fx%2FZo%C3%AB.qprj`,
-      `${HOST_TRANSFER_URL}/project-rest?read=7`,
-    ]);
-    // A file found not plain after its words: no rest.
-    expect(await (await transfer.readProjectColumns("/x/a.qprj"))!.rest).toBeNull();
-
-    expect(await transfer.readProjectColumns("/x/a.qprj")).toBeNull();
-    await expect(transfer.readProjectColumns("/x/a.qprj")).rejects.toThrow(
-      /^Failed to read file \/x\/a\.qprj: No such file or directory$/,
-    );
-    await expect(transfer.readProjectColumns("/x/a.qprj")).rejects.toThrow(
-      "The host answered the project /x/a.qprj with something other than its columns",
-    );
-    await expect(transfer.readProjectColumns("/x/a.qprj")).rejects.toThrow(
-      "The host answered the project /x/a.qprj without the rest of its read",
-    );
   });
 
   it("reads no autosave as null and an empty one as empty", async () => {

@@ -19,8 +19,6 @@ export interface TextFileBridge {
 export function transferThrough(bridge: TextFileBridge): HostTransfer {
   return {
     readText: (path) => bridge.readFile(path),
-    // The bridge's host reads no columns: projects are read as text.
-    readProjectColumns: async () => null,
     writeText: async (path, text) => void (await bridge.writeFile(path, text)),
     readAutosave: () => bridge.readAutosave(),
     writeAutosave: (text) => bridge.writeAutosave(text),
@@ -72,7 +70,7 @@ export function inThreadChannel(): { port1: HandOverPort; port2: HandOverPort } 
   return { port1, port2 };
 }
 
-export function inThreadWorker(transfer: HostTransfer, wordsPerMessage?: number): DocumentWorkerPort {
+export function inThreadWorker(transfer: HostTransfer): DocumentWorkerPort {
   let stopped = false;
   const port: DocumentWorkerPort = {
     onmessage: null,
@@ -87,16 +85,12 @@ export function inThreadWorker(transfer: HostTransfer, wordsPerMessage?: number)
       stopped = true;
     },
   };
-  const handle = createDocumentWorker(
-    transfer,
-    (answer, handedOver = []) => {
-      const copy = structuredClone(answer, { transfer: handedOver });
-      queueMicrotask(() => {
-        if (!stopped) port.onmessage?.({ data: copy });
-      });
-    },
-    wordsPerMessage,
-  );
+  const handle = createDocumentWorker(transfer, (answer, handedOver = []) => {
+    const copy = structuredClone(answer, { transfer: handedOver });
+    queueMicrotask(() => {
+      if (!stopped) port.onmessage?.({ data: copy });
+    });
+  });
   return port;
 }
 
@@ -105,7 +99,6 @@ export function documentFilesThrough(bridge: TextFileBridge): DocumentFiles {
   return createDocumentFiles({
     startWorker: () => inThreadWorker(transferThrough(bridge)),
     yieldToPage: () => Promise.resolve(),
-    afterPaint: () => Promise.resolve(),
     createChannel: inThreadChannel,
   });
 }

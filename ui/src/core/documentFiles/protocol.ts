@@ -1,14 +1,11 @@
 // The messages between the window and its document worker. The window keeps the worker's
 // copy of the document current by sending what changed (whole values, or list changes),
 // then asks for a file to be written or read; every request gets one answer. A file read
-// brings its long lists as columns, which cost the window little to receive (the words
-// ahead of the answer), and a project file's fingerprint follows the answer in a message
-// of its own. A project the host sends as columns is read by the window itself, which
-// hands the host's answer over to the worker as its copy.
+// comes back parsed, and a project file's fingerprint follows the answer in a message of
+// its own.
 
 import { FIELD_TABLE, type TableField } from "../document/fields";
 import type { ListChange } from "./listChanges";
-import type { RecordColumns } from "./recordColumns";
 
 /** The fields the worker copies: every field the project file, the autosave or the unsaved-work text carries. */
 export const MIRRORED_FIELDS: readonly TableField[] = (Object.keys(FIELD_TABLE) as TableField[]).filter(
@@ -31,13 +28,6 @@ export type ReadList = "words" | "segments";
  */
 export const MAX_RECORDS_PER_MESSAGE = 2000;
 
-/**
- * Words per message of a read file's words. The window rebuilds each message's words in a
- * task of its own, some 0.2–0.6 µs a word: 10,000 words keep each task to a few
- * milliseconds, so the page goes on painting while a long transcript arrives.
- */
-export const WORDS_PER_MESSAGE = 10000;
-
 /** The part of a MessagePort a worker uses to hand its copy to its successor. */
 export interface HandOverPort {
   postMessage(data: unknown): void;
@@ -53,33 +43,20 @@ export type ToWorker =
   | { type: "writeProject"; id: number; path: string; savedAt: number }
   | { type: "writeAutosave"; id: number; savedAt: number; projectName: string | null }
   | { type: "unsavedWork"; id: number }
-  /** Reads and parses a project file's text (one the host sends no columns of). */
   | { type: "readProject"; id: number; path: string }
-  /**
-   * The host's columns of a project file the window has loaded itself: they become the
-   * copy, the read `id`'s, whose fingerprint follows. No answer.
-   */
-  | { type: "takeColumns"; id: number; words: ArrayBuffer; rest: ArrayBuffer }
   | { type: "readAutosave"; id: number }
   /** Sends the copy through the port; the worker is about to be stopped. */
   | { type: "handOver"; port: HandOverPort }
   /** Takes the copy from the port before anything else; answered once it has it. */
   | { type: "takeOver"; id: number; port: HandOverPort };
 
-/** A read file, its long lists apart as columns; its words came before, in their own message. */
+/** A read file, parsed and within the sizes a document may have. */
 export interface ReadFile {
-  /** The parsed file; the lists sent as columns are empty here and keep their places. */
+  /** The parsed file. A segment's words are the flat list's very records where they equal them. */
   file: unknown;
-  /** The segments; a segment's words are runs of the words' records. */
-  segments: RecordColumns | null;
 }
 
 export type FromWorker =
-  /**
-   * A slice of a read file's words, in order, ahead of the answer: the window rebuilds
-   * each while the worker sends the next and prepares the segments.
-   */
-  | { type: "words"; id: number; columns: RecordColumns }
   | { type: "done"; id: number; value: string | ReadFile | null }
   | { type: "failed"; id: number; message: string }
   /** After the answer to a project read: the fingerprint of the file's unsaved-work text. */
