@@ -1,4 +1,5 @@
-"""Sending one prompt to a language model: a local Ollama, OpenAI or Anthropic's Claude.
+"""Sending one prompt to a language model: the built-in one, a local Ollama, OpenAI or
+Anthropic's Claude.
 
 Only the standard library is used for HTTP. API keys go into request headers and nowhere
 else: every message that leaves this module has them blanked out.
@@ -21,6 +22,8 @@ OLLAMA_URL = "http://localhost:11434"
 OPENAI_URL = "https://api.openai.com/v1"
 CLAUDE_URL = "https://api.anthropic.com"
 CLAUDE_API_VERSION = "2023-06-01"
+# The language model that runs inside this program (local_lm.py); no address or key.
+BUILTIN = "builtin"
 DEFAULT_MODELS = {"ollama": "llama3", "openai": "gpt-4o", "claude": "claude-sonnet-4-20250514"}
 PROVIDER_NAMES = {"ollama": "Ollama", "openai": "OpenAI", "claude": "Claude"}
 DEFAULT_TEMPERATURE = 0.3
@@ -78,7 +81,7 @@ def build_completion(
     key = provider.strip().lower()
     if key not in DEFAULT_MODELS:
         raise InvalidInput(
-            f'Unknown provider "{provider}"; use one of: {", ".join(DEFAULT_MODELS)}'
+            f'Unknown provider "{provider}"; use one of: {", ".join([BUILTIN, *DEFAULT_MODELS])}'
         )
     chosen = (model or "").strip() or DEFAULT_MODELS[key]
     if key == "ollama":
@@ -210,8 +213,15 @@ def complete(
     system_prompt: str | None = None,
     temperature: float = DEFAULT_TEMPERATURE,
 ) -> AICompleteResult:
-    request = build_completion(provider, prompt, model, api_key, url, system_prompt, temperature)
     key = provider.strip().lower()
+    if key == BUILTIN:
+        from . import local_lm
+
+        try:
+            return AICompleteResult(response=local_lm.complete(prompt, model, system_prompt, temperature))
+        except local_lm.LocalModelUnavailable as exc:
+            raise ProviderError(f"{exc}. Choose another provider in Settings › AI, or try again when the model hub can be reached.") from exc
+    request = build_completion(provider, prompt, model, api_key, url, system_prompt, temperature)
     answer = _send(request, PROVIDER_NAMES[key], COMPLETION_TIMEOUT_SECONDS, api_key)
     return AICompleteResult(response=read_completion(key, answer))
 

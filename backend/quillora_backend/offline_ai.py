@@ -1,17 +1,24 @@
 """The built-in provider: filler words and clip suggestions found on this machine, with no
-language model, server or account.
+server or account.
 
 Fillers are read off the words and their punctuation (the recogniser writes "like," and
-"you know," where they are padding). Clips are whole sentences, ranked by how much they say.
+"you know," where they are padding), with no language model. Clips are whole sentences: the
+densest in content are the candidates, and the built-in language model (local_lm.py) rates
+each as a clip of its own and names the best; without the model the density alone ranks them.
 Both answer in the shapes the language-model tasks use, so the editor treats them alike.
 """
 
 from __future__ import annotations
 
 import re
-from typing import Any
+from collections.abc import Callable
+from dataclasses import dataclass
+from typing import TYPE_CHECKING, Any
 
 from .ai_tasks import IndexedWord, custom_phrases, normalise
+
+if TYPE_CHECKING:
+    from .local_lm import ChatTurn, LocalModel
 
 PROVIDER = "builtin"
 
@@ -28,6 +35,16 @@ _PAUSE_MARK = (",", "...", "…", "—", "-")
 CLIP_MIN_SECONDS = 20.0
 CLIP_MAX_SECONDS = 60.0
 MAX_CLIPS = 5
+# How many of the densest candidates the language model reads: on 2 cores SmolLM2-1.7B rates
+# one in about 1.5 s, so a transcript of any length is ranked in well under a minute.
+SHORTLIST = 12
+# A candidate's text is cut to this many words for the model (60 s of fast speech).
+MODEL_WORDS = 200
+# The model's rating leads; the density breaks near ties and keeps a wayward rating in check.
+MODEL_WEIGHT = 0.7
+TITLE_TOKENS = 24
+TITLE_LENGTH = 80
+HEURISTIC = "heuristic"
 _SENTENCE_END = (".", "?", "!")
 # Words that say little on their own; the rest count as content.
 STOP_WORDS = frozenset(
@@ -50,18 +67,22 @@ def detect_fillers(words: list[IndexedWord], custom_text: str | None = None) -> 
     for position, text in enumerate(plain):
         if _HESITATION.match(text):
             mark(position, "Hesitation")
-        elif words[position].word.rstrip().endswith("-") and len(text) <= 4:
+        elif words[position].word.rstrip().endswith("-") and 0 < len(text) <= 4:
             mark(position, "False start (a word broken off)")
     for phrase in custom_phrases(custom_text):
         for position in _occurrences(plain, phrase):
             for offset in range(len(phrase)):
                 mark(position + offset, "Custom filler word")
-    for position in range(len(plain) - 1):
+    # Repeats are compared over the spoken words only: recognisers write a lone "-" between a
+    # stumble and its restart ("They - they said").
+    spoken = [p for p, text in enumerate(plain) if text]
+    said = [plain[p] for p in spoken]
+    for at in range(len(said) - 1):
         for size in (2, 1):  # "I think I think" before "I I"
-            here, after = plain[position : position + size], plain[position + size : position + 2 * size]
-            if len(after) == size and here == after and all(here) and not _grammatical(here, words, position):
+            here, after = said[at : at + size], said[at + size : at + 2 * size]
+            if len(after) == size and here == after and not _grammatical(here, words, spoken[at + size - 1]):
                 for offset in range(size):
-                    mark(position + offset, "Repeated word" if size == 1 else "Repeated phrase (a false start)")
+                    mark(spoken[at + offset], "Repeated word" if size == 1 else "Repeated phrase (a false start)")
                 break
     for phrase in DISCOURSE_PHRASES:
         for position in _occurrences(plain, list(phrase)):
@@ -78,9 +99,10 @@ def _occurrences(plain: list[str], phrase: list[str]) -> list[int]:
     return [p for p in range(len(plain) - size + 1) if plain[p : p + size] == phrase]
 
 
-def _grammatical(phrase: list[str], words: list[IndexedWord], position: int) -> bool:
-    # A doubled word across a sentence end is two sentences, not a stumble.
-    if words[position + len(phrase) - 1].word.rstrip().endswith(_SENTENCE_END):
+def _grammatical(phrase: list[str], words: list[IndexedWord], last: int) -> bool:
+    """Whether a doubled phrase whose first copy ends at `last` is grammar, not a stumble."""
+    # A doubled word across a sentence end is two sentences.
+    if words[last].word.rstrip().endswith(_SENTENCE_END):
         return True
     return len(phrase) == 1 and phrase[0] in GRAMMATICAL_DOUBLES
 
@@ -95,9 +117,29 @@ def _set_apart(words: list[IndexedWord], position: int, size: int) -> bool:
     return pause_after and (pause_before or size > 1)
 
 
-def suggest_clips(words: list[IndexedWord], target: float) -> list[dict[str, Any]]:
-    """Up to MAX_CLIPS stretches of whole sentences near `target` seconds (kept within
-    CLIP_MIN..CLIP_MAX), the ones with the most content words per second first, in time order."""
+@dataclass(frozen=True)
+class ClipCandidate:
+    """A stretch of whole sentences and how much it says per second."""
+
+    words: list[IndexedWord]
+    density: float
+
+    @property
+    def start(self) -> float:
+        return self.words[0].start
+
+    @property
+    def end(self) -> float:
+        return self.words[-1].end
+
+    @property
+    def text(self) -> str:
+        return " ".join(w.word for w in self.words)
+
+
+def clip_candidates(words: list[IndexedWord], target: float) -> list[ClipCandidate]:
+    """From each sentence start, the shortest run of whole sentences that reaches the clip
+    length for `target` seconds (kept within CLIP_MIN..CLIP_MAX), densest in content first."""
     longest = max(CLIP_MIN_SECONDS, min(CLIP_MAX_SECONDS, target))
     sentences = _sentences(words)
     candidates = []
@@ -109,23 +151,35 @@ def suggest_clips(words: list[IndexedWord], target: float) -> list[dict[str, Any
             chosen += sentence
             length = chosen[-1].end - chosen[0].start
             if length >= min(CLIP_MIN_SECONDS, longest) and length >= target * 0.6:
-                candidates.append((_density(chosen), list(chosen)))
+                candidates.append(ClipCandidate(list(chosen), _density(chosen)))
                 break
-    picked: list[list[IndexedWord]] = []
-    for _, clip in sorted(candidates, key=lambda c: -c[0]):
-        if all(clip[-1].end <= p[0].start or clip[0].start >= p[-1].end for p in picked):
+    return sorted(candidates, key=lambda c: -c.density)
+
+
+def pick_apart(ranked: list[ClipCandidate], count: int) -> list[ClipCandidate]:
+    """The first `count` candidates of a ranking that do not overlap one picked before."""
+    picked: list[ClipCandidate] = []
+    for clip in ranked:
+        if all(clip.end <= p.start or clip.start >= p.end for p in picked):
             picked.append(clip)
-        if len(picked) == MAX_CLIPS:
+        if len(picked) == count:
             break
+    return picked
+
+
+def suggest_clips(words: list[IndexedWord], target: float) -> list[dict[str, Any]]:
+    """Up to MAX_CLIPS stretches of whole sentences near `target` seconds, the ones with the
+    most content words per second, in time order."""
+    picked = pick_apart(clip_candidates(words, target), MAX_CLIPS)
     return [
         {
-            "title": _title(clip),
-            "startTime": clip[0].start,
-            "endTime": clip[-1].end,
-            "reason": f"Whole sentences, {clip[-1].end - clip[0].start:.0f} s, dense in content"
-            f" ({_density(clip):.1f} content words a second)",
+            "title": _title(clip.words),
+            "startTime": clip.start,
+            "endTime": clip.end,
+            "reason": f"Whole sentences, {clip.end - clip.start:.0f} s, dense in content"
+            f" ({clip.density:.1f} content words a second)",
         }
-        for clip in sorted(picked, key=lambda c: c[0].start)
+        for clip in sorted(picked, key=lambda c: c.start)
     ]
 
 
@@ -142,6 +196,7 @@ def _sentences(words: list[IndexedWord]) -> list[list[IndexedWord]]:
 
 
 def _density(clip: list[IndexedWord]) -> float:
+    """Content words a second."""
     content = sum(1 for w in clip if (t := normalise(w.word)) and t not in STOP_WORDS and not _HESITATION.match(t))
     return content / max(clip[-1].end - clip[0].start, 1.0)
 
@@ -149,3 +204,74 @@ def _density(clip: list[IndexedWord]) -> float:
 def _title(clip: list[IndexedWord]) -> str:
     first = " ".join(w.word for w in clip[:8]).rstrip(".,;:!?")
     return first + ("…" if len(clip) > 8 else "")
+
+
+def clip_answer(words: list[IndexedWord], target: float, load: Callable[[], LocalModel]) -> dict[str, Any]:
+    """The service's answer: `clips`, and `suggestedBy`, the model's name or "heuristic" with a
+    `note` saying why the model was not used. The model is loaded only when there is a
+    candidate to rate."""
+    from .local_lm import LocalModelUnavailable
+
+    shortlist = pick_apart(clip_candidates(words, target), SHORTLIST)
+    if not shortlist:
+        return {"clips": [], "suggestedBy": HEURISTIC}
+    try:
+        model = load()
+    except LocalModelUnavailable as exc:
+        note = f"{exc}. These clips are ranked by content words a second instead."
+        clips = [{**clip, "reason": f"{clip['reason']}; chosen without the language model ({exc})"}
+                 for clip in suggest_clips(words, target)]  # fmt: skip
+        return {"clips": clips, "suggestedBy": HEURISTIC, "note": note}
+    return {"clips": rate_clips(shortlist, model), "suggestedBy": model.name}
+
+
+def rate_clips(shortlist: list[ClipCandidate], model: LocalModel) -> list[dict[str, Any]]:
+    """Up to MAX_CLIPS of the candidates, in time order, rated by the model as clips of their
+    own (with the density beside it) and titled by it."""
+    ratings = model.yes_probability([_rating_prompt(c) for c in shortlist])
+    densest = max(c.density for c in shortlist) or 1.0
+    score = {id(c): MODEL_WEIGHT * r + (1 - MODEL_WEIGHT) * c.density / densest for c, r in zip(shortlist, ratings)}
+    rating = {id(c): r for c, r in zip(shortlist, ratings)}
+    picked = sorted(sorted(shortlist, key=lambda c: -score[id(c)])[:MAX_CLIPS], key=lambda c: c.start)
+    titles = model.chat_many([_title_prompt(c) for c in picked], TITLE_TOKENS)
+    return [
+        {
+            "title": _clean_title(title) or _title(clip.words),
+            "startTime": clip.start,
+            "endTime": clip.end,
+            "reason": f"{model.name} rates it {rating[id(clip)]:.0%} likely to hold up as a clip on its own;"
+            f" whole sentences, {clip.end - clip.start:.0f} s, {clip.density:.1f} content words a second",
+        }
+        for clip, title in zip(picked, titles)
+    ]
+
+
+def _excerpt(clip: ClipCandidate) -> str:
+    words = clip.words[:MODEL_WORDS]
+    return " ".join(w.word for w in words) + (" …" if len(clip.words) > MODEL_WORDS else "")
+
+
+def _rating_prompt(clip: ClipCandidate) -> list[ChatTurn]:
+    from .local_lm import ChatTurn
+
+    return [
+        ChatTurn("system", "You pick excerpts of a recording that make good short social media clips."),
+        ChatTurn("user", f"Excerpt:\n{_excerpt(clip)}\n\nWould this excerpt make an engaging stand-alone clip? Answer Yes or No."),
+    ]  # fmt: skip
+
+
+def _title_prompt(clip: ClipCandidate) -> list[ChatTurn]:
+    from .local_lm import ChatTurn
+
+    return [
+        ChatTurn("user", f"Excerpt:\n{_excerpt(clip)}\n\nWrite a short, catchy title of at most eight words for a"
+                 " clip of this excerpt. Answer with the title only."),
+    ]  # fmt: skip
+
+
+def _clean_title(text: str) -> str:
+    """The first line of the model's answer without quotes, a "Title:" label or a final stop."""
+    line = next((part.strip() for part in text.splitlines() if part.strip()), "")
+    line = re.sub(r"^(title\s*:\s*)", "", line, flags=re.IGNORECASE).strip().strip("\"'*“”").strip()
+    line = line.rstrip(".")
+    return line if len(line) <= TITLE_LENGTH else line[: TITLE_LENGTH - 1].rstrip() + "…"

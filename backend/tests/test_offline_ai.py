@@ -2,7 +2,6 @@
 sentences; through the service and on speech the recogniser heard."""
 
 import pytest
-from conftest import ffmpeg, flite
 from quillora_backend.ai_tasks import IndexedWord
 from quillora_backend.offline_ai import detect_fillers, suggest_clips
 
@@ -26,6 +25,8 @@ def fillers(text: str, custom: str | None = None) -> list[tuple[str, str]]:
         # the same words carrying meaning are left alone
         ("I like pizza. It looks like rain. You know the answer. I mean what I say.", []),
         ("I had had enough. I know that that is true. Stop. Stop.", []),
+        # a recogniser's lone dash between a stumble and its restart is no word of its own
+        ("They - they said so.", [("They", "Repeated word")]),
         ("We basically agreed.", [("basically", "Custom filler word")]),
     ],
 )  # fmt: skip
@@ -77,34 +78,22 @@ def free_service(tmp_path):
     running.stop()
 
 
-PLANTED = [
-    ("So, um, I think we should go to the station.", {"um"}),
-    ("The weather, uh, looks fine today.", {"uh"}),
-    ("We will meet at seven in the morning.", set()),
-    ("Hmm, the museum opens on Saturday.", {"hmm"}),
-]
-
-
-def test_planted_hesitations_are_found_in_what_the_recogniser_heard(tmp_path):
+def test_planted_fillers_are_found_in_what_the_recogniser_heard(tmp_path):
     from quillora_backend.speech.engine import transcribe_file
+    from testing.planted_fillers import make_planted_speech, score
     from testing.whisper_models import ModelNotServed, converted_whisper
 
     try:
         model = converted_whisper("tiny")
     except ModelNotServed as exc:
         pytest.skip(f"no Whisper model for tests: {exc}")
-    parts = [flite(text, tmp_path / f"{i}.wav") for i, (text, _) in enumerate(PLANTED)]
-    clip = tmp_path / "planted.wav"
-    ffmpeg(*[a for p in parts for a in ("-i", str(p))], "-filter_complex",
-           "".join(f"[{i}:a]apad=pad_dur=0.8[a{i}];" for i in range(len(parts)))
-           + "".join(f"[a{i}]" for i in range(len(parts))) + f"concat=n={len(parts)}:v=0:a=1", str(clip))  # fmt: skip
-    heard = transcribe_file(clip, str(model))["words"]
+    speech = make_planted_speech(tmp_path)
+    heard = transcribe_file(speech.audio, str(model))["words"]
     words = [IndexedWord(i, w["word"], w["start"], w["end"]) for i, w in enumerate(heard)]
-    found = {f["word"].strip(",.").lower() for f in detect_fillers(words)}
-    planted = set().union(*(p for _, p in PLANTED))
-    # flite's "uh" is heard as another word by the smallest model: the rest must be found, and
-    # nothing that was not planted
-    assert found <= planted and len(found & planted) >= 2, [w.word for w in words]
+    result = score(speech, words, detect_fillers(words))
+    # The smallest model smooths a few repeats away ("I I think" is heard as "I think"); the
+    # benchmark measures the default model, which hears them all. Nothing unplanted is flagged.
+    assert result.precision == 1.0 and result.recall >= 0.75, (result, [w.word for w in words])
 
 
 def test_a_real_speech_without_fillers_gives_none():

@@ -1,4 +1,5 @@
-"""Language-model endpoints: filler words, clip suggestions and the Ollama model list."""
+"""Language-model endpoints: filler words, clip suggestions, the built-in model's state and the
+Ollama model list."""
 
 from __future__ import annotations
 
@@ -6,7 +7,7 @@ from typing import Any
 
 from aiohttp import web
 
-from .. import ai_providers, ai_tasks, offline_ai
+from .. import ai_providers, ai_tasks, local_lm, offline_ai
 from . import fields
 from .config import ServiceConfig
 from .media_routes import CONFIG_KEY, run_blocking
@@ -86,10 +87,17 @@ async def create_clip(request: web.Request) -> web.Response:
     if _is_builtin(body):
         if target <= 0:
             raise fields.FieldError("target_duration", "must be above 0 seconds")
-        return web.json_response({"clips": await run_blocking(offline_ai.suggest_clips, words, target)})
+        answer = await run_blocking(offline_ai.clip_answer, words, target, local_lm.load)
+        return web.json_response(answer)
     complete = _provider(body, CLIP_TEMPERATURE)
     clips = await run_blocking(ai_tasks.suggest_clips, words, target, complete)
     return web.json_response({"clips": clips})
+
+
+async def builtin_model(request: web.Request) -> web.Response:
+    """What Settings shows of the built-in model: name, size, whether it is ready or being
+    downloaded (bytes so far and in all)."""
+    return web.json_response((await run_blocking(local_lm.status)).as_json())
 
 
 async def ollama_models(request: web.Request) -> web.Response:
@@ -102,3 +110,4 @@ def add_routes(app: web.Application) -> None:
     app.router.add_post("/ai/filler-removal", filler_removal)
     app.router.add_post("/ai/create-clip", create_clip)
     app.router.add_get("/ai/ollama-models", ollama_models)
+    app.router.add_get("/ai/builtin-model", builtin_model)

@@ -51,18 +51,20 @@ def locate_model(model_name: str, progress: Progress) -> str:
     try:
         return download_with_progress(repo, model_name, progress)
     except Exception as exc:
-        raise ModelUnavailable(f'Speech model "{model_name}" could not be downloaded: {_reason(exc)}') from exc
+        raise ModelUnavailable(f'Speech model "{model_name}" could not be downloaded: {hub_failure_reason(exc)}') from exc
 
 
-def download_with_progress(repo: str, model_name: str, progress: Progress, cache_dir: str | None = None) -> str:
-    """snapshot_download, with the bytes on disk reported against the files' total size while it
-    runs. The size is read off the cache folder, which holds partial files under their final
+def download_with_progress(
+    repo: str, model_name: str, progress: Progress, cache_dir: str | None = None, patterns: list[str] = MODEL_FILES
+) -> str:
+    """snapshot_download of the files matching `patterns`, with the bytes on disk reported
+    against their total size while it runs. The size is read off the cache folder, which holds partial files under their final
     blob's name plus ".incomplete"."""
     from huggingface_hub import snapshot_download
     from huggingface_hub.constants import HF_HUB_CACHE
     from huggingface_hub.file_download import repo_folder_name
 
-    total = download_size(repo)
+    total = download_size(repo, patterns)
     blobs = Path(cache_dir or HF_HUB_CACHE) / repo_folder_name(repo_id=repo, repo_type="model") / "blobs"
     already = folder_bytes(blobs)
 
@@ -78,7 +80,7 @@ def download_with_progress(repo: str, model_name: str, progress: Progress, cache
     watcher = threading.Thread(target=watch, name="download-progress", daemon=True)
     watcher.start()
     try:
-        folder = snapshot_download(repo, allow_patterns=MODEL_FILES, cache_dir=cache_dir)
+        folder = snapshot_download(repo, allow_patterns=patterns, cache_dir=cache_dir)
     finally:
         finished.set()
         watcher.join()
@@ -86,14 +88,14 @@ def download_with_progress(repo: str, model_name: str, progress: Progress, cache
     return folder
 
 
-def download_size(repo: str) -> int:
+def download_size(repo: str, patterns: list[str] = MODEL_FILES) -> int:
     """Bytes of the files a download fetches; 0 when the hub does not say. The listing may
     leave sizes out (caching proxies do), so those are asked for file by file."""
     from huggingface_hub import HfApi, get_hf_file_metadata, hf_hub_url
 
     total = 0
     for sibling in HfApi().model_info(repo, files_metadata=True).siblings or []:
-        if not any(fnmatch(sibling.rfilename, p) for p in MODEL_FILES):
+        if not any(fnmatch(sibling.rfilename, p) for p in patterns):
             continue
         size = sibling.size
         if size is None:
@@ -121,7 +123,7 @@ def folder_bytes(folder: Path) -> int:
     return total
 
 
-def _reason(exc: BaseException) -> str:
+def hub_failure_reason(exc: BaseException) -> str:
     """What went wrong, in words: the hub's HTTP status when it answered, else the client's
     first line (a refused connection, a name that does not resolve)."""
     seen: BaseException | None = exc
