@@ -54,6 +54,35 @@ export default tseslint.config(
     rules: { "no-restricted-imports": pureImports },
   },
   {
+    // Actions depend on the editor core alone: what they work with is declared in
+    // actions/capabilities.ts and the shell hands it over. Feature folders import actions,
+    // never the other way round, so no import cycle runs through them.
+    files: ["src/actions/**/*.{ts,tsx}"],
+    ignores: ["**/*.test.{ts,tsx}"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            {
+              group: [
+                "**/shell/**",
+                "**/ai/**",
+                "**/panels/**",
+                "**/export/**",
+                "**/timeline/**",
+                "**/transcriptImport/**",
+                "**/main",
+              ],
+              message:
+                "Actions must not import the shell or a feature folder: declare what they need in actions/capabilities.ts.",
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
     // The document worker's code runs in a Web Worker, where neither the window's host
     // bridge nor its store exist; its tests may use both.
     files: ["src/core/documentFiles/**/*.ts"],

@@ -2,21 +2,10 @@
 // tooltip, whether it can run now) and runs (`perform`). Toolbar buttons, menu items, the
 // transcript's tool row, the keyboard and the panels all go through the same entries.
 
-import type { AiSettingsState } from "../ai/aiSettingsStore";
 import type { BindingCategory } from "../core/keybindings";
-import type { EditorState } from "../core/editorStore";
-import type { ShellServices } from "../shell/shellServices";
-import type { ShellState } from "../shell/shellStore";
+import type { ActionContext, ActionState } from "./capabilities";
 
-/** What `enabled`, `active` and `buttonLabel` look at: the window's stores as they are now. */
-export interface ActionState {
-  editor: EditorState;
-  shell: ShellState;
-  ai: AiSettingsState;
-}
-
-/** What `perform` works with: the window's services (stores, session, player, bridge…). */
-export type ActionContext = ShellServices;
+export type { ActionContext, ActionState } from "./capabilities";
 
 /** The keys of an action in the two keyboard presets ("Delete", "Ctrl+Shift+Z", "Space"). */
 export interface DefaultKeys {

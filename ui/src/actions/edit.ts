@@ -2,13 +2,13 @@
 // "cut" shortcut, undo and redo, and find.
 
 import type { ZoneKind } from "../core/documentTypes";
-import { gainButtonLabel, speedButtonLabel } from "../shell/transcript/rules/selectionActionLabels";
-import type { ShellState } from "../shell/shellStore";
+import { gainButtonLabel, speedButtonLabel } from "./selectionActionLabels";
 import type { Action, ActionState } from "./action";
+import type { ShellViewState } from "./capabilities";
 import { addZoneOverMarks, addZoneOverSelection, type NewZoneValues } from "./zoneEdits";
 
 /** The toolbar's values for new gain and speed zones. */
-export const newZoneValues = (shell: ShellState): NewZoneValues => ({
+export const newZoneValues = (shell: ShellViewState): NewZoneValues => ({
   gainDb: shell.newGainDb,
   speed: shell.newSpeed,
 });

@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
+import { actionContextOf } from "../shell/shellServices";
 import { createShellFixture } from "../shell/testing/shellFixture";
 import type { Action } from "./action";
 import { buttonTextOf } from "./action";
@@ -6,8 +7,9 @@ import { createActionRegistry } from "./registry";
 
 function setup(table: Action[] = []) {
   const { services } = createShellFixture();
-  const registry = createActionRegistry(() => services, table);
-  return { services, registry };
+  const context = actionContextOf(services);
+  const registry = createActionRegistry(() => context, table);
+  return { services, context, registry };
 }
 
 const action = (id: string, fields: Partial<Action> = {}): Action =>
@@ -16,14 +18,14 @@ const action = (id: string, fields: Partial<Action> = {}): Action =>
 describe("the action registry", () => {
   it("runs an enabled action against the services and refuses a disabled or unknown one", () => {
     const open = action("open", { enabled: ({ editor }) => editor.videoPath !== null });
-    const { services, registry } = setup([open]);
+    const { services, context, registry } = setup([open]);
     expect(registry.run("open")).toBe(false);
     expect(registry.run("missing")).toBe(false);
     expect(open.perform).not.toHaveBeenCalled();
     services.editor.getState().loadVideo("/media/talk.mp4");
     expect(registry.isEnabled("open")).toBe(true);
     expect(registry.run("open")).toBe(true);
-    expect(open.perform).toHaveBeenCalledWith(services);
+    expect(open.perform).toHaveBeenCalledWith(context);
   });
 
   it("lists the table first, then registered actions, which can be removed again", () => {
@@ -40,8 +42,8 @@ describe("the action registry", () => {
 
   it("reports the failure of an action's promise to the window's error report", async () => {
     const failure = new Error("disk full");
-    const { services, registry } = setup([action("save", { perform: () => Promise.reject(failure) })]);
-    const reportError = vi.spyOn(services, "reportError").mockImplementation(() => {});
+    const { context, registry } = setup([action("save", { perform: () => Promise.reject(failure) })]);
+    const reportError = vi.spyOn(context, "reportError").mockImplementation(() => {});
     registry.run("save");
     await vi.waitFor(() => expect(reportError).toHaveBeenCalledWith(failure));
   });

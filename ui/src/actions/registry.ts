@@ -1,6 +1,6 @@
-// The window's actions: the table's entries plus those panels register while they are
-// shown. Made by the shell with the window's services; controls read and run actions
-// through it by id.
+// The window's actions: the table's built-in entries plus those panels register while
+// they are shown. Made by the shell with the context actions run against; controls read
+// and run actions through it by id.
 
 import type { Action, ActionContext, ActionState } from "./action";
 
@@ -27,8 +27,8 @@ export interface ActionRegistry {
 }
 
 /**
- * The registry of a window. `context` gives the services actions run against; it is read
- * at each use, so the services may be made after the registry that is part of them.
+ * The registry of a window. `context` gives what actions run against; it is read at each
+ * use, so it may be made after the registry that is part of the window's services.
  */
 export function createActionRegistry(context: () => ActionContext, table: readonly Action[]): ActionRegistry {
   const actions = new Map<string, Action>();
@@ -48,7 +48,7 @@ export function createActionRegistry(context: () => ActionContext, table: readon
   const state = (): ActionState => ({
     editor: context().editor.getState(),
     shell: context().shell.getState(),
-    ai: context().aiSettings.getState(),
+    ai: context().ai.getState(),
   });
   const isEnabled = (action: Action | undefined): action is Action =>
     action !== undefined && (action.enabled?.(state()) ?? true);
@@ -78,8 +78,8 @@ export function createActionRegistry(context: () => ActionContext, table: readon
     },
     subscribe(listener) {
       listeners.add(listener);
-      const { editor, shell, aiSettings } = context();
-      const stops = [editor.subscribe(listener), shell.subscribe(listener), aiSettings.subscribe(listener)];
+      const { editor, shell, ai } = context();
+      const stops = [editor.subscribe(listener), shell.subscribe(listener), ai.subscribe(listener)];
       return () => {
         listeners.delete(listener);
         for (const stop of stops) stop();

@@ -1,9 +1,8 @@
 // The table of built-in actions. Actions with a keyboard shortcut come first, in the
 // order the binding table, the settings panel and the reference sheet list them; the
-// keyboard presets are made from their default keys (shortcuts.ts).
+// keyboard presets are made from their default keys (shortcuts.ts). A panel's own
+// actions are not here: the panel registers them while it is shown (usePanelActions.ts).
 
-import { AI_ACTIONS } from "../ai/aiActions";
-import { MUSIC_ACTIONS } from "../panels/music/musicActions";
 import type { Action } from "./action";
 import {
   CUT_ACTION,
@@ -50,6 +49,4 @@ export const ACTION_TABLE: readonly Action[] = [
   ...SELECTION_ACTIONS,
   RETRANSCRIBE_ACTION,
   REPROCESS_ACTION,
-  ...AI_ACTIONS,
-  ...MUSIC_ACTIONS,
 ];

@@ -2,8 +2,8 @@
 // media element directly; the player's playback sync then mirrors the result into the
 // store, skipping cut zones. Without a media element they do nothing.
 
-import { SHUTTLE_MAX, SHUTTLE_MIN, SHUTTLE_MIN_RATE, SHUTTLE_STEP } from "../shell/keyboard/shuttle";
-import { speedAt } from "../shell/player/rules/playbackSync";
+import { SHUTTLE_MAX, SHUTTLE_MIN, SHUTTLE_MIN_RATE, SHUTTLE_STEP } from "./shuttle";
+import { speedAt } from "../core/editDecisions";
 import type { Action, ActionContext } from "./action";
 
 export const JUMP_SECONDS = 5;

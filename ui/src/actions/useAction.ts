@@ -2,8 +2,8 @@
 // change, and the function that runs it.
 
 import { useCallback, useRef, useSyncExternalStore } from "react";
-import { useServices } from "../shell/ShellContext";
 import { buttonTextOf, type Action } from "./action";
+import { useActionRegistry } from "./registryContext";
 
 export interface ActionView {
   action: Action;
@@ -22,7 +22,7 @@ export interface ActionView {
  * state changes. Throws for an id no action has: a view naming a missing action is a bug.
  */
 export function useAction(id: string): ActionView {
-  const { actions } = useServices();
+  const actions = useActionRegistry();
   const cache = useRef<ActionView | null>(null);
   const run = useCallback(() => void actions.run(id), [actions, id]);
 

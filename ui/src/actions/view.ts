@@ -1,7 +1,7 @@
 // The File menu button, the side panels' toolbar buttons and the shortcut reference sheet.
 
-import type { PanelName } from "../shell/shellStore";
 import type { Action, ActionState } from "./action";
+import type { PanelName } from "./capabilities";
 
 const always = () => true;
 const mediaOpen = ({ editor }: ActionState) => editor.videoPath !== null;

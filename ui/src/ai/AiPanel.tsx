@@ -6,7 +6,9 @@
 import { ChevronDown, ChevronUp, Film, RefreshCw, Settings2, Sparkles, type LucideIcon } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useStore } from "zustand";
+import { usePanelActions } from "../actions";
 import { useEditor, useServices, useShell } from "../shell/ShellContext";
+import { createAiActions } from "./aiActions";
 import type { ClipSuggestion } from "./aiResults";
 import { applyFillerWord, dismissFillerWord, exportSuggestedClip, type ClipExportDeps } from "./aiFlows";
 import { ClipsTab } from "./ClipsTab";
@@ -69,6 +71,12 @@ function ProviderDetails() {
 }
 
 export function AiPanel() {
+  const { editor, aiSettings, fetch } = useServices();
+  const [actions] = useState(() => createAiActions({ editor, ai: aiSettings, fetch }));
+  return usePanelActions(actions) ? <AiPanelContent /> : null;
+}
+
+function AiPanelContent() {
   const services = useServices();
   const { aiSettings: ai, editor, shell, player } = services;
   const words = useEditor((state) => state.words);

@@ -18,7 +18,7 @@ import { VideoOptions } from "./VideoOptions";
 import "./exportPanel.css";
 
 function ExportForm({ controller, videoPath }: { controller: ExportController; videoPath: string | null }) {
-  const { bridge, actions, player } = useServices();
+  const { bridge, player } = useServices();
   const audioOnly = isAudioOnlySource(videoPath);
   const videoUrl = useEditor((state) => state.videoUrl);
   const sourceSize = useSourceFrameSize(player, videoUrl);
@@ -33,7 +33,7 @@ function ExportForm({ controller, videoPath }: { controller: ExportController; v
     (message: string) => controller.state.setState({ error: message, notice: null }),
     [controller],
   );
-  const registered = useExportActions(actions, controller, { options, transcriptFormat, timelineFormat });
+  const registered = useExportActions(controller, { options, transcriptFormat, timelineFormat });
   if (!registered) return null;
 
   return (

@@ -2,9 +2,8 @@
 // and timeline formats, so the panel registers them while it is shown (`useExportActions`) and its
 // buttons run them through the window's action registry.
 
-import { useLayoutEffect, useRef, useSyncExternalStore } from "react";
-import type { Action } from "../actions/action";
-import type { ActionRegistry } from "../actions/registry";
+import { useLayoutEffect, useRef } from "react";
+import { usePanelActions, type Action } from "../actions";
 import type { ExportController } from "./exportController";
 import { timelineBlocker, type ExportOptions } from "./rules/exportOptions";
 import type { TimelineFormat, TranscriptFormat } from "./rules/exportFiles";
@@ -13,7 +12,6 @@ export const EXPORT_VIDEO = "export-video";
 export const CANCEL_EXPORT = "export-cancel";
 export const EXPORT_TRANSCRIPT = "export-transcript";
 export const EXPORT_TIMELINE = "export-timeline";
-const PANEL_ACTION_IDS = [EXPORT_VIDEO, CANCEL_EXPORT, EXPORT_TRANSCRIPT, EXPORT_TIMELINE];
 
 /** What the panel's actions read of the panel when they run. */
 export interface ExportPanelInputs {
@@ -59,26 +57,14 @@ export function exportPanelActions(controller: ExportController, inputs: () => E
 }
 
 /**
- * Registers the panel's actions for as long as the panel is shown; true once they are
- * (before the first paint: the registry's change re-renders at once), so controls that
- * read them can render.
+ * Registers the panel's actions for as long as the panel is shown; true once they are,
+ * so controls that read them can render. They read the panel's inputs as they are when
+ * they run.
  */
-export function useExportActions(
-  actions: ActionRegistry,
-  controller: ExportController,
-  inputs: ExportPanelInputs,
-): boolean {
+export function useExportActions(controller: ExportController, inputs: ExportPanelInputs): boolean {
   const latest = useRef(inputs);
   useLayoutEffect(() => {
     latest.current = inputs;
   });
-  useLayoutEffect(() => {
-    const removals = exportPanelActions(controller, () => latest.current).map((action) =>
-      actions.register(action),
-    );
-    return () => {
-      for (const remove of removals) remove();
-    };
-  }, [actions, controller]);
-  return useSyncExternalStore(actions.subscribe, () => PANEL_ACTION_IDS.every((id) => actions.get(id)));
+  return usePanelActions(() => exportPanelActions(controller, () => latest.current));
 }

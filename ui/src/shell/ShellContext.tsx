@@ -1,6 +1,7 @@
 // Gives the shell's views the services of their window.
 
-import { createContext, useContext } from "react";
+import { createContext, useContext, type ReactNode } from "react";
+import { ActionRegistryProvider } from "../actions";
 import { useStore } from "zustand";
 import type { EditorState } from "../core/editorStore";
 import type { ProjectSessionState } from "../core/projectSession";
@@ -9,7 +10,14 @@ import type { ShellState } from "./shellStore";
 
 const ShellContext = createContext<ShellServices | null>(null);
 
-export const ShellProvider = ShellContext.Provider;
+/** Gives the views the window's services, its action registry among them. */
+export function ShellProvider({ value, children }: { value: ShellServices; children?: ReactNode }) {
+  return (
+    <ShellContext.Provider value={value}>
+      <ActionRegistryProvider value={value.actions}>{children}</ActionRegistryProvider>
+    </ShellContext.Provider>
+  );
+}
 
 export function useServices(): ShellServices {
   const services = useContext(ShellContext);

@@ -3,8 +3,13 @@
 // host bridge, the flows behind the File menu and the dialogs, and the window's user
 // actions (actions/). Tests build it with fakes.
 
-import { createActionRegistry, type ActionRegistry } from "../actions/registry";
-import { ACTION_TABLE } from "../actions/table";
+import {
+  ACTION_TABLE,
+  createActionRegistry,
+  type ActionContext,
+  type ActionRegistry,
+  type FileFlows,
+} from "../actions";
 import { createAiSettingsStore, type AiSettingsStore } from "../ai/aiSettingsStore";
 import type { DocumentFiles } from "../core/documentFiles/documentFiles";
 import { documentFilesThrough } from "../core/documentFiles/inThread";
@@ -23,7 +28,7 @@ import {
 } from "../core/store/settingsStore";
 import { importTranscript } from "../transcriptImport/importTranscript";
 import { reportUnhandledRejection } from "./errorCapture";
-import { createShuttle, type Shuttle } from "./keyboard/shuttle";
+import { createShuttle, type Shuttle } from "../actions/shuttle";
 import { createPanelRegistry, type PanelComponents, type PanelRegistry } from "./panelRegistry";
 import { createPlayerHandle, type PlayerHandle } from "./player/playerHandle";
 import { createShellStore, type ShellStore } from "./shellStore";
@@ -32,26 +37,18 @@ import { createRetranscription, type Retranscribe } from "./transcript/retranscr
 import { createTranscriptionController, type TranscriptionController } from "./transcription";
 import { BUILT_IN_MODEL } from "./transcriptionProgress";
 
-/** The flows the File menu, the start screen and the shell's dialogs run. */
 /** The console's levels that diagnostic lines use. */
 export type Diagnostics = Pick<Console, "info" | "warn" | "error">;
 
-export interface ShellFlows {
-  openFile(): void;
-  newProject(): void;
-  loadProject(): void;
-  save(): Promise<boolean>;
-  saveAs(): Promise<boolean>;
-  /** The keyboard's save (bound to its shortcut by the keyboard layer). */
-  keyboardSave(): Promise<void>;
-  /** File › Quit: closes the window, behind the unsaved-changes guard. */
-  quit(): void;
-  /** File › Import Transcript…: a subtitle or text file becomes the transcript, behind the guard. */
-  importTranscript(): void;
+/**
+ * The flows the File menu, the start screen and the shell's dialogs run: the actions'
+ * (Open File, New Project, Load Project, Import Transcript, Save, Save As, the keyboard
+ * save, Quit, Reprocess) and the dialogs' own.
+ */
+export interface ShellFlows extends FileFlows {
   /** The failed download's "Use Built-in Recogniser": transcribe its media with the built-in recogniser. */
   transcribeWithBuiltIn(): void;
-  /** Asked for by the AI panel: transcribe the open media again with the chosen model. */
-  requestReprocess(): void;
+  /** The reprocess confirmation's "Reprocess": transcribe the open media again with the chosen model. */
   confirmReprocess(): void;
   /** The recovery prompt's "Recover": the autosave becomes the document. */
   recover(): Promise<void>;
@@ -116,6 +113,13 @@ export interface ShellServiceOptions {
   closeWindow?: () => void;
   /** The side panels that exist; the others show a placeholder. */
   panels?: PanelComponents;
+}
+
+/** What the window's actions run against, taken from its services. */
+export function actionContextOf(services: ShellServices): ActionContext {
+  const { editor, shell, aiSettings, flows, player, shuttle, find, retranscribe, fetch, reportError } =
+    services;
+  return { editor, shell, ai: aiSettings, flows, player, shuttle, find, retranscribe, fetch, reportError };
 }
 
 function defaultWindowStorage(): SettingsStore {
@@ -248,7 +252,8 @@ export function createShellServices(options: ShellServiceOptions): ShellServices
   };
 
   // The actions run against these very services, made just below.
-  const actions = createActionRegistry(() => services, ACTION_TABLE);
+  let actionContext: ActionContext | null = null;
+  const actions = createActionRegistry(() => (actionContext ??= actionContextOf(services)), ACTION_TABLE);
   const services: ShellServices = {
     editor,
     shell,

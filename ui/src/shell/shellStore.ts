@@ -4,22 +4,12 @@
 // document.
 
 import { createStore, type StoreApi } from "zustand/vanilla";
+import type { PanelName } from "../actions";
 import type { ZoneKind } from "../core/documentTypes";
 import type { RecoveryOffer } from "../core/recovery";
 import { DEFAULT_NEW_GAIN_DB, DEFAULT_NEW_SPEED, gainFromField, speedFromField } from "./toolbarFields";
 
-export const PANEL_NAMES = [
-  "zones",
-  "silence",
-  "markers",
-  "music",
-  "append",
-  "ai",
-  "export",
-  "settings",
-  "help",
-] as const;
-export type PanelName = (typeof PANEL_NAMES)[number];
+export { PANEL_NAMES, type PanelName } from "../actions";
 
 export const DEFAULT_SPEECH_MODEL = "base";
 

@@ -6,6 +6,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { AlertTriangle, Loader2 } from "lucide-react";
 import { useStore } from "zustand";
+import { usePanelActions } from "../actions";
 import { useEditor, useServices } from "../shell/ShellContext";
 import { droppedStretches } from "../core/editDecisions";
 import { buildDisplayMap } from "./model/displayMap";
@@ -85,19 +86,17 @@ export function WaveformTimeline(props: WaveformTimelineProps) {
     [],
   );
 
-  useEffect(() => {
-    const escape = () => {
-      if (renderer.current) renderer.current.interactions.escape();
-      else view.getState().select(null);
-    };
-    const removals = timelineActions({ view, escape, confirmDelete }).map((action) =>
-      actions.register(action),
-    );
-    removals.push(installTimelineKeys(actions));
-    return () => {
-      for (const remove of removals) remove();
-    };
-  }, [actions, view, confirmDelete]);
+  usePanelActions(() =>
+    timelineActions({
+      view,
+      escape: () => {
+        if (renderer.current) renderer.current.interactions.escape();
+        else view.getState().select(null);
+      },
+      confirmDelete,
+    }),
+  );
+  useEffect(() => installTimelineKeys(actions), [actions]);
 
   // A selected zone that left the document (undo, the zone editor) is no longer selected.
   useEffect(

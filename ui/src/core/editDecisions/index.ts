@@ -4,5 +4,6 @@ export { droppedStretches, getKeepSegments, keptTimeFrom, mergeRanges, subtractR
 export { computeTrimCuts } from "./silenceTrim";
 export { indicesNamingWords, markedRange, selectionSpan } from "./selectionSpan";
 export { getWordAtTime } from "./wordAtTime";
+export { isMutedAt, speedAt } from "./zonesAtTime";
 export { wordZoneMembership, type WordZoneMembership, type ZoneLists } from "./zoneMembership";
 export * from "./zoneRules";

@@ -5,10 +5,9 @@
 import { MapPin } from "lucide-react";
 import { useState } from "react";
 import { useStore } from "zustand";
-import { ActionButton, useAction } from "../../actions";
+import { ActionButton, useAction, usePanelActions } from "../../actions";
 import { useEditor, useServices } from "../../shell/ShellContext";
 import { ConfirmBox } from "../shared/ConfirmBox";
-import { usePanelActions } from "../shared/usePanelActions";
 import { ADD_MARKER, COPY_CHAPTERS, createMarkerActions } from "./markerActions";
 import { MarkerRow } from "./MarkerRow";
 import { MARKER_PALETTE } from "./markerPalette";

@@ -2,11 +2,12 @@
 // list order. Clips are reordered with the arrow buttons or by dragging a row.
 
 import { ChevronDown, ChevronUp, GripVertical, Plus, Video, X } from "lucide-react";
-import { ActionButton } from "../../actions/ActionButton";
+import { ActionButton, usePanelActions } from "../../actions";
 import { useState, type DragEvent } from "react";
 import type { AdditionalClip } from "../../core/documentTypes";
 import { useEditor, useServices } from "../../shell/ShellContext";
 import { IconButton } from "../IconButton";
+import { createClipActions } from "./musicActions";
 import { dropSide, positionAfterDrop, type DropSide } from "./clipDrag";
 import "../panelLayout.css";
 import "./music.css";
@@ -110,6 +111,12 @@ function useClipDrag(clips: readonly AdditionalClip[]) {
 }
 
 export function AppendClipsPanel() {
+  const { bridge } = useServices();
+  const [actions] = useState(() => createClipActions(bridge));
+  return usePanelActions(actions) ? <AppendClips /> : null;
+}
+
+function AppendClips() {
   const clips = useEditor((state) => state.additionalClips);
   const { drag, handlers } = useClipDrag(clips);
 

@@ -2,11 +2,13 @@
 // or remove it. The music is mixed in only at export.
 
 import { Music, X } from "lucide-react";
-import { ActionButton } from "../../actions/ActionButton";
+import { ActionButton, usePanelActions } from "../../actions";
+import { useState } from "react";
 import type { BackgroundMusic } from "../../core/documentTypes";
 import { fileNameOf } from "../../core/projectPaths";
 import { useEditor, useServices } from "../../shell/ShellContext";
 import { ActionIconButton } from "../IconButton";
+import { createMusicActions } from "./musicActions";
 import { DUCKING_SLIDERS, VOLUME_SLIDER, type MusicSlider } from "./musicSettings";
 import { useSliderStep } from "./useSliderStep";
 import "../panelLayout.css";
@@ -81,6 +83,12 @@ function MusicSettings({ music }: { music: BackgroundMusic }) {
 }
 
 export function MusicPanel() {
+  const { bridge } = useServices();
+  const [actions] = useState(() => createMusicActions(bridge));
+  return usePanelActions(actions) ? <MusicPanelContent /> : null;
+}
+
+function MusicPanelContent() {
   const music = useEditor((state) => state.backgroundMusic);
   return (
     <section className="panel music-panel">

@@ -6,11 +6,10 @@
 import { LoaderCircle, Pencil, Trash2 } from "lucide-react";
 import { useMemo, useState } from "react";
 import { useStore } from "zustand";
-import { ActionButton, useAction } from "../../actions";
+import { ActionButton, useAction, usePanelActions } from "../../actions";
 import { NumberField } from "../../shell/NumberField";
 import { useEditor, useServices } from "../../shell/ShellContext";
 import { IconButton } from "../shared/IconButton";
-import { usePanelActions } from "../shared/usePanelActions";
 import { APPLY_AS_NEW_GROUP, createSilenceActions, DETECT_PAUSES, REAPPLY_GROUP } from "./silenceActions";
 import {
   createSilencePanelStore,

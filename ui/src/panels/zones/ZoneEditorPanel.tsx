@@ -11,7 +11,7 @@ import { MAX_GLOBAL_GAIN_DB, MIN_GLOBAL_GAIN_DB } from "../../core/editDecisions
 import { NumberField } from "../../shell/NumberField";
 import { useEditor, useServices } from "../../shell/ShellContext";
 import { ConfirmBox } from "../shared/ConfirmBox";
-import { usePanelActions } from "../shared/usePanelActions";
+import { usePanelActions } from "../../actions";
 import { usePressGesture } from "../shared/usePressGesture";
 import { useZoneKeys } from "./useZoneKeys";
 import { createZoneEditorActions, removeZone } from "./zoneEditorActions";

@@ -1,4 +1,4 @@
 export { isFormFieldTarget } from "./formFields";
 export { installKeyboardHandler, type KeyboardDeps } from "./keyboardHandler";
 export { ShortcutReferenceSheet } from "./ShortcutReferenceSheet";
-export { createShuttle, type Shuttle } from "./shuttle";
+export { createShuttle, type Shuttle } from "../../actions/shuttle";

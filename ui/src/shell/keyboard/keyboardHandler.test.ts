@@ -8,7 +8,7 @@ import type { EditorStore } from "../../core/editorStore";
 import { createShellServices } from "../shellServices";
 import { createFakeHostBridge } from "../testing/fakeHostBridge";
 import { installKeyboardHandler } from "./keyboardHandler";
-import type { Shuttle } from "./shuttle";
+import type { Shuttle } from "../../actions/shuttle";
 
 /** The parts of a media element the shortcuts use. */
 class FakeMedia {

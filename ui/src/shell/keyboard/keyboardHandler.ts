@@ -16,7 +16,7 @@ import { bindingForCombination, keyCombination } from "../../core/keybindings";
 import type { SettingsStore } from "../../core/store/settingsStore";
 import { isFormFieldTarget } from "./formFields";
 import { modalDialogAllows } from "./modalDialogs";
-import type { Shuttle } from "./shuttle";
+import type { Shuttle } from "../../actions/shuttle";
 
 export interface KeyboardDeps {
   /** The window's actions; a binding runs the action of its id. */

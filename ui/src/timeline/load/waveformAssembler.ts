@@ -7,7 +7,7 @@
 
 import { baseBlockCount, buildPeakPyramid, fillBaseBlocks, pyramidFromBase } from "../model/peakPyramid";
 import { parseWav, readWavLayout } from "../model/wavFile";
-import type { LoadedWaveform } from "./waveformLoader";
+import type { LoadedWaveform } from "./waveformTypes";
 
 /** Room for a body of unknown length at first; doubled as needed. */
 const INITIAL_CAPACITY = 1 << 20;

@@ -5,21 +5,9 @@
 
 import type { DecodeReply, DecodeRequest, WorkerReady } from "./decodeMessages";
 import { createWaveformAssembler } from "./waveformAssembler";
-import type { LoadedWaveform } from "./waveformLoader";
+import type { DecodeJob, LoadedWaveform, WaveformDecoder } from "./waveformTypes";
 
-/** One body being decoded, fed chunk by chunk. */
-export interface DecodeJob {
-  push(chunk: Uint8Array): void;
-  /** Resolves the decoded waveform; rejects with the reason the body was refused. */
-  finish(): Promise<LoadedWaveform>;
-  /** Drops the job (a superseded load). */
-  abort(): void;
-}
-
-export interface WaveformDecoder {
-  /** `expectedBytes`: the body's announced length, or null. */
-  start(expectedBytes: number | null): DecodeJob;
-}
+export type { DecodeJob, WaveformDecoder } from "./waveformTypes";
 
 export interface WaveformDecoderHandle extends WaveformDecoder {
   /** Ends the worker; jobs still running reject. */

@@ -2,14 +2,9 @@
 // decodes it, with the diagnostic lines that make a failed load traceable in the console.
 // Every wait is followed by a look at the abort signal: a superseded load changes nothing.
 
-import type { DecodedWaveform } from "../model/wavFile";
-import type { PeakPyramid } from "../model/peakPyramid";
-import type { DecodeJob, WaveformDecoder } from "./waveformDecoder";
+import type { DecodeJob, LoadedWaveform, WaveformDecoder } from "./waveformTypes";
 
-export interface LoadedWaveform {
-  waveform: DecodedWaveform;
-  pyramid: PeakPyramid;
-}
+export type { LoadedWaveform } from "./waveformTypes";
 
 export interface WaveformSource {
   backendUrl: string;

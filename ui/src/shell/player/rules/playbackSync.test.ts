@@ -2,7 +2,8 @@ import { describe, expect, it } from "vitest";
 import type { CutRange, MuteRange, SpeedRange, Word } from "../../../core/documentTypes";
 import { getKeepSegments } from "../../../core/editDecisions";
 import { ABC } from "../../../test/words";
-import { formatClock, seekPlayback, speedAt, syncPlayback, type PlaybackEdit } from "./playbackSync";
+import { speedAt } from "../../../core/editDecisions";
+import { formatClock, seekPlayback, syncPlayback, type PlaybackEdit } from "./playbackSync";
 
 const cut = (start: number, end: number, n = 0): CutRange => ({ id: `cut_${n}`, start, end });
 const mute = (start: number, end: number): MuteRange => ({ id: "mute", start, end });

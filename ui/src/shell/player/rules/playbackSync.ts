@@ -4,8 +4,8 @@
 // element-like target; they run on every displayed frame, so they stay light and touch
 // the target only when a value changes.
 
-import type { KeepSegment, MuteRange, SpeedRange, TimeRange } from "../../../core/documentTypes";
-import { keptTimeFrom } from "../../../core/editDecisions";
+import type { KeepSegment, MuteRange, SpeedRange } from "../../../core/documentTypes";
+import { isMutedAt, keptTimeFrom, speedAt } from "../../../core/editDecisions";
 
 /** What the preview follows: the kept stretches, the media's end and the zones it applies. */
 export interface PlaybackEdit {
@@ -32,17 +32,6 @@ export interface PlaybackTarget {
   currentTime: number;
   muted: boolean;
   playbackRate: number;
-}
-
-const contains = (zone: TimeRange, time: number) => zone.start <= time && time < zone.end;
-
-/** The speed of the first speed zone holding the time; 1 outside them. */
-export function speedAt(time: number, speeds: readonly SpeedRange[]): number {
-  return speeds.find((zone) => contains(zone, time))?.speed ?? 1;
-}
-
-export function isMutedAt(time: number, mutes: readonly TimeRange[]): boolean {
-  return mutes.some((zone) => contains(zone, time));
 }
 
 /** The element's rate for a zone's speed; the keyboard's shuttle can scale it. */
