@@ -29,10 +29,12 @@ from .speech.progress import Progress, no_progress
 from .speech.whisper_engine import recognition_threads  # CTranslate2's thread limit holds here too
 from .speech.whisper_models import download_with_progress, folder_bytes, hub_failure_reason
 
-# Chosen on quality and speed for a 2-core machine (see bench/ai): the 360M model ranks clip
-# candidates close to the 1.7B one's choices at about a fifth of its time; 135M names clips
-# poorly. QUILLORA_LOCAL_LM names another repository of the same family (tests use 135M).
-DEFAULT_REPO = "HuggingFaceTB/SmolLM2-360M-Instruct"
+# Chosen on quality and speed for a 2-core machine (see bench/ai): SmolLM2-1.7B tells a
+# quotable stretch from housekeeping most reliably of its family and writes usable titles, and
+# ranks a 1-hour transcript's candidates in about half a minute; the 360M one is four times
+# faster but rates housekeeping as highly as content, and 135M echoes the excerpt as its title.
+# QUILLORA_LOCAL_LM names another repository of the same family (tests use 135M).
+DEFAULT_REPO = "HuggingFaceTB/SmolLM2-1.7B-Instruct"
 SMALLEST_REPO = "HuggingFaceTB/SmolLM2-135M-Instruct"
 MODEL_ENV = "QUILLORA_LOCAL_LM"
 SOURCE_FILES = ["config.json", "generation_config.json", "model.safetensors", "tokenizer.json", "tokenizer_config.json"]
@@ -41,6 +43,9 @@ CONVERTED_FOLDER = "quillora-ct2-int8"
 # Prompts longer than this are cut from the front; SmolLM2 was trained with 8k positions.
 MAX_PROMPT_TOKENS = 6000
 DEFAULT_MAX_ANSWER_TOKENS = 512
+# Prompts decoded together. Each holds its attention cache (SmolLM2-1.7B: about 0.4 MB a token),
+# so twelve 400-token prompts at once took 3.2 GiB at peak, four at a time 2.3 GiB, and no longer.
+BATCH = 4
 
 _SAFETENSORS_TYPES = {"F32": np.float32, "F16": np.float16, "BF16": np.uint16}
 
@@ -303,7 +308,7 @@ class LocalModel:
         with self._lock:
             results = self._generator.generate_batch(
                 [self.prompt_tokens(turns) for turns in prompts],
-                max_length=max_tokens, include_prompt_in_result=False, end_token="<|im_end|>",
+                max_length=max_tokens, include_prompt_in_result=False, end_token="<|im_end|>", max_batch_size=BATCH,
                 repetition_penalty=1.1, **sampling,
             )  # fmt: skip
         return [self._tokenizer.decode(r.sequences_ids[0], skip_special_tokens=True).strip() for r in results]
@@ -318,7 +323,7 @@ class LocalModel:
         with self._lock:
             results = self._generator.generate_batch(
                 [self.prompt_tokens(turns) for turns in prompts],
-                max_length=1, include_prompt_in_result=False, return_logits_vocab=True,
+                max_length=1, include_prompt_in_result=False, return_logits_vocab=True, max_batch_size=BATCH,
             )  # fmt: skip
         chances = []
         for result in results:
