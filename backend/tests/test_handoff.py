@@ -3,6 +3,7 @@
 import re
 import shutil
 import subprocess
+from dataclasses import replace
 from fractions import Fraction
 from xml.etree import ElementTree
 
@@ -93,6 +94,40 @@ def test_mute_gain_and_speed_zones_split_the_clips():
     # 6-9 s at 2x is 37.5 frames; the running total rounds to 38, as the render does.
     assert [c.record_frames for c in clips] == [50, 25, 50, 25, 12, 13, 13, 50]
     assert all(a.record_out == b.record_in for a, b in zip(clips, clips[1:]))
+
+
+@pytest.mark.parametrize(
+    "keep_from, zone_from, speed",
+    [
+        (8.56, 8.26, 0.5),  # rounding of 0.5x read one frame past the end
+        (8.77, 8.97, 0.75),
+        (8.63, 8.33, 1.25),
+        (8.14, 7.8, 1.5),
+        (8.0, 9.0, 2.0),
+        (8.49, 8.19, 3.0),
+        (8.56, 0.0, 1.0),
+    ],
+)
+def test_every_timeline_ends_inside_a_29_97_recording_with_speed_zones(keep_from, zone_from, speed):
+    recording = replace(source(NTSC), frames=300)  # 10.01 s
+    clips = build_clips([Span(0, 1), Span(keep_from, 10.01)], [], [], [SpeedSpan(zone_from, 11, speed)], NTSC,
+                        recording.frames)  # fmt: skip
+    cut = Edit(recording, clips, "my talk (edited)")
+    assert all(c.source_out <= 300 for c in clips)
+    timecodes = re.findall(r"C        \S+ (\S+) \S+ \S+$", write_edl(cut), re.M)
+    assert timecodes[-1] <= timecode(300, NTSC)
+    last = ElementTree.fromstring(write_fcpxml(cut).split("\n", 2)[2]).findall(".//spine/asset-clip")[-1]
+    end = Fraction(last.get("start")[:-1]) + Fraction(last.get("duration")[:-1])
+    assert end * NTSC * Fraction(speed) <= 299 + Fraction(speed)  # its last frame shows source frame 299 at most
+    entry = ElementTree.fromstring(write_mlt(cut)).findall("playlist/entry")[-1]
+    assert int(entry.get("out")) * Fraction(speed) <= 299
+
+
+def test_edl_event_numbers_keep_three_digits_past_999():
+    many = edit([(i * 0.5, i * 0.5 + 0.2) for i in range(1200)])
+    numbers = re.findall(r"^(\d+)  AX ", write_edl(many), re.M)
+    assert len(numbers) == 1200 and {len(n) for n in numbers} == {3}
+    assert numbers[998:1001] == ["999", "001", "002"] and numbers[-1] == "201"
 
 
 # Writers -----------------------------------------------------------------------------------------

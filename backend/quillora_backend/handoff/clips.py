@@ -11,6 +11,7 @@ from __future__ import annotations
 from collections.abc import Sequence
 from dataclasses import dataclass
 from fractions import Fraction
+from math import floor
 
 from ..export.request import GainSpan, Span, SpeedSpan
 from ..export.timeline import build_timeline
@@ -33,6 +34,7 @@ class Source:
     has_audio: bool
     sample_rate: int
     channels: int
+    start_time: float = 0.0  # the file's first timestamp, in seconds (an MP3's encoder delay)
 
 
 @dataclass(frozen=True)
@@ -80,17 +82,23 @@ def build_clips(
     gains: Sequence[GainSpan],
     speeds: Sequence[SpeedSpan],
     rate: Fraction,
+    source_frames: int | None = None,
 ) -> tuple[Clip, ...]:
+    """The clips of the edit; none reads past `source_frames`, the recording's length, when
+    given. (A piece at another speed reads its frame count times the speed, which rounding can
+    take one frame past the end of the recording; the render repeats the last frame there, and
+    an editor's clip simply ends with the file.)"""
     timeline = build_timeline(segments, speeds, rate=rate, sample_rate=48000)
     edges = sorted({t for z in (*mutes, *gains) for t in (z.start, z.end)})
     clips: list[Clip] = []
     record = 0
     for piece in timeline.pieces:
         first = round(piece.read_from * rate)
-        source_frames = piece.frames if piece.speed == 1 else round(piece.frames * Fraction(piece.speed))
+        read = piece.frames if piece.speed == 1 else round(piece.frames * Fraction(piece.speed))
+        end = first + read if source_frames is None else min(first + read, source_frames)
         # Zone edges inside the piece, on the source's frame grid.
-        cuts = [first] + sorted({round(t * rate) for t in edges if first < round(t * rate) < first + source_frames})
-        cuts.append(first + source_frames)
+        cuts = [first] + sorted({round(t * rate) for t in edges if first < round(t * rate) < end})
+        cuts.append(end)
         emitted = 0
         for low, high in zip(cuts, cuts[1:]):
             # Timeline frames by running totals within the piece, so the piece keeps its count.
@@ -103,6 +111,16 @@ def build_clips(
             emitted = done
         record += piece.frames
     return tuple(_joined(clips))
+
+
+def retimed_start(source: Source, clip: Clip) -> int:
+    """The clip's first frame on the recording's time axis at the clip's speed (frame n shows
+    source frame n * speed), so placed that the clip ends inside the recording."""
+    if clip.speed == 1:
+        return clip.source_in
+    # The frames that still show a source frame: n * speed <= frames - 1.
+    available = floor((source.frames - 1) / Fraction(clip.speed)) + 1
+    return max(0, min(round(clip.source_in / Fraction(clip.speed)), available - clip.record_frames))
 
 
 def _joined(clips: Sequence[Clip]) -> list[Clip]:

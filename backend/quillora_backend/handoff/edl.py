@@ -5,8 +5,11 @@ comment). The channels say what the event takes: picture and sound ("B" for one 
 channel, "AA/V" for two), picture alone where the sound is muted, sound alone for a
 recording without picture. Record times run on without gaps from 01:00:00:00, the usual
 start of an editor's timeline. A clip at another speed gets an M2 line (the source frames
-per second it is played at). CMX 3600 has no levels: a gain is noted in a comment. Event
-numbers take three digits up to 999 and more beyond, as most editors read them.
+per second it is played at). CMX 3600 has no levels: a gain is noted in a comment.
+
+Event numbers have a column of three digits. Past event 999 they start again at 001, as long
+lists from other editors do: a fourth digit would shift every later column, which strict
+readers refuse, and readers place events by their record times, which stay unique.
 """
 
 from __future__ import annotations
@@ -15,6 +18,7 @@ from .clips import Clip, Edit, Source
 from .timecode import is_drop_frame, nominal_rate, timecode
 
 REEL = "AX"
+MAX_EVENT = 999
 RECORD_START_HOURS = 1
 
 
@@ -33,7 +37,8 @@ def write_edl(edit: Edit) -> str:
     if is_drop_frame(rate):
         start = round(RECORD_START_HOURS * 3600 * rate)  # one hour of clock time
     lines = [f"TITLE: {edit.title}", f"FCM: {'DROP FRAME' if is_drop_frame(rate) else 'NON-DROP FRAME'}", ""]
-    for number, clip in enumerate(edit.clips, start=1):
+    for index, clip in enumerate(edit.clips):
+        number = index % MAX_EVENT + 1
         times = [timecode(clip.source_in, rate), timecode(clip.source_out, rate),
                  timecode(start + clip.record_in, rate), timecode(start + clip.record_out, rate)]  # fmt: skip
         lines.append(f"{number:03d}  {REEL:<8} {_channels(source, clip):<5} C        {' '.join(times)}")

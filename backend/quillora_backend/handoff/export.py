@@ -17,9 +17,12 @@ from ..media_info import MediaFacts
 from .clips import SOUND_ONLY_RATE, Edit, Source, build_clips
 from .edl import write_edl
 from .fcpxml import write_fcpxml
-from .mlt import write_mlt
+from .mlt import write_kdenlive, write_shotcut
 
-WRITERS: dict[str, Callable[[Edit], str]] = {"mlt": write_mlt, "edl": write_edl, "fcpxml": write_fcpxml}
+# "mlt" is Shotcut's project (its own extension); Kdenlive opens only its own layout.
+WRITERS: dict[str, Callable[[Edit], str]] = {
+    "mlt": write_shotcut, "kdenlive": write_kdenlive, "edl": write_edl, "fcpxml": write_fcpxml,
+}
 
 
 @dataclass(frozen=True)
@@ -59,13 +62,16 @@ def source_of(facts: MediaFacts) -> Source:
         has_audio=facts.audio is not None,
         sample_rate=facts.audio.sample_rate if facts.audio else 0,
         channels=facts.audio.channels if facts.audio else 0,
+        start_time=facts.start_time,
     )
 
 
 def edit_of(request: ExportRequest, facts: MediaFacts) -> Edit:
     source = source_of(facts)
     segments = clip_to_media(request.keep_segments, facts.duration)
-    clips = build_clips(segments, request.mute_ranges, request.gain_ranges, request.speed_ranges, source.rate)
+    clips = build_clips(
+        segments, request.mute_ranges, request.gain_ranges, request.speed_ranges, source.rate, source.frames
+    )
     if not clips:
         raise FieldError("keep_segments", "every kept stretch is shorter than one frame; there is nothing to export")
     return Edit(source, clips, f"{Path(source.name).stem} (edited)")

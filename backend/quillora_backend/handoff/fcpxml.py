@@ -13,7 +13,7 @@ from fractions import Fraction
 from pathlib import Path
 from xml.etree import ElementTree
 
-from .clips import Clip, Edit
+from .clips import Clip, Edit, retimed_start
 from .timecode import is_drop_frame
 
 # The sequence audio rates FCPXML names; others are written as 48k.
@@ -33,7 +33,7 @@ def _frames(count: int, frame: Fraction) -> str:
 
 def _clip(spine: ElementTree.Element, edit: Edit, clip: Clip, frame: Fraction) -> None:
     source = edit.source
-    start = clip.source_in if clip.speed == 1 else round(clip.source_in / Fraction(clip.speed))
+    start = retimed_start(source, clip)
     element = ElementTree.SubElement(spine, "asset-clip", {
         "ref": "r2", "name": source.name, "offset": _frames(clip.record_in, frame),
         "start": _frames(start, frame), "duration": _frames(clip.record_frames, frame),
