@@ -16,7 +16,7 @@ from quillora_backend.handoff.clips import MUTED_DB, Edit, Source, build_clips
 from quillora_backend.handoff.edl import write_edl
 from quillora_backend.handoff.export import export_timeline, parse_timeline_request
 from quillora_backend.handoff.fcpxml import write_fcpxml
-from quillora_backend.handoff.mlt import write_mlt
+from quillora_backend.handoff.mlt import write_kdenlive, write_shotcut
 from quillora_backend.handoff.timecode import timecode
 
 NTSC = Fraction(30000, 1001)
@@ -119,8 +119,14 @@ def test_every_timeline_ends_inside_a_29_97_recording_with_speed_zones(keep_from
     last = ElementTree.fromstring(write_fcpxml(cut).split("\n", 2)[2]).findall(".//spine/asset-clip")[-1]
     end = Fraction(last.get("start")[:-1]) + Fraction(last.get("duration")[:-1])
     assert end * NTSC * Fraction(speed) <= 299 + Fraction(speed)  # its last frame shows source frame 299 at most
-    entry = ElementTree.fromstring(write_mlt(cut)).findall("playlist/entry")[-1]
-    assert int(entry.get("out")) * Fraction(speed) <= 299
+    for write in (write_shotcut, write_kdenlive):
+        document = ElementTree.fromstring(write(cut))
+        speed_of = {p.get("id"): Fraction(p.findtext("property[@name='warp_speed']") or 1)
+                    for p in document.iter() if recording.path in (p.findtext("property[@name='resource']"),
+                                                           p.findtext("property[@name='warp_resource']"))}  # fmt: skip
+        reads = [(int(e.get("out")), speed_of[e.get("producer")]) for e in document.iter("entry")
+                 if e.get("producer") in speed_of]  # fmt: skip
+        assert reads and all(out * at <= 299 for out, at in reads)
 
 
 def test_edl_event_numbers_keep_three_digits_past_999():
@@ -175,16 +181,17 @@ def test_fcpxml_times_are_rationals_of_the_frame_duration():
     ]
 
 
-def test_mlt_entries_volume_filters_and_timewarp_producers():
-    document = ElementTree.fromstring(write_mlt(edit([(1, 3), (10, 12)], mutes=[(2, 3)], speeds=[(11, 12, 2.0)])))
+def test_shotcut_entries_volume_filters_and_timewarp_producers():
+    document = ElementTree.fromstring(write_shotcut(edit([(1, 3), (10, 12)], mutes=[(2, 3)], speeds=[(11, 12, 2.0)])))
     profile = document.find("profile")
     assert (profile.get("frame_rate_num"), profile.get("frame_rate_den"), profile.get("display_aspect_num")) == (
         "25", "1", "16")  # fmt: skip
-    producers = {p.get("id"): {q.get("name"): q.text for q in p.findall("property")} for p in document.findall("producer")}
+    producers = {p.get("id"): {q.get("name"): q.text for q in p.findall("property")}
+                 for p in (*document.findall("producer"), *document.findall("chain"))}  # fmt: skip
     assert producers["recording"]["resource"] == "/media/my talk.mp4"
     assert (producers["recording_x2"]["mlt_service"], producers["recording_x2"]["resource"]) == (
         "timewarp", "2:/media/my talk.mp4")  # fmt: skip
-    entries = document.findall("playlist/entry")
+    entries = document.findall("playlist[@id='playlist0']/entry")
     assert [(e.get("producer"), e.get("in"), e.get("out")) for e in entries] == [
         ("recording", "25", "49"), ("recording", "50", "74"), ("recording", "250", "274"),
         ("recording_x2", "138", "150"),  # 11-12 s at 2x: 12.5 frames, 13 by the running total
@@ -202,7 +209,7 @@ def test_a_hundred_segments_in_every_format(rate):
     fcp = ElementTree.fromstring(write_fcpxml(hundred).split("\n", 2)[2])
     ends = [Fraction(c.get("offset")[:-1]) + Fraction(c.get("duration")[:-1]) for c in fcp.iter("asset-clip")]
     assert len(ends) == 100 and ends[-1] == total / rate
-    entries = ElementTree.fromstring(write_mlt(hundred)).findall("playlist/entry")
+    entries = ElementTree.fromstring(write_shotcut(hundred)).findall("playlist[@id='playlist0']/entry")
     assert sum(int(e.get("out")) - int(e.get("in")) + 1 for e in entries) == total
 
 
