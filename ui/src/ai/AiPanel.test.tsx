@@ -185,8 +185,12 @@ describe("the built-in provider", () => {
     service.routes.set("POST /ai/create-clip", () =>
       json({ clips: [{ title: "So I think", startTime: 0, endTime: 24.4, reason: "A whole thought" }] }),
     );
+    service.routes.set("GET /ai/builtin-model", () =>
+      json({ name: "SmolLM2-1.7B-Instruct", ready: true, sizeBytes: 5.2e9 }),
+    );
     expect(panel().getByText("Built-in (offline)")).toBeTruthy();
     fireEvent.click(panel().getByRole("button", { name: /Provider/ }));
+    await panel().findByText("Model in use: SmolLM2-1.7B-Instruct · 4.8 GB on disk");
     expect(panel().getByRole("button", { name: "Built-in (offline)" }).getAttribute("aria-pressed")).toBe(
       "true",
     );

@@ -3,18 +3,35 @@
 // the store persists it and keeps the keys protected.
 
 import { Bot, Brain, Cloud, Laptop, Loader2, RefreshCw, type LucideIcon } from "lucide-react";
+import { useEffect, useState } from "react";
 import { useStore } from "zustand";
 import { PROVIDER_NAMES, type ProviderName } from "./aiSettings";
 import type { AiSettingsStore } from "./aiSettingsStore";
+import { builtinModelText, fetchBuiltinModel, type BuiltinModelStatus } from "./builtinModel";
 import { useOllamaModels } from "./useOllamaModels";
 import "./ai.css";
 
-/** What the built-in provider does, said plainly: it is no language model. */
+/** What the built-in provider does, said plainly. */
 export const BUILTIN_DESCRIPTION =
-  "Runs on this computer: finds hesitations, repeats, false starts and asides like \u201cyou know\u201d; suggests clips of whole sentences. No account or download needed.";
+  "Runs on this computer: finds hesitations, repeats, false starts and asides like \u201cyou know\u201d; a small language model on this computer picks and names clips of whole sentences. No account or server needed.";
+
+/** The built-in model's state, asked of the service when the view opens and when its address changes. */
+function useBuiltinModel(backendUrl: string, fetchImpl: typeof fetch): BuiltinModelStatus | null | undefined {
+  const [status, setStatus] = useState<BuiltinModelStatus | null | undefined>(undefined);
+  useEffect(() => {
+    let current = true;
+    void fetchBuiltinModel({ backendUrl, fetch: fetchImpl }).then((answer) => {
+      if (current) setStatus(answer);
+    });
+    return () => {
+      current = false;
+    };
+  }, [backendUrl, fetchImpl]);
+  return status;
+}
 
 const PROVIDER_LOOK: Record<ProviderName, { icon: LucideIcon; description: string }> = {
-  builtin: { icon: Laptop, description: "Works on this computer, no account or download needed" },
+  builtin: { icon: Laptop, description: "Works on this computer, no account or server needed" },
   ollama: { icon: Bot, description: "Use a local Ollama instance" },
   openai: { icon: Cloud, description: "Use OpenAI's API (requires API key)" },
   claude: { icon: Brain, description: "Use Anthropic's Claude API (requires API key)" },
@@ -144,6 +161,7 @@ export function ProviderSettingsSection({
 }: ProviderSettingsSectionProps) {
   const providers = useStore(store, (state) => state.providers);
   const ollama = useOllamaModels(backendUrl, fetchImpl);
+  const builtinModel = useBuiltinModel(backendUrl, fetchImpl);
   const set = store.getState().setProviderConfig;
 
   return (
@@ -155,6 +173,11 @@ export function ProviderSettingsSection({
           <Laptop size={16} aria-hidden /> {providerCaption("builtin")}
         </h4>
         <p className="ai-provider-box__note">{BUILTIN_DESCRIPTION}</p>
+        {builtinModel !== undefined && (
+          <p className="ai-provider-box__note" aria-label="Built-in model">
+            {builtinModelText(builtinModel)}
+          </p>
+        )}
       </div>
 
       <div className="ai-provider-box">

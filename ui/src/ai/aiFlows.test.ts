@@ -264,6 +264,33 @@ describe("clip suggestions", () => {
     expect(ai.getState().clipSuggestions).toEqual([CLIP]);
   });
 
+  it("shows the built-in model's download while the search waits on it", async () => {
+    const seen: string[] = [];
+    let answer: (response: Response) => void = () => {};
+    const service = createFakeService({
+      "POST /ai/create-clip": () => new Promise<Response>((resolve) => (answer = resolve)),
+      "GET /ai/builtin-model": () =>
+        json({
+          name: "SmolLM2-1.7B-Instruct",
+          ready: false,
+          downloading: true,
+          doneBytes: 5e8,
+          totalBytes: 2e9,
+        }),
+    });
+    const { ai, deps } = setup(service);
+    const unwatch = ai.subscribe((state) => seen.push(state.processingMessage));
+    const search = runClipSearch(deps, 5);
+    await vi.waitFor(() => expect(seen).toContain("Downloading SmolLM2-1.7B-Instruct… 25% of 1.9 GB"));
+    service.routes.set("GET /ai/builtin-model", () => json({ name: "SmolLM2-1.7B-Instruct", ready: true }));
+    await vi.waitFor(() => expect(ai.getState().processingMessage).toBe("Finding best clip segments..."));
+    answer(json({ clips: [CLIP] }));
+    await search;
+    unwatch();
+    expect(ai.getState().clipSuggestions).toEqual([CLIP]);
+    expect(ai.getState().isProcessing).toBe(false);
+  });
+
   it("clears the list for an answer without clips, and reports a failure in its own words", async () => {
     const service = createFakeService({ "POST /ai/create-clip": () => json({}) });
     const { ai, deps } = setup(service);

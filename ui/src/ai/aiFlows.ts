@@ -19,6 +19,7 @@ import {
   type ServiceAccess,
   providerFailureText,
 } from "./aiService";
+import { downloadText, fetchBuiltinModel } from "./builtinModel";
 import { freeClipPath } from "./clipFiles";
 
 export interface AiFlowDeps {
@@ -78,13 +79,49 @@ export async function runFillerDetection(deps: AiFlowDeps): Promise<void> {
   });
 }
 
-export async function runClipSearch(deps: AiFlowDeps): Promise<void> {
+export async function runClipSearch(deps: AiFlowDeps, pollMs = DOWNLOAD_POLL_MS): Promise<void> {
   const { words } = deps.editor.getState();
   if (words.length === 0) return;
   await processing(deps, FINDING_MESSAGE, CLIP_FAILED, async () => {
-    const clips = await findClipSuggestions(access(deps), words, deps.ai.getState());
-    deps.ai.getState().setClipSuggestions(clips);
+    const search = findClipSuggestions(access(deps), words, deps.ai.getState());
+    const watching =
+      deps.ai.getState().defaultProvider === "builtin" ? watchModelDownload(deps, pollMs) : null;
+    try {
+      deps.ai.getState().setClipSuggestions(await search);
+    } finally {
+      watching?.stop();
+    }
   });
+}
+
+/** How often a clip search with the built-in provider asks whether its model is being downloaded. */
+export const DOWNLOAD_POLL_MS = 500;
+
+/**
+ * While the built-in model is downloaded for a search (its first use), the processing message
+ * shows how far it has come; once the download ends it says the search goes on.
+ */
+function watchModelDownload(deps: AiFlowDeps, pollMs: number): { stop(): void } {
+  let stopped = false;
+  let shown = false;
+  const poll = async () => {
+    const status = await fetchBuiltinModel(access(deps));
+    if (stopped || !deps.ai.getState().isProcessing) return;
+    if (status?.downloading) {
+      shown = true;
+      deps.ai.getState().setProcessing(true, downloadText(status));
+    } else if (shown) {
+      shown = false;
+      deps.ai.getState().setProcessing(true, FINDING_MESSAGE);
+    }
+  };
+  const timer = setInterval(() => void poll(), pollMs);
+  return {
+    stop() {
+      stopped = true;
+      clearInterval(timer);
+    },
+  };
 }
 
 /** Cuts the one filler word at that index and takes it off the list. */

@@ -9,7 +9,7 @@ import { Modal } from "../../shell/Modal";
 import { useServices } from "../../shell/ShellContext";
 import { SpeechEngineNote } from "../../shell/SpeechEngineNote";
 import { IconButton } from "../IconButton";
-import { formatModelSize, modelKindText } from "./settingsRules";
+import { deletionNote, formatModelSize, modelKindText } from "./settingsRules";
 
 function useModelList() {
   const { bridge } = useServices();
@@ -87,7 +87,9 @@ export function ModelManager() {
           </IconButton>
         </span>
       </h3>
-      <p className="panel__note">Downloaded Whisper transcription models and bundled LLM files.</p>
+      <p className="panel__note">
+        Downloaded Whisper transcription models, the built-in language model and LLM files.
+      </p>
       <SpeechEngineNote className="speech-engine" />
       {models.length === 0 ? (
         <p className="panel-empty">No downloaded models found.</p>
@@ -135,9 +137,7 @@ export function ModelManager() {
           ]}
         >
           Delete <strong>{confirming.name}</strong> ({formatModelSize(confirming.size_bytes)}) from disk?
-          {confirming.kind === "whisper"
-            ? " It is downloaded again the next time a transcription needs it."
-            : " The file cannot be restored."}
+          {deletionNote(confirming)}
         </Modal>
       )}
     </div>

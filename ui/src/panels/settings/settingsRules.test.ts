@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { formatModelSize, numberFromField } from "./settingsRules";
+import { deletionNote, formatModelSize, numberFromField } from "./settingsRules";
 
 describe("settings number fields", () => {
   it.each([
@@ -25,5 +25,19 @@ describe("model sizes", () => {
     [3 * 1024 ** 3, "3.0 GB"],
   ])("%s bytes read %s", (bytes, text) => {
     expect(formatModelSize(bytes)).toBe(text);
+  });
+});
+
+describe("deleting a model", () => {
+  it.each<["whisper" | "llm", string, string]>([
+    ["whisper", "/c/hub/models--Systran--faster-whisper-base", "next time a transcription needs it"],
+    [
+      "llm",
+      "/c/hub/models--HuggingFaceTB--SmolLM2-1.7B-Instruct/",
+      "next time the built-in provider suggests clips",
+    ],
+    ["llm", "/d/com.quillora.app/models/phi.gguf", "cannot be restored"],
+  ])("a %s entry at %s says what a deletion means", (kind, path, said) => {
+    expect(deletionNote({ kind, path })).toContain(said);
   });
 });

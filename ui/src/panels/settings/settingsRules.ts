@@ -1,4 +1,7 @@
-// Pure rules of the settings panel: reading its number fields and writing model sizes.
+// Pure rules of the settings panel: reading its number fields, writing model sizes and what
+// deleting a model means.
+
+import type { ModelInfo } from "../../core/hostBridge";
 
 /** A field's number: 0 when the text is blank or not a number. */
 export function numberFromField(text: string): number {
@@ -19,6 +22,15 @@ export function formatModelSize(bytes: number): string {
     if (bytes >= size) return `${(bytes / size).toFixed(1)} ${unit}`;
   }
   return `${bytes} B`;
+}
+
+/** What the confirmation says happens after a deletion: hub downloads come back when needed. */
+export function deletionNote(model: Pick<ModelInfo, "kind" | "path">): string {
+  if (model.kind === "whisper") return " It is downloaded again the next time a transcription needs it.";
+  const fromHub = /(^|\/)models--[^/]+$/.test(model.path.replace(/\/+$/, ""));
+  return fromHub
+    ? " It is downloaded again the next time the built-in provider suggests clips."
+    : " The file cannot be restored.";
 }
 
 export function modelKindText(kind: string): string {
