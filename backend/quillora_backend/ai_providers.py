@@ -181,6 +181,13 @@ def _opener(url: str) -> urllib.request.OpenerDirector:
     return urllib.request.build_opener(proxies, _NoRedirect())
 
 
+def _what_to_do(who: str) -> str:
+    """What the user can do about a provider that cannot be reached."""
+    if who == "Ollama":
+        return "Start Ollama, or choose Built-in (offline) in Settings › AI, which needs no server"
+    return f"Check the network connection and {who}'s address, or choose Built-in (offline) in Settings › AI"
+
+
 def _send(request: Request, who: str, timeout: float, secret: str | None) -> Any:
     data = json.dumps(request.body).encode("utf-8") if request.body is not None else None
     http_request = urllib.request.Request(
@@ -193,11 +200,11 @@ def _send(request: Request, who: str, timeout: float, secret: str | None) -> Any
         detail = provider_message(exc.read() or b"") or exc.reason
         raise ProviderError(redact(f"{who} refused the request (HTTP {exc.code}): {detail}", secret)) from None
     except urllib.error.URLError as exc:
-        raise ProviderError(redact(f"Could not reach {who} at {request.url}: {exc.reason}", secret)) from None
+        raise ProviderError(redact(f"Could not reach {who} at {request.url}: {exc.reason}. {_what_to_do(who)}", secret)) from None
     except (socket.timeout, TimeoutError):
         raise ProviderError(f"{who} did not answer within {timeout:g} seconds") from None
     except OSError as exc:
-        raise ProviderError(redact(f"Could not reach {who} at {request.url}: {exc}", secret)) from None
+        raise ProviderError(redact(f"Could not reach {who} at {request.url}: {exc}. {_what_to_do(who)}", secret)) from None
     try:
         return json.loads(body.decode("utf-8", errors="replace"))
     except json.JSONDecodeError:

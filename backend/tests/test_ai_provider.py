@@ -8,6 +8,7 @@ from quillora_backend.ai_providers import build_completion, redact
 from quillora_backend.errors import ProcessingError
 
 KEY = "sk-test-abcdefghijklmnop1234"
+KEY_JSON = json.dumps({"api_key": KEY})
 
 
 @pytest.fixture
@@ -83,6 +84,8 @@ def test_redirects_are_not_followed(script, provider):
         (["Hi", "openai"], None, "needs an API key"),
         (["Hi", "claude"], '{"api_key": ""}', "needs an API key"),
         (["Hi", "ollama", "null", "http://127.0.0.1:9"], None, "Could not reach Ollama"),
+        (["Hi", "ollama", "null", "http://127.0.0.1:9"], None, "Start Ollama, or choose Built-in (offline)"),
+        (["Hi", "openai", "null", "http://127.0.0.1:9"], KEY_JSON, "or choose Built-in (offline) in Settings › AI"),
         (["Hi", "ollama", "null", "file:///etc/passwd"], None, "not an http"),
         (["Hi", "ollama", "null", "null", "null", "warm"], None, "temperature must be a number"),
         (["Hi", "openai"], KEY, "not a JSON object of secrets"),
