@@ -1,4 +1,4 @@
-"""Audio cleaning with the ffmpeg chain, and background removal without MediaPipe."""
+"""Audio cleaning through its script, and background removal without MediaPipe."""
 
 import subprocess
 
@@ -29,7 +29,7 @@ def noisy_speech(media):
 
 def test_cleaning_lowers_the_noise_much_more_than_the_speech(script, noisy_speech, tmp_path):
     out = tmp_path / "clean.wav"
-    assert script("audio_cleaner.py", "clean_audio", str(noisy_speech), str(out)).json() == {"output_path": str(out)}
+    assert script("audio_cleaner.py", "clean_audio", str(noisy_speech), str(out)).json()["output_path"] == str(out)
     assert duration(out) == pytest.approx(duration(noisy_speech), abs=0.01)
     noise_drop = mean_volume(noisy_speech, 0.3, 1.4) - mean_volume(out, 0.3, 1.4)
     speech_drop = mean_volume(noisy_speech, 2.5, 2) - mean_volume(out, 2.5, 2)
@@ -48,8 +48,7 @@ def test_cleaning_errors(script, tone, tmp_path, target, message):
     assert message in script("audio_cleaner.py", "clean_audio", str(tone), str(tmp_path / target)).error()
 
 
-def test_deepfilter_and_mediapipe_report_absent(script):
-    assert script("audio_cleaner.py", "is_deepfilter_available").json() == {"available": False}
+def test_mediapipe_reports_absent(script):
     assert script("background_removal.py", "is_available").json() == {"available": False}
 
 

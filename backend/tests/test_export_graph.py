@@ -47,7 +47,8 @@ def plan(main=MAIN, stage="render", **changes):
     music = MUSIC if req.background_music else None
     layout = decide_layout(req, main, clips, music)
     sources = RenderSources(main, clips, music, burn_captions=req.captions == "burn-in",
-                            speech=((0.5, 2.0),), loudness=LoudnessStats(-30, -10, 5, -40, 0.2))  # fmt: skip
+                            speech=((0.5, 2.0),), loudness=LoudnessStats(-30, -10, 5, -40, 0.2),
+                            cleaned_sound="cleaned_sound.wav" if req.enhance_audio else None)  # fmt: skip
     return build_plan(req, layout, sources, stage=stage)
 
 
@@ -243,7 +244,7 @@ def test_a_piece_at_another_speed_is_mapped_onto_its_stretch_of_the_output():
          []),
         ({"global_gain_db": -4}, ["volume=-4dB"], ["amultiply"]),
         ({"speed_ranges": [{"start": 5, "end": 7, "speed": 0.25}]}, ["atempo=0.5,atempo=0.5"], []),
-        ({"enhanceAudio": True}, ["highpass=f=80", "afftdn="], []),
+        ({"enhanceAudio": True}, ["amovie=cleaned_sound.wav,aresample=48000"], ["amovie=recording"]),
         ({"normalize_loudness": True, "normalize_target_lufs": -16},
          ["loudnorm=I=-16:TP=-1.5:", "measured_I=-30", "offset=0.2"], []),
         ({"zoom": {"enabled": True, "zoomFactor": 2, "panX": 1, "panY": -1}},
@@ -281,11 +282,12 @@ def test_loudness_correction(stats, duration, expected):
 
 def test_source_time_effects_come_before_the_cut_and_whole_output_effects_after():
     built = plan(mute_ranges=[{"start": 2, "end": 3}], enhanceAudio=True, normalize_loudness=True)
-    assert "amultiply" in built.files["sound.lavfi"]  # the recording's sound, on its own time axis
+    # The recording's sound, cleaned, with its mute curve: on its own time axis.
+    assert "amovie=cleaned_sound.wav" in built.files["sound.lavfi"] and "amultiply" in built.files["sound.lavfi"]
     lines = chains(built.graphs[1])
     position = {key: next(i for i, line in enumerate(lines) if key in line)
-                for key in ("asplit", "concat", "afftdn", "loudnorm")}  # fmt: skip
-    assert position["asplit"] < position["concat"] < position["afftdn"] < position["loudnorm"]
+                for key in ("asplit", "concat", "loudnorm")}  # fmt: skip
+    assert position["asplit"] < position["concat"] < position["loudnorm"]
 
 
 def test_analysis_passes_read_sound_only_and_write_nothing():

@@ -53,14 +53,6 @@ from .reading import (
 from .request import ExportRequest, Music
 from .timeline import Clock, Timeline, build_timeline
 
-# "Enhance audio": rumble removed, broadband noise reduced (tracking the noise floor), speech
-# presence lifted around 3 kHz and levels evened out by a gentle compressor.
-ENHANCE_CHAIN = (
-    "highpass=f=80",
-    "afftdn=nr=12:nf=-40:tn=1",
-    "equalizer=f=3000:t=q:w=1:g=3",
-    "acompressor=threshold=0.125:ratio=3:attack=5:release=120:makeup=1.5",
-)
 # Loudness normalisation keeps true peaks at or below this level. It aims this much lower,
 # as resampling back from loudnorm's 192 kHz and lossy encoding raise peaks a little.
 TRUE_PEAK_DB = -1.0
@@ -92,6 +84,7 @@ class WorkFiles:
     zone_curve: str = "zones.wav"
     ducking_curve: str = "ducking.wav"
     captions: str = "captions.srt"
+    cleaned_sound: str = "cleaned_sound.wav"  # "Enhance audio": the recording's sound, cleaned
     music: str = "music"  # a link to the music file
 
     @staticmethod
@@ -123,6 +116,7 @@ class RenderSources:
     picture_override: str | None = None
     burn_captions: bool = False
     source_subtitles: str | None = None  # work-folder name of a caption file timed on the source
+    cleaned_sound: str | None = None  # work-folder name of the cleaned sound that replaces the recording's
     speech: tuple[tuple[float, float], ...] | None = None  # None: not yet detected
     loudness: LoudnessStats | None = None  # None: not yet measured
 
@@ -191,15 +185,22 @@ class _Graph:
 
 
 def _main_sound_input(
-    g: _Graph, request: ExportRequest, main: MediaFacts, timeline: Timeline, files: dict[str, str]
+    g: _Graph, request: ExportRequest, sources: RenderSources, timeline: Timeline, files: dict[str, str]
 ) -> int:
-    """The recording's sound, with the source-time effects applied, as an input of its own,
-    read up to a second past the last piece."""
+    """The recording's sound (or its cleaned copy, which starts at the file's time zero), with
+    the source-time effects applied, as an input of its own, read up to a second past the last
+    piece."""
+    main = sources.main
     assert main.audio is not None
     lay = g.layout
-    steps = [f"amovie={RECORDING_LINK}:si={main.audio.index}"]
-    if main.start_time:
-        steps.append(f"asetpts=PTS-{main.start_time:.6f}/TB")  # as ffmpeg's inputs, from 0
+    if request.enhance_audio and sources.cleaned_sound is None:
+        raise ValueError("the render of an enhanced export needs the cleaned sound")
+    if sources.cleaned_sound is not None:
+        steps = [f"amovie={sources.cleaned_sound}"]
+    else:
+        steps = [f"amovie={RECORDING_LINK}:si={main.audio.index}"]
+        if main.start_time:
+            steps.append(f"asetpts=PTS-{main.start_time:.6f}/TB")  # as ffmpeg's inputs, from 0
     steps += [f"aresample={lay.sample_rate}:async=1:first_pts=0", g.audio_format()]
     if request.global_gain_db:
         steps.append(f"volume={request.global_gain_db:.6g}dB")
@@ -251,7 +252,7 @@ def _main_part(
         video_label = "mv"
     if lay.audio:
         if main.audio is not None:
-            index = _main_sound_input(g, request, main, timeline, files)
+            index = _main_sound_input(g, request, sources, timeline, files)
             g.sound.append(f"[{index}:a]aformat=sample_fmts=fltp[asrc]")
             g.sound += sound_cut_chains("asrc", pieces, lay.sample_rate)
             n = len(pieces)
@@ -261,9 +262,6 @@ def _main_part(
         else:
             g.silence(timeline.samples, "ma")
         audio_label = "ma"
-        if request.enhance_audio:
-            g.sound.append(f"[ma]{','.join(ENHANCE_CHAIN)}[mae]")
-            audio_label = "mae"
     return video_label, audio_label
 
 

@@ -18,13 +18,14 @@ from pathlib import Path
 from typing import TypedDict
 
 from .. import background
+from ..audio_cleaning import clean_sound
 from ..atomic import UnfinishedOutputs, atomic_output, unfinished_outputs, work_folder, write_text_atomic
 from ..captions import format_srt
 from ..errors import Cancelled, FieldError, ProcessingError
-from ..tools import ToolError, spawn, stderr_tail, tool_timeout
+from ..tools import ToolError, cancellable, spawn, stderr_tail, tool_timeout
 from .cues import output_cues
 from .envelope import ducking_curve, speech_from_silencedetect, write_curve, zone_gain_curve
-from .graph import LoudnessStats, Plan, RenderSources, WorkFiles, build_plan, stream_copy_plan
+from .graph import READ_MARGIN_S, LoudnessStats, Plan, RenderSources, WorkFiles, build_plan, stream_copy_plan
 from .layout import Layout, can_stream_copy, clip_to_media, decide_layout
 from .preflight import Inputs, check_output, read_inputs
 from .reading import RECORDING_LINK
@@ -34,7 +35,7 @@ from .timeline import build_timeline
 Report = Callable[[float, str], None]  # (percent, stage)
 
 # Relative cost of each stage, for the percentage: analysis passes decode sound only.
-STAGE_WEIGHTS = {"background": 8.0, "speech": 1.0, "loudness": 1.0, "render": 4.0, "copy": 1.0}
+STAGE_WEIGHTS = {"background": 8.0, "enhance": 2.0, "speech": 1.0, "loudness": 1.0, "render": 4.0, "copy": 1.0}
 
 
 CANCELLED_MESSAGE = "The export was cancelled"
@@ -220,7 +221,9 @@ def _prepare_render(
     music = request.background_music
     duck = bool(music and music.ducking and music.ducking_db > 0 and layout.audio)
     normalize = request.normalize_loudness and layout.audio
-    names = (["background"] if request.background_removal else []) + (["speech"] if duck else [])
+    enhance = request.enhance_audio and layout.audio and inputs.main.audio is not None
+    names = (["background"] if request.background_removal else []) + (["enhance"] if enhance else [])
+    names += ["speech"] if duck else []
     names += (["loudness"] if normalize else []) + ["render"]
     stages = _Stages(names, report)
 
@@ -244,6 +247,13 @@ def _prepare_render(
         if cancel.is_set():
             raise Cancelled(CANCELLED_MESSAGE)
     sources = RenderSources(inputs.main, inputs.clips, inputs.music, picture, burn, source_subtitles)
+    if enhance:
+        # Cleaned on the source's time axis, as far as the last kept piece reads.
+        report(stages.percent("enhance", 0), "enhance")
+        with cancellable(cancel):
+            clean_sound(Path(request.input_path), inputs.main, work / WorkFiles.cleaned_sound, work,
+                        max(span.end for span in request.keep_segments) + READ_MARGIN_S)  # fmt: skip
+        sources = replace(sources, cleaned_sound=WorkFiles.cleaned_sound)
 
     if duck:
         assert music is not None
