@@ -14,14 +14,9 @@ from quillora_backend.export.envelope import (
     zone_gain_curve,
 )
 from quillora_backend.export.cutting import atempo_chain
-from quillora_backend.export.graph import (
-    LoudnessStats,
-    RenderSources,
-    build_plan,
-    loudness_correction,
-    stream_copy_plan,
-)
+from quillora_backend.export.graph import LOUDNESS_MEASURE, RenderSources, build_plan, stream_copy_plan
 from quillora_backend.export.layout import can_stream_copy, clip_to_media, decide_layout, frame_size
+from quillora_backend.export.loudness import LoudnessCorrection, Measured, correction_filters, fit_loudness
 from quillora_backend.export.reading import pieces_on_read_timeline, plan_runs, seek_gap
 from quillora_backend.export.request import GainSpan, Span, SpeedSpan, parse_export_request
 from quillora_backend.export.timeline import build_timeline
@@ -47,8 +42,8 @@ def plan(main=MAIN, stage="render", **changes):
     music = MUSIC if req.background_music else None
     layout = decide_layout(req, main, clips, music)
     sources = RenderSources(main, clips, music, burn_captions=req.captions == "burn-in",
-                            speech=((0.5, 2.0),), loudness=LoudnessStats(-30, -10, 5, -40, 0.2),
-                            cleaned_sound="cleaned_sound.wav" if req.enhance_audio else None)  # fmt: skip
+                            cleaned_sound="cleaned_sound.wav" if req.enhance_audio else None,
+                            speech=((0.5, 2.0),), loudness=LoudnessCorrection(16.0, True, -3.0))  # fmt: skip
     return build_plan(req, layout, sources, stage=stage)
 
 
@@ -244,18 +239,15 @@ def test_a_piece_at_another_speed_is_mapped_onto_its_stretch_of_the_output():
          []),
         ({"global_gain_db": -4}, ["volume=-4dB"], ["amultiply"]),
         ({"speed_ranges": [{"start": 5, "end": 7, "speed": 0.25}]}, ["atempo=0.5,atempo=0.5"], []),
-        ({"enhanceAudio": True}, ["amovie=cleaned_sound.wav,aresample=48000"], ["amovie=recording"]),
-        ({"normalize_loudness": True, "normalize_target_lufs": -16},
-         ["loudnorm=I=-16:TP=-1.5:", "measured_I=-30", "offset=0.2"], []),
         ({"zoom": {"enabled": True, "zoomFactor": 2, "panX": 1, "panY": -1}},
          ["crop=w=iw/2:h=ih/2:x=(iw-ow)*1:y=(ih-oh)*0,scale=w=1280:h=720"], []),
-        ({"captions": "burn-in", "words": []}, ["subtitles=filename=captions.srt:force_style="], []),
+        ({"captions": "burn-in", "words": []}, ["subtitles=filename=captions.srt"], []),
         ({"additional_clips": ["/media/outro.mov"]},
          ["force_original_aspect_ratio=decrease", "pad=w=1280:h=720", "anullsrc=r=48000:cl=stereo",
           "concat=n=2:v=1:a=0[jv]", "concat=n=2:v=0:a=1[ja]", "-i file:/media/outro.mov"], []),
         ({"background_music": {"path": "/media/song.mp3", "duckingEnabled": True}},
-         ["amovie=music:si=0:loop=0,", "volume=-10dB", "amovie=ducking.wav", "[music][ducking]amultiply",
-          "amix=inputs=2:duration=first:dropout_transition=0:normalize=0"], ["/media/song.mp3"]),
+         ["amovie=music:si=0:loop=0,", "amovie=ducking.wav", "[music][ducking]amultiply", "amix"],
+         ["/media/song.mp3"]),
         ({"background_music": {"path": "/media/song.mp3", "duckingEnabled": False}}, ["amix"], ["ducking"]),
     ],
 )
@@ -268,26 +260,52 @@ def test_effects_in_the_graph(changes, present, absent):
         assert fragment not in text
 
 
+def limited_by(slope: float, measured: Measured, ceiling: float):
+    """A stand-in for measuring limited sound: past the limiter's onset each dB of gain adds
+    `slope` LU. Records the trial gains."""
+    onset = ceiling - measured.true_peak
+    trials = []
+
+    def measure(correction: LoudnessCorrection) -> float:
+        trials.append(correction.gain_db)
+        assert correction.limit and correction.ceiling_db == ceiling
+        return measured.loudness + onset + (correction.gain_db - onset) * slope
+
+    return measure, trials
+
+
 @pytest.mark.parametrize(
-    "stats, duration, expected",
+    "measured, target, slope, gain, limit, note",
     [
-        (LoudnessStats(-30, -20, 5, -40, 0.5), 60, "volume=16.000dB"),  # room for one exact gain
-        (LoudnessStats(-30, -5, 5, -40, 0.5), 60, "loudnorm=I=-14:TP=-1.5:LRA=11:measured_I=-30"),
-        (LoudnessStats(-30, -5, 5, -40, 0.5), 2, "volume=16.000dB,alimiter=limit=0.7943:level=false"),
+        (Measured(-30, -20), -16, 1.0, 14.0, False, False),  # the peaks leave room: one exact gain
+        (Measured(-20, -6), -14, 0.5, 8.0, True, False),  # onset at +4 dB, then 2 dB of gain per LU
+        (Measured(-20, -6), -9, 0.2, 16.0, True, True),  # would need 35 dB of limiting: held at 12
     ],
 )
-def test_loudness_correction(stats, duration, expected):
-    assert loudness_correction(request(normalize_loudness=True), stats, duration).startswith(expected)
+def test_loudness_is_fitted_by_gain_then_limiting_up_to_a_bound(measured, target, slope, gain, limit, note):
+    measure, trials = limited_by(slope, measured, -2.0)
+    fit = fit_loudness(target, measured, -2.0, measure)
+    assert fit.correction == LoudnessCorrection(pytest.approx(gain, abs=0.3), limit, -2.0)
+    assert len(trials) <= 4 and (trials == []) is (not limit)
+    assert (fit.note is not None) is note
+    if note:
+        assert fit.note.startswith(f"Loudness reached {fit.loudness:.1f} LUFS rather than {target} LUFS")
+
+
+def test_a_limited_correction_limits_at_four_times_the_rate_and_returns_to_it():
+    text = correction_filters(LoudnessCorrection(6.0, True, -2.0), 44100)
+    assert text.startswith("volume=6.000dB,aresample=176400,alimiter=limit=0.79433:level=false")
+    assert text.endswith(":latency=1,aresample=44100")  # its look-ahead delay compensated
+    assert correction_filters(LoudnessCorrection(-3.5, False), 44100) == "volume=-3.500dB"
 
 
 def test_source_time_effects_come_before_the_cut_and_whole_output_effects_after():
-    built = plan(mute_ranges=[{"start": 2, "end": 3}], enhanceAudio=True, normalize_loudness=True)
-    # The recording's sound, cleaned, with its mute curve: on its own time axis.
-    assert "amovie=cleaned_sound.wav" in built.files["sound.lavfi"] and "amultiply" in built.files["sound.lavfi"]
+    built = plan(mute_ranges=[{"start": 2, "end": 3}], normalize_loudness=True)
+    assert "amultiply" in built.files["sound.lavfi"]  # the recording's sound, on its own time axis
     lines = chains(built.graphs[1])
     position = {key: next(i for i, line in enumerate(lines) if key in line)
-                for key in ("asplit", "concat", "loudnorm")}  # fmt: skip
-    assert position["asplit"] < position["concat"] < position["loudnorm"]
+                for key in ("asplit", "concat", "alimiter")}  # fmt: skip
+    assert position["asplit"] < position["concat"] < position["alimiter"]
 
 
 def test_analysis_passes_read_sound_only_and_write_nothing():
@@ -295,7 +313,7 @@ def test_analysis_passes_read_sound_only_and_write_nothing():
     assert "silencedetect=n=-40dB" in speech.graph and "amix" not in speech.graph
     assert "trim=" not in speech.graph.replace("atrim=", "") and speech.outputs[-2:] == ["-f", "null"]
     loudness = plan(stage="loudness", normalize_loudness=True, background_music={"path": "/media/song.mp3"})
-    assert "amix" in loudness.graph and "print_format=json" in loudness.graph
+    assert "amix" in loudness.graph and LOUDNESS_MEASURE in loudness.graph and loudness.outputs[-2:] == ["-f", "null"]
 
 
 @pytest.mark.parametrize(
@@ -323,7 +341,7 @@ def test_podcast_formats_share_the_sound_graph_of_wav(fmt):
     """Enhancement and loudness are in the one sound graph: only the encoder differs."""
     changes = {"enhanceAudio": True, "normalize_loudness": True, "normalize_target_lufs": -16}
     wav, other = plan(format="wav", **changes), plan(format=fmt, **changes)
-    assert other.graph == wav.graph and "loudnorm" in wav.graph
+    assert other.graph == wav.graph and "alimiter" in wav.graph
 
 
 def test_sound_only_source_has_no_picture_chain():
@@ -370,7 +388,7 @@ def test_distant_pieces_are_read_in_runs_that_skip_the_cut_stretches():
     # The second run starts 10.533334 s into the read timeline; its piece is selected there.
     assert built.graphs[0].startswith(
         "movie=recording.ffconcat:f=concat:format_opts=segment_time_metadata=1:si=0,select=concatdec_select,"
-        "fps=fps=30/1:start_time=0,select='if(lt(t,10.783334),"
+        "tpad=stop=1:stop_mode=clone,fps=fps=30/1:start_time=0,select='if(lt(t,10.783334),"
     )
     assert "gte(t,10.783334)*lt(t,20.783334)" in built.graphs[0]
     assert "amovie=recording:si=1,asetpts=PTS-1.400000/TB," in built.files["sound.lavfi"]

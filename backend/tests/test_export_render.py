@@ -3,6 +3,7 @@
 import re
 import subprocess
 import threading
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 import pytest
@@ -13,6 +14,7 @@ from quillora_backend.errors import Cancelled, FieldError, InvalidInput, Process
 from quillora_backend.export import graph, runner
 from quillora_backend.export.request import parse_export_request
 from quillora_backend.export.runner import NO_PICTURE_FOR_CAPTIONS, run_export
+from testing.podcast_signals import KINDS, podcast_recording
 
 FRAME = 1 / 25  # the `video` fixture runs at 25 fps
 
@@ -144,6 +146,48 @@ def test_pieces_far_apart_are_read_in_runs_and_still_cut_exactly(long_gap_video,
     assert level(out, 0.9, 1.1)[0] > level(out, 0.2, 0.8)[0] - 1
 
 
+@pytest.fixture(scope="module")
+def numbered_video(media: Path) -> Path:
+    """14 s at 30 fps whose frames show their own number: the left half's gray level is the
+    number modulo 30, the right half's the number divided by 30 (steps of 7 survive encoding)."""
+    path = media / "numbered.mp4"
+    ffmpeg("-f", "lavfi", "-i", "color=s=64x64:r=30:d=14,format=gray,"
+           "geq=lum='if(lt(X\\,32)\\,20+7*mod(N\\,30)\\,20+7*floor(N/30))'",
+           "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=14",
+           "-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "60", "-c:a", "aac", str(path))  # fmt: skip
+    return path
+
+
+def frame_numbers(path: Path) -> list[int]:
+    raw = subprocess.run(
+        ["ffmpeg", "-nostdin", "-v", "error", "-i", str(path), "-f", "rawvideo", "-pix_fmt", "gray", "-"],
+        capture_output=True, check=True,
+    ).stdout  # fmt: skip
+    size = 64 * 64
+    numbers = []
+    for offset in range(0, len(raw), size):
+        rows = [raw[offset + y * 64 : offset + (y + 1) * 64] for y in range(8, 56)]
+        low, high = (round((sum(sum(r[x0:x0 + 24]) for r in rows) / (48 * 24) - 20) / 7) for x0 in (4, 36))
+        numbers.append(high * 30 + low)
+    return numbers
+
+
+@pytest.mark.parametrize(
+    "keep",
+    [
+        [{"start": 0, "end": 1}, {"start": 2, "end": 14}],  # read straight through
+        [{"start": 0, "end": 1}, {"start": 13, "end": 14}],  # the last piece read in a run of its own
+    ],
+)
+def test_an_edit_that_runs_to_the_end_keeps_the_last_frame(numbered_video, tmp_path, keep):
+    out = tmp_path / "to_the_end.mp4"
+    export(numbered_video, out, keep_segments=keep)
+    numbers = frame_numbers(out)
+    last = keep[-1]
+    expected = list(range(30)) + list(range(round(last["start"] * 30), 420))
+    assert numbers == expected
+
+
 def test_variable_rate_source_renders_at_a_constant_rate(vfr_video, tmp_path):
     out = tmp_path / "constant.mp4"
     export(vfr_video, out, keep_segments=[{"start": 0.5, "end": 1.7}, {"start": 2.0, "end": 3.5}])
@@ -180,24 +224,51 @@ def test_a_double_speed_range_halves_its_stretch(video, tmp_path):
     assert abs(picture - 3.0) <= FRAME and abs(sound - 3.0) <= FRAME
 
 
-@pytest.mark.parametrize(
-    "source, target, fmt",
-    [
-        ("video", -16, "mp4"),  # a steady tone: one exact gain
-        ("speech", -14, "wav"),  # peaky speech: the gain would clip, so loudnorm limits peaks
-    ],
-)
-def test_loudness_is_normalised_to_the_target(request, tmp_path, source, target, fmt):
-    media = request.getfixturevalue(source)
-    out = tmp_path / f"loud.{fmt}"
-    export(media, out, keep_segments=[{"start": 0, "end": 4}], normalize_loudness=True,
-           normalize_target_lufs=target, format=fmt)  # fmt: skip
-    report = analyse(out, 0, 4, "ebur128=peak=true")
+def loudness_of(path: Path) -> tuple[float, float]:
+    """Integrated loudness (LUFS) and true peak (dBTP) of a file's sound, by ffmpeg's meter."""
+    report = analyse(path, 0, 3600, "ebur128=peak=true:framelog=verbose")
     summary = report[report.rindex("Summary:") :]
     integrated = float(re.search(r"I:\s+(-?[\d.]+) LUFS", summary).group(1))
-    true_peak = float(re.search(r"Peak:\s+(-?[\d.]+) dBFS", summary).group(1))
-    assert integrated == pytest.approx(target, abs=1.0)
-    assert true_peak <= -1.0
+    true_peak = float(re.search(r"Peak:\s+(-?[\d.inf]+) dBFS", summary).group(1))
+    return integrated, true_peak
+
+
+@pytest.fixture(scope="module")
+def podcasts(media: Path) -> dict[str, Path]:
+    found = {kind: podcast_recording(kind, media) for kind in KINDS}
+    if None in found.values():
+        pytest.skip("the shared real speech recording is not on this machine")
+    return found
+
+
+@pytest.mark.parametrize("kind", KINDS)
+@pytest.mark.parametrize("target", [-23, -16, -14, -11, -9])
+def test_loudness_ends_at_the_target_with_true_peaks_under_the_ceiling(podcasts, tmp_path, kind, target):
+    """Every format ends within 1 LU of the target, or the answer says how near it came."""
+
+    def export_as(fmt: str) -> tuple[str, dict, tuple[float, float]]:
+        out = tmp_path / f"loud.{fmt}"
+        result = export(podcasts[kind], out, keep_segments=[{"start": 0, "end": 11}], normalize_loudness=True,
+                        normalize_target_lufs=target, format=fmt)  # fmt: skip
+        return fmt, result, loudness_of(out)
+
+    with ThreadPoolExecutor() as pool:  # each export runs its own ffmpeg processes
+        done = list(pool.map(export_as, ("mp4", "mov", "webm", "wav", "mp3", "m4a")))
+    for fmt, result, (integrated, true_peak) in done:
+        assert true_peak <= -1.0, (fmt, true_peak)
+        if result["notes"]:
+            (note,) = result["notes"]
+            reached = float(re.search(r"reached (-[\d.]+) LUFS", note).group(1))
+            assert reached < target and integrated == pytest.approx(reached, abs=1.0), (fmt, note, integrated)
+        else:
+            assert integrated == pytest.approx(target, abs=1.0), fmt
+
+
+def test_a_steady_tone_is_brought_to_the_target_by_one_exact_gain(video, tmp_path):
+    out = tmp_path / "tone.mp4"
+    export(video, out, keep_segments=[{"start": 0, "end": 4}], normalize_loudness=True, normalize_target_lufs=-16)
+    integrated, true_peak = loudness_of(out)
+    assert integrated == pytest.approx(-16, abs=0.3) and true_peak <= -1.0
 
 
 def test_music_loops_under_the_speech_and_ducks_while_speech_plays(talk_then_pause, music, tmp_path):
@@ -246,6 +317,18 @@ def test_sidecar_captions_are_timed_on_the_output(video, tmp_path):
     assert again["captions_path"] == str(tmp_path / "captioned (3).srt")
     assert srt.read_text(encoding="utf-8") == first
     assert "world" in (tmp_path / "captioned (3).srt").read_text(encoding="utf-8")
+
+
+def test_sidecar_captions_in_webvtt_take_the_vtt_name_and_never_replace_a_file(video, tmp_path):
+    out = tmp_path / "captioned.mp4"
+    (tmp_path / "captioned.vtt").write_text("mine", encoding="utf-8")
+    result = export(video, out, keep_segments=[{"start": 0.2, "end": 0.6}, {"start": 1.1, "end": 1.6}],
+                    captions="sidecar", captions_format="vtt", words=WORDS, deleted_indices=[1])  # fmt: skip
+    assert result["captions_path"] == str(tmp_path / "captioned (2).vtt")
+    assert (tmp_path / "captioned (2).vtt").read_text(encoding="utf-8") == (
+        "WEBVTT\n\n00:00:00.000 --> 00:00:00.400\nHello\n\n00:00:00.400 --> 00:00:00.880\nworld\n"
+    )
+    assert (tmp_path / "captioned.vtt").read_text(encoding="utf-8") == "mine"
 
 
 def test_burnt_in_captions_show_in_the_picture(video, tmp_path):

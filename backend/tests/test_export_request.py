@@ -57,6 +57,7 @@ def test_full_panel_request_is_read():
         ({"resolution": "8k"}, "resolution"),
         ({"resolution": 1080}, "resolution"),
         ({"captions": "yes"}, "captions"),
+        ({"captions": "sidecar", "captions_format": "ass"}, "captions_format"),
         ({"input_path": "talk.mp4"}, "input_path"),
         ({"output_path": "out/talk.mp4"}, "output_path"),
         ({"output_path": "/media/talk.mp4"}, "output_path"),

@@ -161,3 +161,21 @@ def test_closing_the_request_cancels_the_export_and_keeps_the_old_file(long_vide
     assert [p.name for p in tmp_path.iterdir()] == ["edited.webm"]  # no partial file beside it
     assert out.read_bytes() == b"the previous export"
     assert not list(unfinished_outputs().folder.glob("*.json"))
+
+
+def test_captions_of_an_export_are_timed_on_its_frames_and_need_an_opened_recording(video, tmp_path):
+    """Keep 0-1.013 s and 2-3 s of a 25 fps recording: the first piece is 25 whole frames, so a
+    word at 2.1-2.5 s is heard at 1.1-1.5 s in the exported file, not at 1.113 s."""
+    body = {"input_path": str(video), "output_path": str(tmp_path / "talk.vtt"), "captions_format": "vtt",
+            "keep_segments": [{"start": 0, "end": 1.013}, {"start": 2, "end": 3}],
+            "words": [{"word": "again", "start": 2.1, "end": 2.5}]}  # fmt: skip
+
+    async def steps(client, app):
+        refused = await answer(await client.post("/export/captions", json=body))
+        app[GRANTS_KEY].grant("open", str(video))
+        return refused, await answer(await client.post("/export/captions", json=body))
+
+    (refused, _), (status, result) = call(steps)
+    assert refused == 403
+    assert status == 200 and result == {"text": "WEBVTT\n\n00:00:01.100 --> 00:00:01.500\nagain\n"}
+    assert not (tmp_path / "talk.vtt").exists()  # the window writes it

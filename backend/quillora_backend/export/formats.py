@@ -19,6 +19,12 @@ PCM = ("-c:a", "pcm_s16le")
 MP3 = ("-c:a", "libmp3lame")
 AAC_ONLY = ("-c:a", "aac")
 PODCAST_BIT_RATES = ("128k", "192k")  # mono, stereo
+# Margins under the promised true peak for limited sound, by encoder: measured on limited speech
+# (up to 12 dB of limiting), AAC at 128-192 kb/s raised true peaks by up to 1.5 dB, Opus and
+# MP3 by up to 0.5 dB; PCM only by the resampling after the limiter.
+AAC_PEAK_MARGIN_DB = 2.0
+LOSSY_PEAK_MARGIN_DB = 1.0
+PCM_PEAK_MARGIN_DB = 0.5
 FASTSTART = ("-movflags", "+faststart")  # the index first, so the file plays before it is loaded
 
 _MP4_VIDEO = frozenset({"h264", "hevc", "mpeg4", "av1"})
@@ -37,6 +43,9 @@ class OutputFormat:
     copyable_audio: frozenset[str]
     sample_rates: tuple[int, ...] | None = None  # None: any rate the source has
     bit_rates: tuple[str, str] | None = None  # (mono, stereo) for `audio_codec`; None: it sets its own
+    # How far below the promised true peak loudness normalisation limits, so that encoding
+    # cannot lift peaks past it.
+    peak_margin_db: float = LOSSY_PEAK_MARGIN_DB
 
     def audio_arguments(self, channels: int) -> tuple[str, ...]:
         """The encoder's arguments for sound of `channels` channels."""
@@ -46,22 +55,30 @@ class OutputFormat:
 
 
 FORMATS: dict[str, OutputFormat] = {
-    "mp4": OutputFormat("mp4", "mp4", X264, AAC, FASTSTART, _MP4_VIDEO, _MP4_AUDIO),
-    "mov": OutputFormat("mov", "mov", X264, AAC, FASTSTART, _MP4_VIDEO | {"prores", "mjpeg"}, _MP4_AUDIO | _PCM),
+    "mp4": OutputFormat("mp4", "mp4", X264, AAC, FASTSTART, _MP4_VIDEO, _MP4_AUDIO, peak_margin_db=AAC_PEAK_MARGIN_DB),
+    "mov": OutputFormat(
+        "mov", "mov", X264, AAC, FASTSTART, _MP4_VIDEO | {"prores", "mjpeg"}, _MP4_AUDIO | _PCM,
+        peak_margin_db=AAC_PEAK_MARGIN_DB,
+    ),  # fmt: skip
     "webm": OutputFormat(
-        "webm", "webm", VP9, OPUS, (), frozenset({"vp8", "vp9", "av1"}), frozenset({"opus", "vorbis"}), (48000,)
-    ),
+        "webm", "webm", VP9, OPUS, (), frozenset({"vp8", "vp9", "av1"}), frozenset({"opus", "vorbis"}), (48000,),
+        peak_margin_db=LOSSY_PEAK_MARGIN_DB,
+    ),  # fmt: skip
     # Matroska holds nearly anything, so a fast export copies most recordings into it.
     "mkv": OutputFormat(
         "mkv", "matroska", X264, AAC, (),
         _MP4_VIDEO | {"vp8", "vp9", "mjpeg", "prores", "ffv1", "mpeg2video", "theora"},
-        _MP4_AUDIO | _PCM | {"vorbis"},
+        _MP4_AUDIO | _PCM | {"vorbis"}, peak_margin_db=AAC_PEAK_MARGIN_DB,
     ),  # fmt: skip
-    "wav": OutputFormat("wav", "wav", None, PCM, (), frozenset(), _PCM),
-    "mp3": OutputFormat("mp3", "mp3", None, MP3, (), frozenset(), frozenset({"mp3"}), bit_rates=PODCAST_BIT_RATES),
+    "wav": OutputFormat("wav", "wav", None, PCM, (), frozenset(), _PCM, peak_margin_db=PCM_PEAK_MARGIN_DB),
+    "mp3": OutputFormat(
+        "mp3", "mp3", None, MP3, (), frozenset(), frozenset({"mp3"}), bit_rates=PODCAST_BIT_RATES,
+        peak_margin_db=LOSSY_PEAK_MARGIN_DB,
+    ),  # fmt: skip
     "m4a": OutputFormat(
-        "m4a", "ipod", None, AAC_ONLY, FASTSTART, frozenset(), frozenset({"aac", "alac"}), bit_rates=PODCAST_BIT_RATES
-    ),
+        "m4a", "ipod", None, AAC_ONLY, FASTSTART, frozenset(), frozenset({"aac", "alac"}), bit_rates=PODCAST_BIT_RATES,
+        peak_margin_db=AAC_PEAK_MARGIN_DB,
+    ),  # fmt: skip
 }
 FORMAT_ALIASES = {"matroska": "mkv"}
 FALLBACK_FORMAT = "mp4"

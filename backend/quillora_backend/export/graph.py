@@ -40,6 +40,7 @@ from .envelope import SPEECH_MIN_PAUSE_S, SPEECH_THRESHOLD_DB
 from ..errors import FieldError
 from ..media_info import MediaFacts
 from .layout import Layout
+from .loudness import LoudnessCorrection, correction_filters
 from .reading import (
     RECORDING_LINK,
     RUN_LIST,
@@ -53,15 +54,6 @@ from .reading import (
 from .request import ExportRequest, Music
 from .timeline import Clock, Timeline, build_timeline
 
-# Loudness normalisation keeps true peaks at or below this level. It aims this much lower,
-# as resampling back from loudnorm's 192 kHz and lossy encoding raise peaks a little.
-TRUE_PEAK_DB = -1.0
-TRUE_PEAK_HEADROOM_DB = 0.5
-DEFAULT_LOUDNESS_RANGE = 11.0
-# loudnorm's dynamic mode looks 3 s ahead and leaves shorter sound far too quiet.
-LOUDNORM_LOOKAHEAD_S = 3.0
-# A sample-peak limiter lets inter-sample peaks through; this margin keeps them under the limit.
-SHORT_LIMITER_MARGIN_DB = 1.0
 # Burnt-in captions: libass sizes are in units of a 288-line frame, so these scale with the
 # output: the text is about 6 % of the frame's height, white with a dark outline.
 CAPTION_STYLE = (
@@ -95,17 +87,6 @@ class WorkFiles:
 
 
 @dataclass(frozen=True)
-class LoudnessStats:
-    """What loudnorm measured in the first pass, fed back for a linear second pass."""
-
-    input_i: float
-    input_tp: float
-    input_lra: float
-    input_thresh: float
-    target_offset: float
-
-
-@dataclass(frozen=True)
 class RenderSources:
     """Everything the graph is built from besides the request and the layout."""
 
@@ -118,7 +99,7 @@ class RenderSources:
     source_subtitles: str | None = None  # work-folder name of a caption file timed on the source
     cleaned_sound: str | None = None  # work-folder name of the cleaned sound that replaces the recording's
     speech: tuple[tuple[float, float], ...] | None = None  # None: not yet detected
-    loudness: LoudnessStats | None = None  # None: not yet measured
+    loudness: LoudnessCorrection | None = None  # None: not yet measured
 
 
 @dataclass
@@ -351,32 +332,9 @@ def _music(
     return "mixed"
 
 
-def _loudness_measure(request: ExportRequest) -> str:
-    peak_limit = TRUE_PEAK_DB - TRUE_PEAK_HEADROOM_DB
-    target = f"I={request.normalize_target_lufs:g}:TP={peak_limit:g}:LRA={DEFAULT_LOUDNESS_RANGE:g}"
-    return f"loudnorm={target}:print_format=json"
-
-
-def loudness_correction(request: ExportRequest, stats: LoudnessStats, duration: float) -> str:
-    """The filters that bring the measured sound to the target loudness, true peaks kept low.
-
-    When the peaks leave room, one exact gain does it. Otherwise loudnorm's dynamic mode
-    (fed the first pass's offset) follows the level while limiting true peaks; it needs a
-    few seconds of sound to look ahead, so a shorter export gets the gain and a peak
-    limiter with a safety margin for inter-sample peaks instead.
-    """
-    gain = request.normalize_target_lufs - stats.input_i
-    peak_limit = TRUE_PEAK_DB - TRUE_PEAK_HEADROOM_DB
-    if stats.input_tp + gain <= peak_limit:
-        return f"volume={gain:.3f}dB"
-    if duration >= LOUDNORM_LOOKAHEAD_S:
-        return (
-            f"loudnorm=I={request.normalize_target_lufs:g}:TP={peak_limit:g}:LRA={DEFAULT_LOUDNESS_RANGE:g}"
-            f":measured_I={stats.input_i:g}:measured_TP={stats.input_tp:g}:measured_LRA={stats.input_lra:g}"
-            f":measured_thresh={stats.input_thresh:g}:offset={stats.target_offset:g}:linear=false"
-        )
-    limit = 10 ** ((TRUE_PEAK_DB - SHORT_LIMITER_MARGIN_DB) / 20)
-    return f"volume={gain:.3f}dB,alimiter=limit={limit:.4f}:level=false:attack=1:release=50"
+# What the loudness passes run: the EBU R128 meter, true peak at four times the sample rate,
+# only its summary logged. (loudnorm's own measurement reads 0.3-0.5 LU low on speech.)
+LOUDNESS_MEASURE = "ebur128=peak=true:framelog=verbose"
 
 
 def build_plan(request: ExportRequest, layout: Layout, sources: RenderSources, *, stage: str = "render") -> Plan:
@@ -415,15 +373,16 @@ def build_plan(request: ExportRequest, layout: Layout, sources: RenderSources, *
         duck = music.ducking and music.ducking_db > 0 and bool(sources.speech)
         audio = _music(g, sources.music, music, total_samples, audio, duck, files)
     if audio and request.normalize_loudness:
-        if stage == "loudness":
-            g.sound.append(f"[{audio}]{_loudness_measure(request)}[aout]")
-            return Plan(g.inputs, g.texts(), ["-map", "[aout]", "-f", "null"], clock.time, files)
-        if sources.loudness is None:
+        # A loudness pass measures the sound as it stands, or as a trial correction leaves it.
+        if sources.loudness is not None:
+            correction = correction_filters(sources.loudness, lay.sample_rate)
+            g.sound.append(f"[{audio}]{correction},{g.audio_format()}[anorm]")
+            audio = "anorm"
+        elif stage != "loudness":
             raise ValueError("the render of a normalised export needs the loudness measurement")
-        # loudnorm works at 192 kHz and forgets the channel layout: restore both.
-        correction = loudness_correction(request, sources.loudness, clock.time)
-        g.sound.append(f"[{audio}]{correction},aresample={lay.sample_rate},{g.audio_format()}[anorm]")
-        audio = "anorm"
+        if stage == "loudness":
+            g.sound.append(f"[{audio}]{LOUDNESS_MEASURE}[aout]")
+            return Plan(g.inputs, g.texts(), ["-map", "[aout]", "-f", "null"], clock.time, files)
 
     outputs: list[str] = []
     fmt = lay.format

@@ -96,6 +96,10 @@ def run_list(runs: Sequence[Run], start_time: float = 0.0) -> str:
 def run_source(video_index: int) -> str:
     """A source filter that reads the runs' picture. The concat demuxer's timestamps are taken
     as they come (ffmpeg's inputs would move them by the key frames decoded before the first
-    run), and the frames decoded before each run's start are dropped."""
+    run), and the frames decoded before each run's start are dropped.
+
+    `movie` ends its stream at the last frame's own timestamp, not a frame later as ffmpeg's
+    inputs do, so the frame-rate conversion after it would drop the recording's last frame
+    when a run reaches the end of the file; one cloned frame past the end keeps it."""
     return (f"movie={RUN_LIST}:f=concat:format_opts=segment_time_metadata=1:si={video_index},"
-            "select=concatdec_select")  # fmt: skip
+            "select=concatdec_select,tpad=stop=1:stop_mode=clone")  # fmt: skip

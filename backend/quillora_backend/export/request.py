@@ -19,6 +19,7 @@ from .formats import format_name, resolution_name
 
 MODES = ("fast", "reencode")
 CAPTIONS = ("none", "burn-in", "sidecar")
+CAPTION_FILE_FORMATS = ("srt", "vtt")  # of a sidecar file; also its extension
 REPLACEMENTS = ("blur", "color", "image")
 # Bounds of the numbers a request may carry. Speeds beyond these are not edits a person
 # makes; loudness targets are the range ffmpeg's loudnorm accepts.
@@ -87,6 +88,7 @@ class ExportRequest:
     normalize_loudness: bool = False
     normalize_target_lufs: float = -14.0
     captions: str = "none"
+    captions_format: str = "srt"  # of the sidecar: "srt" or "vtt"
     words: tuple[CaptionWord, ...] = ()
     deleted_indices: frozenset[int] = field(default_factory=frozenset)
     zoom: Zoom | None = None
@@ -122,11 +124,12 @@ class ExportRequest:
         )
 
     def sidecar_path(self) -> str:
-        """The SRT written beside the output: the output's name with the extension .srt, or the
-        first free "name (2).srt", "name (3).srt", … when a file already has that name. The save
-        dialog asked the user about the output only, so no other file of theirs is replaced."""
+        """The captions written beside the output: the output's name with the extension of the
+        captions' format (.srt or .vtt), or the first free "name (2).srt", "name (3).srt", … when a
+        file already has that name. The save dialog asked the user about the output only, so no
+        other file of theirs is replaced."""
         root, _ = os.path.splitext(self.output_path)
-        return free_name(root + ".srt")
+        return free_name(f"{root}.{self.captions_format}")
 
 
 def free_name(path: str) -> str:
@@ -376,6 +379,7 @@ def parse_export_request(body: Any) -> ExportRequest:
             high=LOUDNESS_RANGE[1],
         ),
         captions=captions,
+        captions_format=_choice(body.get("captions_format", "srt"), "captions_format", CAPTION_FILE_FORMATS),
         words=_words(body) if captions != "none" else (),
         deleted_indices=_deleted_indices(body) if captions != "none" else frozenset(),
         zoom=_zoom(body),
@@ -401,4 +405,6 @@ def _check_no_clash(request: ExportRequest) -> None:
     if request.captions == "sidecar" and sidecar in inputs:
         raise FieldError("output_path", f"its captions file {sidecar} would overwrite {inputs[sidecar]}")
     if request.captions == "sidecar" and sidecar == request.output_path:
-        raise FieldError("output_path", "an .srt output leaves no name for the sidecar captions; choose another")
+        raise FieldError(
+            "output_path", f"an .{request.captions_format} output leaves no name for the sidecar captions; choose another"
+        )

@@ -1,4 +1,5 @@
-"""HTTP routes of the export renderer: `POST /export` and `GET /export/progress`.
+"""HTTP routes of the export renderer: `POST /export`, `GET /export/progress`, and
+`POST /export/captions` (the captions of an export, timed on its output, as text).
 
 Failures are raised as the library's errors; the service's error boundary (`service/app.py`)
 turns them into answers.
@@ -17,7 +18,7 @@ from ..service import fields
 from ..service.grants import grants_of
 from .progress import ExportTracker
 from .request import ExportRequest, parse_export_request
-from .runner import CANCELLED_MESSAGE, ExportResult, run_export
+from .runner import CANCELLED_MESSAGE, ExportResult, edited_captions, run_export
 
 TRACKER_KEY = "quillora.export.tracker"
 BUSY_MESSAGE = "Another export is already running; wait for it to finish before starting a new one"
@@ -76,6 +77,19 @@ async def post_export(request: web.Request) -> web.Response:
     return web.json_response(work.result())
 
 
+async def post_captions(request: web.Request) -> web.Response:
+    """The kept words of an export request as captions timed on its output: `{"text"}`. Nothing
+    is written (the window saves the text where its dialog said); the recording must be one the
+    window opened."""
+    body = await fields.json_body(request)
+    # Read as an export whose captions are burnt in: the words count, and `output_path` (where
+    # the window will save the text) is not checked for room beside it for a sidecar.
+    job = parse_export_request({**body, "captions": "burn-in"} if isinstance(body, dict) else body)
+    grants_of(request).require_readable(job.input_path, "input_path")
+    text = await asyncio.get_running_loop().run_in_executor(None, edited_captions, job)
+    return web.json_response({"text": text})
+
+
 async def get_progress(request: web.Request) -> web.Response:
     return web.json_response(request.app[TRACKER_KEY].snapshot())
 
@@ -84,3 +98,4 @@ def add_export_routes(app: web.Application) -> None:
     app[TRACKER_KEY] = ExportTracker()
     app.router.add_post("/export", post_export)
     app.router.add_get("/export/progress", get_progress)
+    app.router.add_post("/export/captions", post_captions)

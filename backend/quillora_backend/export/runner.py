@@ -3,7 +3,6 @@ file beside the target, renamed only when everything succeeded."""
 
 from __future__ import annotations
 
-import json
 import math
 import os
 import re
@@ -20,14 +19,15 @@ from typing import TypedDict
 from .. import background
 from ..audio_cleaning import clean_sound
 from ..atomic import UnfinishedOutputs, atomic_output, unfinished_outputs, work_folder, write_text_atomic
-from ..captions import format_srt
+from ..captions import format_srt, format_vtt
 from ..errors import Cancelled, FieldError, ProcessingError
 from ..tools import ToolError, cancellable, spawn, stderr_tail, tool_timeout
 from .cues import output_cues
 from .envelope import ducking_curve, speech_from_silencedetect, write_curve, zone_gain_curve
-from .graph import READ_MARGIN_S, LoudnessStats, Plan, RenderSources, WorkFiles, build_plan, stream_copy_plan
+from .graph import READ_MARGIN_S, Plan, RenderSources, WorkFiles, build_plan, stream_copy_plan
 from .layout import Layout, can_stream_copy, clip_to_media, decide_layout
-from .preflight import Inputs, check_output, read_inputs
+from .loudness import MAX_MEASUREMENTS, TRUE_PEAK_DB, LoudnessCorrection, Measured, fit_loudness
+from .preflight import Inputs, check_output, probe_input, read_inputs
 from .reading import RECORDING_LINK
 from .request import ExportRequest, Span
 from .timeline import build_timeline
@@ -39,6 +39,8 @@ STAGE_WEIGHTS = {"background": 8.0, "enhance": 2.0, "speech": 1.0, "loudness": 1
 
 
 CANCELLED_MESSAGE = "The export was cancelled"
+# The loudness meter reports silence as -70 LUFS, the floor of its gate.
+SILENCE_LUFS = -70.0
 NO_PICTURE_FOR_CAPTIONS = "Captions were not burnt in: this export has no picture."
 
 
@@ -113,7 +115,8 @@ def run_ffmpeg(
 
 
 def _run_plan(plan: Plan, work: Path, target: str, stage: str, stages: _Stages, cancel: threading.Event,
-              *, what: str, loglevel: str = "error") -> str:  # fmt: skip
+              *, what: str, loglevel: str = "error", on_progress: Callable[[float], None] | None = None,
+              ) -> str:  # fmt: skip
     for name, text in plan.files.items():
         (work / name).write_text(text, encoding="utf-8")
     graph_files = []
@@ -122,34 +125,52 @@ def _run_plan(plan: Plan, work: Path, target: str, stage: str, stages: _Stages, 
         graph_files[-1].write_text(graph, encoding="utf-8")
     argv = plan.argv([str(f) for f in graph_files], target, loglevel=loglevel)
     return run_ffmpeg(
-        argv, cwd=work, duration=plan.duration, on_progress=stages.reporter(stage), cancel=cancel, what=what
-    )
+        argv, cwd=work, duration=plan.duration, on_progress=on_progress or stages.reporter(stage), cancel=cancel,
+        what=what,
+    )  # fmt: skip
 
 
-def parse_loudnorm(stderr: str) -> LoudnessStats | None:
-    """The measurement loudnorm printed as JSON; None when the sound is silent."""
-    start, end = stderr.rfind("{"), stderr.rfind("}")
-    if start < 0 or end < start:
-        raise ProcessingError("Loudness measurement failed: ffmpeg printed no loudnorm report")
-    try:
-        data = json.loads(stderr[start : end + 1])
-        values = [float(data[k]) for k in ("input_i", "input_tp", "input_lra", "input_thresh", "target_offset")]
-    except (ValueError, KeyError) as exc:
-        raise ProcessingError(f"Loudness measurement failed: unreadable loudnorm report ({exc})") from exc
-    if not all(math.isfinite(v) for v in values):
+_SUMMARY_LOUDNESS = re.compile(r"^\s*I:\s*(-?[\d.]+|-?inf|nan) LUFS", re.MULTILINE)
+_SUMMARY_PEAK = re.compile(r"^\s*Peak:\s*(-?[\d.]+|-?inf|nan) dBFS", re.MULTILINE)
+
+
+def parse_loudness(stderr: str) -> Measured | None:
+    """The integrated loudness and true peak in ebur128's summary; None when the sound is silent."""
+    start = stderr.rfind("Summary:")
+    loudness = _SUMMARY_LOUDNESS.search(stderr, start) if start >= 0 else None
+    peak = _SUMMARY_PEAK.search(stderr, start) if start >= 0 else None
+    if loudness is None or peak is None:
+        raise ProcessingError("Loudness measurement failed: ffmpeg printed no loudness summary")
+    value, true_peak = float(loudness.group(1)), float(peak.group(1))
+    if not (math.isfinite(value) and math.isfinite(true_peak)) or value <= SILENCE_LUFS:
         return None
-    i, tp, lra, thresh, offset = values
-    clamp = lambda v, lo, hi: min(hi, max(lo, v))  # noqa: E731 - the ranges loudnorm accepts
-    return LoudnessStats(clamp(i, -99, 0), clamp(tp, -99, 99), clamp(lra, 0, 99), clamp(thresh, -99, 0),
-                         clamp(offset, -99, 99))  # fmt: skip
+    return Measured(value, true_peak)
 
 
-def _captions_text(request: ExportRequest, inputs: Inputs, layout: Layout, whole: bool) -> str:
-    """The SRT of the kept words, timed on the output (on the source for a whole-file copy)."""
+def _loudness_of(measured: Measured | None) -> float:
+    if measured is None:
+        raise ProcessingError("Loudness measurement failed: the corrected sound measured as silence")
+    return measured.loudness
+
+
+def _captions_text(request: ExportRequest, inputs: Inputs, layout: Layout, whole: bool, kind: str = "srt") -> str:
+    """The captions of the kept words as SRT or WebVTT (`kind`), timed on the output (on the
+    source for a whole-file copy)."""
     segments = (Span(0.0, inputs.main.duration),) if whole else request.keep_segments
     speeds = () if whole else request.speed_ranges
     timeline = build_timeline(segments, speeds, rate=layout.rate, sample_rate=layout.sample_rate)
-    return format_srt(output_cues(request.words, request.deleted_indices, timeline))
+    cues = output_cues(request.words, request.deleted_indices, timeline)
+    return format_vtt(cues) if kind == "vtt" else format_srt(cues)
+
+
+def edited_captions(request: ExportRequest) -> str:
+    """The request's kept words as captions (SRT or WebVTT by `captions_format`) timed on the
+    file the export would write: the same timeline as the render's, on the recording's frames,
+    so a caption file saved on its own matches the exported video to the frame."""
+    main = probe_input(request.input_path, "input_path")
+    request = replace(request, keep_segments=clip_to_media(request.keep_segments, main.duration))
+    layout = decide_layout(request, main, (), None)
+    return _captions_text(request, Inputs(main, (), None), layout, whole=False, kind=request.captions_format)
 
 
 def run_export(
@@ -191,12 +212,13 @@ def run_export(
             (work / WorkFiles.music).symlink_to(os.path.abspath(request.background_music.path))
         captions = ""
         if request.captions != "none":
-            captions = _captions_text(request, inputs, layout, whole=copy)
+            kind = request.captions_format if request.captions == "sidecar" else "srt"  # libass reads SRT
+            captions = _captions_text(request, inputs, layout, whole=copy, kind=kind)
         if copy:
             stages = _Stages(["copy"], report)
             plan = stream_copy_plan(request, layout, inputs.main)
         else:
-            stages, plan = _prepare_render(request, inputs, layout, work, captions, report, cancel)
+            stages, plan = _prepare_render(request, inputs, layout, work, captions, report, cancel, notes)
         with atomic_output(output, journal) as temporary:
             _run_plan(plan, work, f"file:{temporary}", "copy" if copy else "render", stages, cancel,
                       what="Rendering the export")  # fmt: skip
@@ -216,8 +238,10 @@ def _prepare_render(
     captions: str,
     report: Report,
     cancel: threading.Event,
+    notes: list[str],
 ) -> tuple[_Stages, Plan]:
-    """Write the helper files, run the passes the render depends on, and plan the render."""
+    """Write the helper files, run the passes the render depends on, and plan the render; what
+    the render will do differently from what was asked is added to `notes`."""
     music = request.background_music
     duck = bool(music and music.ducking and music.ducking_db > 0 and layout.audio)
     normalize = request.normalize_loudness and layout.audio
@@ -264,11 +288,37 @@ def _prepare_render(
         write_curve(work / WorkFiles.ducking_curve, curve)
         sources = replace(sources, speech=tuple(speech))
     if normalize:
-        plan = build_plan(request, layout, sources, stage="loudness")
-        log = _run_plan(plan, work, "-", "loudness", stages, cancel, what="Measuring loudness", loglevel="info")
-        stats = parse_loudnorm(log)
-        if stats is None:  # silence cannot be brought to a loudness
-            request = replace(request, normalize_loudness=False)
-        sources = replace(sources, loudness=stats)
+        request, sources = _fit_loudness(request, layout, sources, work, stages, cancel, notes)
     return stages, build_plan(request, layout, sources, stage="render")
 
+
+def _fit_loudness(
+    request: ExportRequest,
+    layout: Layout,
+    sources: RenderSources,
+    work: Path,
+    stages: _Stages,
+    cancel: threading.Event,
+    notes: list[str],
+) -> tuple[ExportRequest, RenderSources]:
+    """Measure the finished sound and fit the correction to the target (`loudness.py`); each
+    pass gets an equal share of the stage's progress, so the percentage never goes back."""
+    progress = stages.reporter("loudness")
+    passes: list[LoudnessCorrection | None] = []
+
+    def measure(correction: LoudnessCorrection | None) -> Measured | None:
+        share = len(passes)
+        passes.append(correction)
+        plan = build_plan(request, layout, replace(sources, loudness=correction), stage="loudness")
+        log = _run_plan(plan, work, "-", "loudness", stages, cancel, what="Measuring loudness", loglevel="info",
+                        on_progress=lambda f: progress((share + f) / (MAX_MEASUREMENTS + 1)))  # fmt: skip
+        return parse_loudness(log)
+
+    measured = measure(None)
+    if measured is None:  # silence cannot be brought to a loudness
+        return replace(request, normalize_loudness=False), sources
+    ceiling = TRUE_PEAK_DB - layout.format.peak_margin_db
+    fit = fit_loudness(request.normalize_target_lufs, measured, ceiling, lambda trial: _loudness_of(measure(trial)))
+    if fit.note:
+        notes.append(fit.note)
+    return request, replace(sources, loudness=fit.correction)
