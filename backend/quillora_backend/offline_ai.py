@@ -3,17 +3,23 @@ server or account.
 
 Fillers are read off the words and their punctuation (the recogniser writes "like," and
 "you know," where they are padding), with no language model. Clips are whole sentences: the
-densest in content are the candidates, and the built-in language model (local_lm.py) rates
-each as a clip of its own and names the best; without the model the density alone ranks them.
+densest in content, where the speaker is most animated when the sound is at hand, are the
+candidates, and the built-in language model (local_lm.py) rates each as a clip of its own and
+names the best; without the model that heuristic alone ranks them.
 Both answer in the shapes the language-model tasks use, so the editor treats them alike.
 """
 
 from __future__ import annotations
 
+import math
 import re
+import wave
 from collections.abc import Callable
 from dataclasses import dataclass
+from pathlib import Path
 from typing import TYPE_CHECKING, Any
+
+import numpy as np
 
 from .ai_tasks import IndexedWord, custom_phrases, normalise
 
@@ -40,11 +46,13 @@ MAX_CLIPS = 5
 SHORTLIST = 12
 # A candidate's text is cut to this many words for the model (60 s of fast speech).
 MODEL_WORDS = 200
-# The model's rating leads; the density breaks near ties and keeps a wayward rating in check.
+# The model's rating leads; the heuristic's rank breaks near ties and keeps a wayward rating in check.
 MODEL_WEIGHT = 0.7
 TITLE_TOKENS = 24
 TITLE_LENGTH = 80
 HEURISTIC = "heuristic"
+# How far the speaker's energy may raise or lower a candidate's rank (a factor on the density).
+ENERGY_RANGE = (0.7, 1.3)
 _SENTENCE_END = (".", "?", "!")
 # Words that say little on their own; the rest count as content.
 STOP_WORDS = frozenset(
@@ -119,10 +127,17 @@ def _set_apart(words: list[IndexedWord], position: int, size: int) -> bool:
 
 @dataclass(frozen=True)
 class ClipCandidate:
-    """A stretch of whole sentences and how much it says per second."""
+    """A stretch of whole sentences, how much it says per second, and how loud the speaker is
+    in it against their usual level (1.0 without the sound, or at the usual level)."""
 
     words: list[IndexedWord]
     density: float
+    energy: float = 1.0
+
+    @property
+    def rank(self) -> float:
+        """The heuristic's ranking: content words a second, raised or lowered by the energy."""
+        return self.density * self.energy
 
     @property
     def start(self) -> float:
@@ -137,9 +152,10 @@ class ClipCandidate:
         return " ".join(w.word for w in self.words)
 
 
-def clip_candidates(words: list[IndexedWord], target: float) -> list[ClipCandidate]:
+def clip_candidates(words: list[IndexedWord], target: float, loudness: Loudness | None = None) -> list[ClipCandidate]:
     """From each sentence start, the shortest run of whole sentences that reaches the clip
-    length for `target` seconds (kept within CLIP_MIN..CLIP_MAX), densest in content first."""
+    length for `target` seconds (kept within CLIP_MIN..CLIP_MAX), best ranked first: densest
+    in content, and, with the recording's `loudness`, where the speaker is most animated."""
     longest = max(CLIP_MIN_SECONDS, min(CLIP_MAX_SECONDS, target))
     sentences = _sentences(words)
     candidates = []
@@ -153,7 +169,43 @@ def clip_candidates(words: list[IndexedWord], target: float) -> list[ClipCandida
             if length >= min(CLIP_MIN_SECONDS, longest) and length >= target * 0.6:
                 candidates.append(ClipCandidate(list(chosen), _density(chosen)))
                 break
-    return sorted(candidates, key=lambda c: -c.density)
+    if loudness is not None and candidates:
+        levels = [loudness.rms(c.start, c.end) for c in candidates]
+        usual = float(np.median(levels)) or 1.0
+        candidates = [ClipCandidate(c.words, c.density, _energy(level / usual)) for c, level in zip(candidates, levels)]
+    return sorted(candidates, key=lambda c: -c.rank)
+
+
+def _energy(ratio: float) -> float:
+    """A level against the usual one, as a factor on the density: the square root, so twice
+    as loud (+6 dB) counts 1.4 times, kept within ENERGY_RANGE so that a shout or a hush
+    cannot outweigh what is said."""
+    low, high = ENERGY_RANGE
+    return min(high, max(low, ratio**0.5))
+
+
+class Loudness:
+    """The root-mean-square level of a recording's sound over any span, from its waveform
+    rendering (16-bit mono WAV), through running sums of squares."""
+
+    def __init__(self, samples: np.ndarray, rate: int) -> None:
+        squares = np.square(samples.astype(np.float64) / 32768.0)
+        self._sums = np.concatenate([[0.0], np.cumsum(squares)])
+        self._rate = rate
+
+    @classmethod
+    def of_wav(cls, path: Path) -> Loudness:
+        with wave.open(str(path)) as reader:
+            if reader.getsampwidth() != 2 or reader.getnchannels() != 1:
+                raise ValueError(f"{path} is not 16-bit mono")
+            samples = np.frombuffer(reader.readframes(reader.getnframes()), dtype="<i2")
+            return cls(samples, reader.getframerate())
+
+    def rms(self, start: float, end: float) -> float:
+        last = len(self._sums) - 1
+        a = min(last, max(0, int(start * self._rate)))
+        b = min(last, max(a, int(end * self._rate)))
+        return float(np.sqrt((self._sums[b] - self._sums[a]) / (b - a))) if b > a else 0.0
 
 
 def pick_apart(ranked: list[ClipCandidate], count: int) -> list[ClipCandidate]:
@@ -167,20 +219,27 @@ def pick_apart(ranked: list[ClipCandidate], count: int) -> list[ClipCandidate]:
     return picked
 
 
-def suggest_clips(words: list[IndexedWord], target: float) -> list[dict[str, Any]]:
-    """Up to MAX_CLIPS stretches of whole sentences near `target` seconds, the ones with the
-    most content words per second, in time order."""
-    picked = pick_apart(clip_candidates(words, target), MAX_CLIPS)
+def suggest_clips(words: list[IndexedWord], target: float, loudness: Loudness | None = None) -> list[dict[str, Any]]:
+    """Up to MAX_CLIPS stretches of whole sentences near `target` seconds, the best ranked
+    by clip_candidates, in time order."""
+    picked = pick_apart(clip_candidates(words, target, loudness), MAX_CLIPS)
     return [
         {
             "title": _title(clip.words),
             "startTime": clip.start,
             "endTime": clip.end,
             "reason": f"Whole sentences, {clip.end - clip.start:.0f} s, dense in content"
-            f" ({clip.density:.1f} content words a second)",
+            f" ({clip.density:.1f} content words a second){_energy_text(clip)}",
         }
         for clip in sorted(picked, key=lambda c: c.start)
     ]
+
+
+def _energy_text(clip: ClipCandidate) -> str:
+    if clip.energy == 1.0:
+        return ""
+    decibels = 40 * math.log10(clip.energy)  # the energy is the square root of the level ratio
+    return f", the speaker {abs(decibels):.0f} dB {'above' if decibels > 0 else 'below'} their usual level"
 
 
 def _sentences(words: list[IndexedWord]) -> list[list[IndexedWord]]:
@@ -206,13 +265,15 @@ def _title(clip: list[IndexedWord]) -> str:
     return first + ("…" if len(clip) > 8 else "")
 
 
-def clip_answer(words: list[IndexedWord], target: float, load: Callable[[], LocalModel]) -> dict[str, Any]:
+def clip_answer(
+    words: list[IndexedWord], target: float, load: Callable[[], LocalModel], loudness: Loudness | None = None
+) -> dict[str, Any]:
     """The service's answer: `clips`, and `suggestedBy`, the model's name or "heuristic" with a
     `note` saying why the model was not used. The model is loaded only when there is a
     candidate to rate."""
     from .local_lm import LocalModelUnavailable
 
-    shortlist = pick_apart(clip_candidates(words, target), SHORTLIST)
+    shortlist = pick_apart(clip_candidates(words, target, loudness), SHORTLIST)
     if not shortlist:
         return {"clips": [], "suggestedBy": HEURISTIC}
     try:
@@ -220,7 +281,7 @@ def clip_answer(words: list[IndexedWord], target: float, load: Callable[[], Loca
     except LocalModelUnavailable as exc:
         note = f"{exc}. These clips are ranked by content words a second instead."
         clips = [{**clip, "reason": f"{clip['reason']}; chosen without the language model ({exc})"}
-                 for clip in suggest_clips(words, target)]  # fmt: skip
+                 for clip in suggest_clips(words, target, loudness)]  # fmt: skip
         return {"clips": clips, "suggestedBy": HEURISTIC, "note": note}
     return {"clips": rate_clips(shortlist, model), "suggestedBy": model.name}
 
@@ -229,8 +290,8 @@ def rate_clips(shortlist: list[ClipCandidate], model: LocalModel) -> list[dict[s
     """Up to MAX_CLIPS of the candidates, in time order, rated by the model as clips of their
     own (with the density beside it) and titled by it."""
     ratings = model.yes_probability([_rating_prompt(c) for c in shortlist])
-    densest = max(c.density for c in shortlist) or 1.0
-    score = {id(c): MODEL_WEIGHT * r + (1 - MODEL_WEIGHT) * c.density / densest for c, r in zip(shortlist, ratings)}
+    best = max(c.rank for c in shortlist) or 1.0
+    score = {id(c): MODEL_WEIGHT * r + (1 - MODEL_WEIGHT) * c.rank / best for c, r in zip(shortlist, ratings)}
     rating = {id(c): r for c, r in zip(shortlist, ratings)}
     picked = sorted(sorted(shortlist, key=lambda c: -score[id(c)])[:MAX_CLIPS], key=lambda c: c.start)
     titles = model.chat_many([_title_prompt(c) for c in picked], TITLE_TOKENS)
@@ -240,7 +301,7 @@ def rate_clips(shortlist: list[ClipCandidate], model: LocalModel) -> list[dict[s
             "startTime": clip.start,
             "endTime": clip.end,
             "reason": f"{model.name} rates it {rating[id(clip)]:.0%} likely to hold up as a clip on its own;"
-            f" whole sentences, {clip.end - clip.start:.0f} s, {clip.density:.1f} content words a second",
+            f" whole sentences, {clip.end - clip.start:.0f} s, {clip.density:.1f} content words a second{_energy_text(clip)}",
         }
         for clip, title in zip(picked, titles)
     ]

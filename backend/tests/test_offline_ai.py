@@ -109,3 +109,26 @@ def test_a_real_speech_without_fillers_gives_none():
         pytest.skip(f"no Whisper model for tests: {exc}")
     heard = transcribe_file(real_speech(), str(model))["words"]
     assert detect_fillers([IndexedWord(i, w["word"]) for i, w in enumerate(heard)]) == []
+
+
+def test_the_speaker_raising_their_voice_lifts_a_stretch_of_equal_content():
+    import numpy as np
+    from quillora_backend.offline_ai import Loudness, clip_candidates
+
+    sentence = "Volcanic eruptions reshaped coastal villages, displacing fishermen and farmers overnight. "
+    words = timed(sentence * 24)  # 96 s, the same content throughout
+    rate = 100
+    samples = np.full(int(words[-1].end * rate) + rate, 1000, dtype=np.int16)
+    samples[50 * rate : 80 * rate] = 4000  # four times as loud from 50 s to 80 s
+    ranked = clip_candidates(words, 30, Loudness(samples, rate))
+    best = ranked[0]
+    assert 45 <= best.start and best.end <= 85 and best.energy > 1.0
+    assert min(c.energy for c in ranked) >= 0.7 and max(c.energy for c in ranked) <= 1.3
+    assert any("dB above their usual level" in c["reason"] for c in suggest_clips(words, 30, Loudness(samples, rate)))
+    assert [c.energy for c in clip_candidates(words, 30)] == [1.0] * len(ranked)
+
+
+def test_the_media_for_the_speakers_energy_must_be_a_file_the_window_opened(free_service):
+    words = [{"index": i, "word": "Word.", "start": i * 1.0, "end": i * 1.0 + 0.5} for i in range(40)]
+    reply = free_service.post("/ai/create-clip", {"words": words, "provider": "builtin", "input_path": "/etc/passwd"})
+    assert reply.status == 403 and "input_path" in reply.json()["error"]

@@ -10,6 +10,8 @@ from aiohttp import web
 from .. import ai_providers, ai_tasks, local_lm, offline_ai
 from . import fields
 from .config import ServiceConfig
+from ..waveform import waveform_file
+from .grants import grants_of
 from .media_routes import CONFIG_KEY, run_blocking
 
 # Filler decisions should be stable; clip choices may vary a little.
@@ -87,11 +89,25 @@ async def create_clip(request: web.Request) -> web.Response:
     if _is_builtin(body):
         if target <= 0:
             raise fields.FieldError("target_duration", "must be above 0 seconds")
-        answer = await run_blocking(offline_ai.clip_answer, words, target, local_lm.load)
+        loudness = await _loudness(request, body)
+        answer = await run_blocking(offline_ai.clip_answer, words, target, local_lm.load, loudness)
         return web.json_response(answer)
     complete = _provider(body, CLIP_TEMPERATURE)
     clips = await run_blocking(ai_tasks.suggest_clips, words, target, complete)
     return web.json_response({"clips": clips})
+
+
+async def _loudness(request: web.Request, body: dict[str, Any]) -> offline_ai.Loudness | None:
+    """The speaker's loudness from the recording's waveform rendering, when the request names
+    the media (`input_path`, a file the window opened); the clips are ranked without it
+    otherwise."""
+    given = fields.text(body, "input_path", required=False)
+    if not given:
+        return None
+    path = fields.absolute_path(given, "input_path")
+    grants_of(request).require_readable(path, "input_path")
+    rendered = await run_blocking(waveform_file, path)
+    return await run_blocking(offline_ai.Loudness.of_wav, rendered)
 
 
 async def builtin_model(request: web.Request) -> web.Response:

@@ -111,7 +111,13 @@ describe("filler-word detection", () => {
       provider: "builtin",
       custom_filler_words: "okay",
     });
-    expect(Object.keys(clips ?? {}).sort()).toEqual(["provider", "target_duration", "transcript", "words"]);
+    expect(Object.keys(clips ?? {}).sort()).toEqual([
+      "input_path",
+      "provider",
+      "target_duration",
+      "transcript",
+      "words",
+    ]);
     expect(clips?.provider).toBe("builtin");
     expect(ai.getState().fillerResult?.fillerWords).toEqual([{ index: 1, word: "um", reason: "Hesitation" }]);
   });
@@ -251,9 +257,9 @@ describe("acting on detected filler words", () => {
 describe("clip suggestions", () => {
   const CLIP = { title: "Why we should go", startTime: 0.4, endTime: 2.7, reason: "A clear hook" };
 
-  it("sends timed words with a 60-second target and keeps the clips", async () => {
+  it("sends timed words with a 60-second target, the media to the built-in provider, and keeps the clips", async () => {
     const service = createFakeService({ "POST /ai/create-clip": () => json({ clips: [CLIP] }) });
-    const { ai, deps } = setup(service);
+    const { ai, editor, deps } = setup(service);
     ai.getState().setCustomFillerWords("okay");
     await runClipSearch(deps);
     expect(ai.getState().requestError).toBeNull();
@@ -261,7 +267,11 @@ describe("clip suggestions", () => {
     expect(body.target_duration).toBe(60);
     expect((body.words as unknown[])[1]).toEqual({ index: 1, word: "um", start: 0.4, end: 0.7 });
     expect(body).not.toHaveProperty("custom_filler_words");
+    expect(body.input_path).toBe(editor.getState().videoPath);
     expect(ai.getState().clipSuggestions).toEqual([CLIP]);
+    ai.getState().setDefaultProvider("ollama");
+    await runClipSearch(deps);
+    expect(service.requests[1].body).not.toHaveProperty("input_path");
   });
 
   it("shows the built-in model's download while the search waits on it", async () => {

@@ -80,10 +80,10 @@ export async function runFillerDetection(deps: AiFlowDeps): Promise<void> {
 }
 
 export async function runClipSearch(deps: AiFlowDeps, pollMs = DOWNLOAD_POLL_MS): Promise<void> {
-  const { words } = deps.editor.getState();
+  const { words, videoPath } = deps.editor.getState();
   if (words.length === 0) return;
   await processing(deps, FINDING_MESSAGE, CLIP_FAILED, async () => {
-    const search = findClipSuggestions(access(deps), words, deps.ai.getState());
+    const search = findClipSuggestions(access(deps), words, deps.ai.getState(), videoPath);
     const watching =
       deps.ai.getState().defaultProvider === "builtin" ? watchModelDownload(deps, pollMs) : null;
     try {

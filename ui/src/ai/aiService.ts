@@ -42,12 +42,21 @@ export function fillerRequestBody(words: readonly Word[], settings: PersistedAiS
   return body;
 }
 
-export function clipRequestBody(words: readonly Word[], settings: PersistedAiSettings) {
+/**
+ * The built-in provider also gets the media (`input_path`), whose sound tells it where the
+ * speaker is most animated; the others get the transcript only.
+ */
+export function clipRequestBody(
+  words: readonly Word[],
+  settings: PersistedAiSettings,
+  mediaPath?: string | null,
+) {
   return {
     transcript: transcriptText(words),
     words: words.map((word, index) => ({ index, word: word.word, start: word.start, end: word.end })),
     ...providerFields(settings),
     target_duration: CLIP_TARGET_SECONDS,
+    ...(settings.defaultProvider === "builtin" && mediaPath ? { input_path: mediaPath } : {}),
   };
 }
 
@@ -106,8 +115,9 @@ export async function findClipSuggestions(
   access: ServiceAccess,
   words: readonly Word[],
   settings: PersistedAiSettings,
+  mediaPath?: string | null,
 ): Promise<ClipSuggestion[]> {
-  const response = await postJson(access, "/ai/create-clip", clipRequestBody(words, settings));
+  const response = await postJson(access, "/ai/create-clip", clipRequestBody(words, settings, mediaPath));
   return parseClipSuggestions(await readAiAnswer(response, CLIP_FAILED));
 }
 
