@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Reliability figures: the bridge fuzzed with a million messages, SIGKILLs of a writer and of
 the real app in the middle of saving, requests the processing service refuses without the
-launch's secret, hostile media files sent to every route that opens media, and connections
+launch's secret, hostile media files sent to every route that opens media, hostile project files loaded in the
+window, and connections
 held open without the secret. Each figure is set against its baseline from the same run:
 messages answered exactly once against messages sent, whole files against kills, requests
 refused without the secret against the same requests answered with it, the memory and disk a
@@ -30,15 +31,17 @@ from urllib.parse import quote
 ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "backend" / "tests"))
 sys.path.insert(0, str(ROOT / "bench"))
+sys.path.insert(0, str(ROOT / "bench" / "lib"))
 
 from process_tree import tree_rss_kib  # noqa: E402
 from service_client import SECRET, Service, free_port  # noqa: E402
+from smoke import size  # noqa: E402
 
-FUZZ_MESSAGES = 1_000_000
-WRITER_KILLS = 100
-APP_KILLS = 20
-SECRET_ROUNDS = 60
-CONNECTIONS_HELD = 2000
+FUZZ_MESSAGES = size(1_000_000, 10_000)
+WRITER_KILLS = size(100, 3)
+APP_KILLS = size(20, 1)
+SECRET_ROUNDS = size(60, 2)
+CONNECTIONS_HELD = size(2000, 100)
 HEALTH_CHECKS = 20
 FUNCTIONAL_TESTS = ROOT / "host" / "build" / "bin" / "host_functional_tests"
 
@@ -85,6 +88,13 @@ def app_kills() -> None:
     print(f"kills survived (the app saving a 12 MB project and the autosave): {intact}/{kills} "
           f"(ratio {intact / kills:.3f}); temporary files the kills left: {found_after}, "
           f"after the next writes: {left}; the autosave was offered for recovery after the last")
+
+
+def hostile_projects() -> None:
+    output = run(["node", "bench/reliability/projects.mjs"], {}, timeout=1800)
+    figures(r"hostile project files tried: \d+", output)
+    lines = [line for line in output.splitlines() if line.startswith(("  ", "hostile project files"))]
+    print("\n".join([lines[-1], *lines[:-1]]))
 
 
 def secret_refusals() -> None:
@@ -175,6 +185,9 @@ def hostile_media() -> None:
             folder.mkdir()
         files = hostile_files(media)
         service = Service(free_port(), {"XDG_CACHE_HOME": str(cache), "TMPDIR": str(work)})
+        # As the window does once its dialogs answered: each file opened, each output chosen.
+        service.grant("open", *files.values())
+        service.grant("save", *(out / f"{path.stem}.mp4" for path in files.values()))
         own_kib = tree_rss_kib(service.process.pid)
         results: dict[str, tuple[float, int, list[int], float]] = {}
         try:
@@ -281,6 +294,7 @@ def main() -> None:
         bridge_fuzz()
         writer_kills()
         app_kills()
+        hostile_projects()
     secret_refusals()
     hostile_media()
     connections_held()

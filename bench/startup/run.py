@@ -13,9 +13,12 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "lib"))
+from smoke import size  # noqa: E402
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BIN = os.path.join(ROOT, "host", "build", "bin")
-RUNS = 5
+RUNS = size(5, 1)
 IDLE_SECONDS = 2.0
 TIMEOUT_SECONDS = 30.0
 

@@ -21,14 +21,15 @@ import { SERVICE_SECRET, invoke, launchApp, repoRoot } from "../../e2e/lib/app.m
 import { answerNextDialog, click, fileMenu } from "../../e2e/lib/editor.mjs";
 import { startProcessingService } from "../../e2e/lib/processingService.mjs";
 import { By, until } from "../../e2e/lib/webdriver.mjs";
+import { size } from "../lib/smoke.mjs";
 
-const HOURS = 5;
+const HOURS = size(5, 0.05);
 const CHUNK_SECONDS = 60;
-const LOAD_ROUNDS = 5;
-const REDRAWS = 60;
+const LOAD_ROUNDS = size(5, 1);
+const REDRAWS = size(60, 5);
 /** Redraws at each end before timing: the first ones also pay for compiling the drawing code. */
-const WARM_UP_REDRAWS = 40;
-const PLAY_MS = 8000;
+const WARM_UP_REDRAWS = size(40, 2);
+const PLAY_MS = size(8000, 1000);
 const TIMEOUT_MS = 300000;
 const CANVAS = "canvas[aria-label='Waveform']";
 

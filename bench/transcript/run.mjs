@@ -15,11 +15,12 @@ import { startProcessingService } from "../../e2e/lib/processingService.mjs";
 import { Key } from "../../e2e/lib/webdriver.mjs";
 import { median, ms, selectWordsOneAndTwo, timedLoad } from "../lib/measures.mjs";
 import { makeClip, writeProject } from "../lib/projects.mjs";
+import { size } from "../lib/smoke.mjs";
 
-const LARGE_WORDS = 50000;
+const LARGE_WORDS = size(50000, 2000);
 const SMALL_WORDS = 100;
-const LOAD_ROUNDS = 3;
-const KEY_ROUNDS = 15;
+const LOAD_ROUNDS = size(3, 1);
+const KEY_ROUNDS = size(15, 2);
 /** A key no shortcut uses and the page does nothing with. */
 const IGNORED_KEY = "m";
 const TIMEOUT_MS = 60000;

@@ -29,14 +29,16 @@ ROOT = Path(__file__).resolve().parents[2]
 BACKEND = ROOT / "backend"
 sys.path.insert(0, str(BACKEND))
 sys.path.insert(0, str(ROOT / "bench"))
+sys.path.insert(0, str(ROOT / "bench" / "lib"))
 
 from quillora_backend.media_info import probe_media  # noqa: E402
 from quillora_backend.waveform import display_rate  # noqa: E402
 from process_tree import measure  # noqa: E402
+from smoke import size  # noqa: E402
 
-DURATION_SECONDS = 3600
+DURATION_SECONDS = size(3600, 120)
 CHUNK_SECONDS = 60
-RUNS = 3
+RUNS = size(3, 1)
 GOAL = 1.2
 
 # The child that renders one waveform, exactly as the route does, into the given cache folder.
@@ -94,7 +96,7 @@ def main() -> int:
         began = time.perf_counter()
         recording = make_recording(folder)
         rate = display_rate(probe_media(recording).duration)  # the rate the waveform renders at
-        print(f"waveform benchmark: 1 h recording generated in {time.perf_counter() - began:.1f} s "
+        print(f"waveform benchmark: {DURATION_SECONDS / 3600:.2f} h recording generated in {time.perf_counter() - began:.1f} s "
               f"({recording.stat().st_size / 2**20:.0f} MiB AAC), display rate {rate} Hz, "
               f"{RUNS} runs each, medians")  # fmt: skip
         baseline_output = folder / "baseline.wav"
