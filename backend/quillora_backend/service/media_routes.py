@@ -16,6 +16,7 @@ from ..errors import InvalidInput, NotFound
 from ..silence import detect_silence
 from ..speech import describe_engine, transcribe_file
 from ..tools import MAX_MEDIA_SECONDS, cancellable
+from ..levels import recording_levels
 from ..waveform import waveform_file
 from . import fields
 from .config import ServiceConfig
@@ -82,6 +83,11 @@ async def waveform(request: web.Request) -> web.StreamResponse:
     return web.FileResponse(rendered, headers={"Content-Type": "audio/wav", "Cache-Control": "no-cache"})
 
 
+async def levels(request: web.Request) -> web.Response:
+    """The recording's noise floor, speech level and the silence threshold that suits it."""
+    return web.json_response(await run_blocking(recording_levels, query_path(request)))
+
+
 async def silence(request: web.Request) -> web.Response:
     body = await fields.json_body(request)
     path = fields.absolute_path(fields.text(body, "input_path"), "input_path")
@@ -123,6 +129,7 @@ def add_routes(app: web.Application) -> None:
     app.router.add_get("/health", health)
     app.router.add_get("/file", serve_file)
     app.router.add_get("/audio/waveform", waveform)
+    app.router.add_get("/audio/levels", levels)
     app.router.add_post("/audio/detect-silence", silence)
     app.router.add_post("/transcribe/segment", transcribe_segment)
     app.router.add_get("/speech/engine", speech_engine)

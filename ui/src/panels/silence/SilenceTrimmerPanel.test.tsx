@@ -11,10 +11,17 @@ const pause = (start: number, end: number): PauseRange => ({ start, end, duratio
 const json = (body: unknown, status = 200, statusText = "OK") =>
   new Response(JSON.stringify(body), { status, statusText, headers: { "Content-Type": "application/json" } });
 
-/** The shell with media open and the silence trimmer showing; `detect` answers detection requests. */
-function setup(detect: (body: Record<string, unknown>) => Promise<Response> | Response) {
+/**
+ * The shell with media open and the silence trimmer showing; `detect` answers detection
+ * requests, `levels` the request for the recording's levels (by default the service has none).
+ */
+function setup(
+  detect: (body: Record<string, unknown>) => Promise<Response> | Response,
+  levels: () => Response = () => new Response("", { status: 404, statusText: "Not Found" }),
+) {
   const requests: Array<Record<string, unknown>> = [];
   const answer = vi.fn(async (url: RequestInfo | URL, init?: RequestInit) => {
+    if (String(url).includes("/audio/levels?")) return levels();
     const body = JSON.parse(String(init?.body));
     requests.push({ url: String(url), ...body });
     return detect(body);
@@ -39,6 +46,23 @@ const cutSpans = (cuts: Array<{ start: number; end: number }>) =>
   cuts.map((cut) => [Number(cut.start.toFixed(3)), Number(cut.end.toFixed(3))]);
 
 describe("detecting pauses", () => {
+  it("starts from the threshold measured for the recording, unless the user typed one", async () => {
+    const measured = { noise_floor_db: -52.3, speech_db: -8.1, suggested_silence_db: -43 };
+    const { panel, requests, type, detectNow } = setup(
+      () => json({ ranges: [] }),
+      () => json(measured),
+    );
+    const hint =
+      "This recording: pauses at \u221252 dB, speech at \u22128 dB; suggested threshold \u221243 dB";
+    await waitFor(() => expect(panel.getByText(hint)).toBeInTheDocument());
+    expect(panel.getByLabelText("Silence threshold (dB)")).toHaveValue(-43);
+    await detectNow();
+    expect(requests.at(-1)?.silence_db).toBe(-43);
+    type("Silence threshold (dB)", "-30");
+    await detectNow();
+    expect(requests.at(-1)?.silence_db).toBe(-30);
+  });
+
   it("sends the path and the detection fields, and lists at most 50 of the pauses found", async () => {
     const found = Array.from({ length: 60 }, (_, i) => pause(i, i + 0.5));
     const { panel, requests, type, detectNow } = setup(() => json({ ranges: found }));

@@ -4,23 +4,26 @@
 // group being edited and the status line live only while the panel is open.
 
 import { LoaderCircle, Pencil, Trash2 } from "lucide-react";
-import { useMemo, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { useStore } from "zustand";
 import { ActionButton, useAction, usePanelActions } from "../../actions";
 import { NumberField } from "../../shell/NumberField";
 import { useEditor, useServices } from "../../shell/ShellContext";
 import { IconButton } from "../shared/IconButton";
+import { fetchLevels } from "./detectPauses";
 import { APPLY_AS_NEW_GROUP, createSilenceActions, DETECT_PAUSES, REAPPLY_GROUP } from "./silenceActions";
 import {
   createSilencePanelStore,
   loadGroup,
   setSettingFromField,
+  takeLevels,
   type SilencePanelStore,
 } from "./silencePanelState";
 import {
   cutsText,
   formatPause,
   groupLabel,
+  levelsText,
   MAX_LISTED_PAUSES,
   passLabel,
   pausesText,
@@ -79,7 +82,10 @@ export function SilenceTrimmerPanel() {
 }
 
 function SilenceTrimmer({ panel }: { panel: SilencePanelStore }) {
-  const { editor } = useServices();
+  const { editor, fetch } = useServices();
+  const videoPath = useEditor((state) => state.videoPath);
+  const backendUrl = useEditor((state) => state.backendUrl);
+  const levels = useStore(panel, (state) => state.levels);
   const groups = useEditor((state) => state.silenceTrimGroups);
   const cutRanges = useEditor((state) => state.cutRanges);
   const settings = useStore(panel, (state) => state.settings);
@@ -98,6 +104,20 @@ function SilenceTrimmer({ panel }: { panel: SilencePanelStore }) {
     }
     return counts;
   }, [cutRanges]);
+
+  // The threshold that suits this recording: its pauses' level is measured from the waveform
+  // the service already rendered. Without an answer the fields keep their start values.
+  useEffect(() => {
+    if (videoPath === null) return;
+    let current = true;
+    fetchLevels(backendUrl, videoPath, fetch).then(
+      (measured) => current && takeLevels(panel, measured),
+      (error: unknown) => console.warn("The recording's levels could not be measured:", error),
+    );
+    return () => {
+      current = false;
+    };
+  }, [backendUrl, videoPath, fetch, panel]);
 
   const remove = (id: string) => {
     const label = groupLabel(editor.getState().silenceTrimGroups, id);
@@ -130,6 +150,7 @@ function SilenceTrimmer({ panel }: { panel: SilencePanelStore }) {
           </div>
         ))}
       </div>
+      {levels && <p className="panel__subtitle silence-trimmer__levels">{levelsText(levels)}</p>}
 
       <ActionButton
         actionId={DETECT_PAUSES}

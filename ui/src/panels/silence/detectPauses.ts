@@ -1,7 +1,12 @@
-// Asks the processing service for the pauses of the recording.
+// Asks the processing service for the pauses of the recording and for its sound levels.
 
 import type { PauseRange } from "../../core/documentTypes";
-import { httpFailureMessage, pausesOfAnswer } from "./rules/silenceRules";
+import {
+  httpFailureMessage,
+  levelsOfAnswer,
+  pausesOfAnswer,
+  type RecordingLevels,
+} from "./rules/silenceRules";
 
 export interface DetectRequest {
   backendUrl: string;
@@ -21,15 +26,29 @@ export async function detectPauses(request: DetectRequest, fetchImpl: typeof fet
       silence_db: request.silenceDb,
     }),
   });
+  return pausesOfAnswer(await answerOf(response));
+}
+
+/** The recording's noise floor, speech level and suggested threshold; rejects like `detectPauses`. */
+export async function fetchLevels(
+  backendUrl: string,
+  inputPath: string,
+  fetchImpl: typeof fetch,
+): Promise<RecordingLevels> {
+  const response = await fetchImpl(`${backendUrl}/audio/levels?path=${encodeURIComponent(inputPath)}`);
+  const levels = levelsOfAnswer(await answerOf(response));
+  if (levels === null) throw new Error("the service's answer holds no levels");
+  return levels;
+}
+
+async function answerOf(response: Response): Promise<unknown> {
   if (!response.ok) {
     const body = await response.text().catch(() => "");
     throw new Error(httpFailureMessage(response.status, response.statusText, body));
   }
-  let answer: unknown;
   try {
-    answer = await response.json();
+    return await response.json();
   } catch {
     throw new Error("the service's answer is not JSON");
   }
-  return pausesOfAnswer(answer);
 }

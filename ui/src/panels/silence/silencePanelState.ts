@@ -9,6 +9,7 @@ import {
   loadedText,
   sameTrimSettings,
   settingFromField,
+  type RecordingLevels,
   type TrimSettingName,
 } from "./rules/silenceRules";
 
@@ -20,6 +21,10 @@ export interface SilencePanelFields {
   status: string | null;
   /** What "Apply As New Group" last applied: applying the same again would stack its cuts twice. */
   applied: { groupId: string; pauses: PauseRange[]; settings: SilenceTrimSettings } | null;
+  /** The recording's levels, once the service measured them. */
+  levels: RecordingLevels | null;
+  /** Whether the user set the threshold: then the measured one does not replace it. */
+  thresholdChosen: boolean;
 }
 
 export type SilencePanelStore = PanelStore<SilencePanelFields>;
@@ -32,6 +37,8 @@ export const createSilencePanelStore = (): SilencePanelStore =>
     editingGroupId: null,
     status: null,
     applied: null,
+    levels: null,
+    thresholdChosen: false,
   });
 
 /**
@@ -49,8 +56,21 @@ export function alreadyApplied(fields: SilencePanelFields, groups: readonly Sile
 }
 
 export function setSettingFromField(panel: SilencePanelStore, name: TrimSettingName, text: string): void {
-  const { settings, set } = panel.getState();
-  set({ settings: { ...settings, [name]: settingFromField(name, text) } });
+  const { settings, set, thresholdChosen } = panel.getState();
+  set({
+    settings: { ...settings, [name]: settingFromField(name, text) },
+    thresholdChosen: thresholdChosen || name === "silenceDb",
+  });
+}
+
+/**
+ * Takes the recording's measured levels: the threshold becomes the suggested one unless the
+ * user chose one or a group's own settings are loaded.
+ */
+export function takeLevels(panel: SilencePanelStore, levels: RecordingLevels): void {
+  const { settings, set, thresholdChosen, editingGroupId } = panel.getState();
+  const keep = thresholdChosen || editingGroupId !== null;
+  set({ levels, ...(!keep && { settings: { ...settings, silenceDb: levels.suggestedSilenceDb } }) });
 }
 
 /** The group becomes the one being edited, with its pauses listed and its settings in the fields. */

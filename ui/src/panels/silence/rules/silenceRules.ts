@@ -120,3 +120,32 @@ export function pausesOfAnswer(answer: unknown): PauseRange[] {
   }
   return pauses;
 }
+
+/** The recording's own levels, from which the threshold is chosen. */
+export interface RecordingLevels {
+  noiseFloorDb: number;
+  speechDb: number;
+  suggestedSilenceDb: number;
+}
+
+/** The levels of the service's answer, or null when it holds no finite numbers for them. */
+export function levelsOfAnswer(answer: unknown): RecordingLevels | null {
+  if (typeof answer !== "object" || answer === null) return null;
+  const { noise_floor_db, speech_db, suggested_silence_db } = answer as Record<string, unknown>;
+  const values = [noise_floor_db, speech_db, suggested_silence_db];
+  if (!values.every((value) => typeof value === "number" && Number.isFinite(value))) return null;
+  return {
+    noiseFloorDb: noise_floor_db as number,
+    speechDb: speech_db as number,
+    suggestedSilenceDb: suggested_silence_db as number,
+  };
+}
+
+const decibels = (value: number) => `${value < 0 ? "\u2212" : ""}${Math.abs(Math.round(value))} dB`;
+
+export function levelsText(levels: RecordingLevels): string {
+  return (
+    `This recording: pauses at ${decibels(levels.noiseFloorDb)}, speech at ${decibels(levels.speechDb)}; ` +
+    `suggested threshold ${decibels(levels.suggestedSilenceDb)}`
+  );
+}
