@@ -80,7 +80,8 @@ std::uint64_t length_of(const fs::path& path) {
   return static_cast<std::uint64_t>(entry.st_size);
 }
 
-std::uint64_t speech_model_size(const fs::path& folder) {
+// What the hub entry's snapshots hold, or its blobs when no snapshot lists them.
+std::uint64_t hub_entry_size(const fs::path& folder) {
   std::uint64_t total = 0;
   Directory snapshots(opendir((folder / "snapshots").c_str()));
   if (snapshots.ok()) {
@@ -90,16 +91,20 @@ std::uint64_t speech_model_size(const fs::path& folder) {
   return total;
 }
 
-void add_speech_models(const fs::path& hub, std::vector<ModelInfo>& models) {
+// Hub entries whose names start with `prefix`, named by what follows `shown_after`.
+void add_hub_models(const fs::path& hub, std::string_view prefix, std::string_view shown_after, const char* kind,
+                    std::vector<ModelInfo>& models) {
   if (!paths::path_exists(hub)) return;
   Directory listing(opendir(hub.c_str()));
   if (!listing.ok()) return;
   while (const char* raw = listing.next()) {
     const std::string_view name(raw);
-    if (utf8::first_invalid_byte(name) || !name.starts_with(kWhisperPrefix)) continue;
+    if (utf8::first_invalid_byte(name) || !name.starts_with(prefix)) continue;
     const fs::path folder = hub / name;
-    models.push_back({std::string(name.substr(kWhisperPrefix.size())), paths::display_text(folder),
-                      speech_model_size(folder), "whisper"});
+    // The language model's converted copy sits beside the download; it counts too.
+    const std::uint64_t converted = kind == std::string_view("llm") ? folder_size(folder / kConvertedFolder) : 0;
+    models.push_back({std::string(name.substr(shown_after.size())), paths::display_text(folder),
+                      hub_entry_size(folder) + converted, kind});
   }
 }
 
@@ -155,7 +160,8 @@ std::uint64_t folder_size(const fs::path& path) {
 
 std::vector<ModelInfo> list_models(const fs::path& hub, const fs::path& llm_folder) {
   std::vector<ModelInfo> models;
-  add_speech_models(hub, models);
+  add_hub_models(hub, kWhisperPrefix, kWhisperPrefix, "whisper", models);
+  add_hub_models(hub, kLanguageModelPrefix, kLanguageModelOwner, "llm", models);
   add_llm_files(llm_folder, models);
   return models;
 }
@@ -169,7 +175,10 @@ bool is_cache_entry(const fs::path& path, const fs::path& hub, const fs::path& l
   const std::string name = entry.filename().string();
   if (name.empty() || name == "." || name == "..") return false;
   const fs::path parent = without_trailing_separator(entry.parent_path());
-  if (parent == without_trailing_separator(hub) && std::string_view(name).starts_with(kWhisperPrefix)) return true;
+  if (parent == without_trailing_separator(hub) && (std::string_view(name).starts_with(kWhisperPrefix) ||
+                                                    std::string_view(name).starts_with(kLanguageModelPrefix))) {
+    return true;
+  }
   return parent == without_trailing_separator(llm_folder) && entry.extension() == ".gguf";
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The model files on the user's disk: faster-whisper speech models in the Hugging Face hub cache
-// and GGUF language-model files in the application's data directory. Nothing is remembered
+// The model files on the user's disk: faster-whisper speech models and the built-in language model
+// (SmolLM2, with the processing service's converted copy inside its entry) in the Hugging Face hub
+// cache, and GGUF language-model files in the application's data directory. Nothing is remembered
 // between calls; every listing walks the disk again.
 
 #include "commands/outcome.hpp"
@@ -16,6 +17,11 @@ namespace quillora::models {
 namespace fs = std::filesystem;
 
 inline constexpr std::string_view kWhisperPrefix = "models--Systran--faster-whisper-";
+// Hub entries of the built-in language model's family; the name shown drops the owner part.
+inline constexpr std::string_view kLanguageModelOwner = "models--HuggingFaceTB--";
+inline constexpr std::string_view kLanguageModelPrefix = "models--HuggingFaceTB--SmolLM2-";
+// The folder the processing service converts the weights into, inside the model's hub entry.
+inline constexpr std::string_view kConvertedFolder = "quillora-ct2-int8";
 
 struct ModelInfo {
   std::string name;
@@ -43,7 +49,8 @@ struct ModelInfo {
 // being walked is not entered again, so cycles end.
 [[nodiscard]] std::uint64_t folder_size(const fs::path& path);
 
-// Speech models first, then language-model files, each in directory-listing order.
+// Speech models first, then the built-in language models, then language-model files, each in
+// directory-listing order.
 [[nodiscard]] std::vector<ModelInfo> list_models(const fs::path& hub, const fs::path& llm_folder);
 
 // Whether `path` names an entry that `list_models` reports for these folders. Deletion is limited

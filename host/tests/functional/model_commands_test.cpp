@@ -64,6 +64,25 @@ TEST_F(ModelCacheTest, ListsSpeechModelsThenLanguageModelFiles) {
           .dump());
 }
 
+TEST_F(ModelCacheTest, TheBuiltInLanguageModelIsAnLlmEntryWithItsConvertedCopy) {
+  const fs::path folder = hub() / "models--HuggingFaceTB--SmolLM2-135M-Instruct";
+  bytes(folder / "blobs" / "weights", 700);
+  fs::create_directories(folder / "snapshots" / "rev1");
+  fs::create_symlink("../../blobs/weights", folder / "snapshots" / "rev1" / "model.safetensors");
+  bytes(folder / "quillora-ct2-int8" / "model.bin", 200);
+  fs::create_directories(hub() / "models--HuggingFaceTB--other-model" / "snapshots");
+  bytes(llm() / "phi.gguf", 10);
+
+  const Json models = listing();
+  ASSERT_EQ(models.size(), 2u) << models.dump();
+  EXPECT_EQ(models[0].dump(),
+            Json({{"name", "SmolLM2-135M-Instruct"}, {"path", folder.string()}, {"size_bytes", 900}, {"kind", "llm"}})
+                .dump());
+  EXPECT_EQ(models[1].at("name"), "phi.gguf");
+  EXPECT_TRUE(invoke("delete_model", {{"path", folder.string()}}).ok());
+  EXPECT_FALSE(fs::exists(folder));
+}
+
 TEST_F(ModelCacheTest, SpeechModelsKeepTheDirectoryListingOrder) {
   for (const char* name : {"small", "base", "tiny", "medium", ""}) whisper_model(name);
   std::vector<std::string> listed_by_system;

@@ -123,6 +123,10 @@ std::vector<CommandCase> command_cases() {
           R"({"prompt":"p","provider":"openai","model":"gpt","apiKey":"","baseUrl":"https://x","systemPrompt":"be brief","temperature":1})",
           kAi, R"({"response":""})", R"(["complete","p","openai","gpt","https://x","be brief","1"])", R"("")",
           R"({"api_key":""})"},
+      // The built-in provider runs in the script too (its local model): no model, key or address.
+      CommandCase{"complete_builtin", "ai_complete", R"({"prompt":"Name this clip","provider":"builtin"})", kAi,
+                  R"({"response":"Ask not"})", R"(["complete","Name this clip","builtin","null","null","null","0.3"])",
+                  R"("Ask not")", R"({"api_key":null})"},
       CommandCase{"complete_zero_temperature", "ai_complete", R"({"prompt":"p","provider":"p","temperature":0})", kAi,
                   R"({"response":"r"})", R"(["complete","p","p","null","null","null","0"])", R"("r")",
                   R"({"api_key":null})"},
