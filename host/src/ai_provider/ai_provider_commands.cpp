@@ -28,14 +28,14 @@ const records::Schema& ollama_models_schema() {
 // "null" when absent), then the temperature. Standard input: {"api_key": key or null}.
 Outcome ai_complete(const Json& args, const CommandContext&) {
   const scripts::JsonText secrets = scripts::secret_input(args, {{"api_key", "apiKey"}});
-  if (!secrets.text) return Outcome::failure(secrets.error);
+  if (!secrets) return secrets.fault();
   const double temperature = optional_number(args, "temperature").value_or(kDefaultTemperature);
   return scripts::answer_field(
       kScript,
       {"complete", args.at("prompt").get<std::string>(), args.at("provider").get<std::string>(),
        scripts::text_or_absent(args, "model"), scripts::text_or_absent(args, "baseUrl"),
        scripts::text_or_absent(args, "systemPrompt"), ai_provider::plain_decimal(temperature)},
-      complete_result_schema(), "response", secrets.text);
+      complete_result_schema(), "response", *secrets);
 }
 
 Outcome list_ollama_models(const Json& args, const CommandContext&) {

@@ -17,14 +17,18 @@ namespace {
 constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
 
 struct ContextJob {
-  std::optional<AppContext> context;
-  std::string error;
+  Result<AppContext> context = Error{ErrorCode::Failed, "the context was not built"};
 };
 
 void* build_on_thread(void* data) {
-  auto* job = static_cast<ContextJob*>(data);
-  job->context = build_app_context(job->error);
+  static_cast<ContextJob*>(data)->context = build_app_context();
   return nullptr;
+}
+
+// The Projects folder, when the project root is known.
+std::optional<paths::fs::path> optional_path(const paths::PathResult& folder) {
+  if (!folder) return std::nullopt;
+  return *folder;
 }
 
 bool automation_requested() {
@@ -34,23 +38,23 @@ bool automation_requested() {
 
 }  // namespace
 
-std::optional<AppContext> build_app_context(std::string& error) {
+Result<AppContext> build_app_context() {
   const std::string entry = std::string(config::kAssetResourcePrefix) + "/" + config::kEntryAsset;
   if (!g_resources_get_info(entry.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr, nullptr, nullptr)) {
-    error = "the user-interface asset " + std::string(config::kEntryAsset) + " is not stored in the program";
-    return std::nullopt;
+    return Result<AppContext>::failure("the user-interface asset " + std::string(config::kEntryAsset) +
+                                       " is not stored in the program");
   }
   AppContext context;
   context.command_context.app_identifier = config::kIdentifier;
   context.registry = build_command_table();
   // The page's own files live in the Projects folder (get_projects_directory) and the
   // application's folders; anything else it reaches only once a file dialog has chosen it.
-  context.file_policy = file_access::default_policy(config::kIdentifier, paths::projects_dir().path);
+  context.file_policy = file_access::default_policy(config::kIdentifier, optional_path(paths::projects_dir()));
   context.automation = automation_requested();
   return context;
 }
 
-std::optional<AppContext> build_app_context_on_large_stack(std::string& error) {
+Result<AppContext> build_app_context_on_large_stack() {
   ContextJob job;
   pthread_attr_t attributes;
   pthread_t thread;
@@ -61,7 +65,6 @@ std::optional<AppContext> build_app_context_on_large_stack(std::string& error) {
   }
   pthread_attr_destroy(&attributes);
   pthread_join(thread, nullptr);
-  error = job.error;
   return std::move(job.context);
 }
 

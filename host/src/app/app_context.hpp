@@ -5,8 +5,6 @@
 #include "commands/command_registry.hpp"
 
 #include <memory>
-#include <optional>
-#include <string>
 
 namespace quillora {
 
@@ -17,12 +15,12 @@ struct AppContext {
   bool automation = false;
 };
 
-// Builds the context; nothing and `error` set when it cannot be built (for example when the
-// user-interface assets are missing from the program).
-[[nodiscard]] std::optional<AppContext> build_app_context(std::string& error);
+// Builds the context; fails when it cannot be built (for example when the user-interface assets
+// are missing from the program).
+[[nodiscard]] Result<AppContext> build_app_context();
 
 // Runs `build_app_context` on a thread with an 8 MiB stack and waits for it. Exits the process
 // with "unable to create thread with 8MiB stack" when that thread cannot be created.
-[[nodiscard]] std::optional<AppContext> build_app_context_on_large_stack(std::string& error);
+[[nodiscard]] Result<AppContext> build_app_context_on_large_stack();
 
 }  // namespace quillora

@@ -28,13 +28,12 @@ int run() {
     std::fputs("quillora: cannot open the display\n", stderr);
     return EXIT_FAILURE;
   }
-  std::string error;
-  std::optional<AppContext> context = build_app_context_on_large_stack(error);
+  Result<AppContext> context = build_app_context_on_large_stack();
   if (!context) {
-    std::fprintf(stderr, "quillora: cannot build the application context: %s\n", error.c_str());
+    std::fprintf(stderr, "quillora: cannot build the application context: %s\n", context.error().c_str());
     return EXIT_FAILURE;
   }
-  AppWindow window(std::move(*context));
+  AppWindow window(std::move(context).value());
   window.show();
   gtk_main();
   return EXIT_SUCCESS;

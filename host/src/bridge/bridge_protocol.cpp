@@ -3,7 +3,7 @@
 namespace quillora::bridge {
 namespace {
 
-ParseResult fail(std::string text) { return {std::nullopt, "Invalid bridge message: " + std::move(text)}; }
+Error fail(std::string text) { return {ErrorCode::Invalid, "Invalid bridge message: " + std::move(text)}; }
 
 // The deepest nesting of lists and objects a message may have. The page's messages nest a few
 // levels (a transcription result: object, segments, words, word); copying, comparing or
@@ -37,35 +37,39 @@ bool nests_too_deep(const std::string& text) {
   return false;
 }
 
-std::optional<std::string> parse_filters(const Json& value, std::vector<DialogFilter>& filters) {
-  if (!value.is_array()) return "`filters` must be a list";
+Result<std::vector<DialogFilter>> parse_filters(const Json& value) {
+  if (!value.is_array()) return fail("`filters` must be a list");
+  std::vector<DialogFilter> filters;
   for (const Json& item : value) {
-    if (!item.is_object()) return "each filter must be an object";
+    if (!item.is_object()) return fail("each filter must be an object");
     const auto name = item.find("name");
     const auto extensions = item.find("extensions");
-    if (name == item.end() || !name->is_string()) return "each filter needs a text `name`";
-    if (extensions == item.end() || !extensions->is_array()) return "each filter needs a list of `extensions`";
+    if (name == item.end() || !name->is_string()) return fail("each filter needs a text `name`");
+    if (extensions == item.end() || !extensions->is_array()) return fail("each filter needs a list of `extensions`");
     DialogFilter filter{name->get<std::string>(), {}};
     for (const Json& extension : *extensions) {
-      if (!extension.is_string()) return "filter extensions must be texts";
+      if (!extension.is_string()) return fail("filter extensions must be texts");
       filter.extensions.push_back(extension.get<std::string>());
     }
     filters.push_back(std::move(filter));
   }
-  return std::nullopt;
+  return filters;
 }
 
-std::optional<std::string> parse_dialog_options(const Json& message, DialogOptions& options) {
+Result<DialogOptions> parse_dialog_options(const Json& message) {
+  DialogOptions options;
   const auto found = message.find("options");
-  if (found == message.end() || found->is_null()) return std::nullopt;
-  if (!found->is_object()) return "`options` must be an object";
+  if (found == message.end() || found->is_null()) return options;
+  if (!found->is_object()) return fail("`options` must be an object");
   if (auto filters = found->find("filters"); filters != found->end() && !filters->is_null()) {
-    if (auto problem = parse_filters(*filters, options.filters)) return problem;
+    auto parsed = parse_filters(*filters);
+    if (!parsed) return parsed.fault();
+    options.filters = std::move(parsed).value();
   }
   if (auto path = found->find("defaultPath"); path != found->end() && path->is_string()) {
     options.default_path = path->get<std::string>();
   }
-  return std::nullopt;
+  return options;
 }
 
 const std::string* text_field(const Json& message, const char* key) {
@@ -76,7 +80,7 @@ const std::string* text_field(const Json& message, const char* key) {
 
 }  // namespace
 
-ParseResult parse_message(const std::string& text) {
+Result<Request> parse_message(const std::string& text) {
   if (nests_too_deep(text)) return fail("nested deeper than " + std::to_string(kMaxNesting) + " levels");
   Json message = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (message.is_discarded()) return fail("not JSON");
@@ -92,32 +96,32 @@ ParseResult parse_message(const std::string& text) {
       if (!found->is_object()) return fail("the arguments of command " + *command + " are not an object");
       args = std::move(*found);
     }
-    return {InvokeRequest{*command, std::move(args)}, {}};
+    return InvokeRequest{*command, std::move(args)};
   }
   if (*kind == "openDialog" || *kind == "saveDialog") {
-    DialogOptions options;
-    if (auto problem = parse_dialog_options(message, options)) return fail(*problem);
-    if (*kind == "openDialog") return {OpenDialogRequest{std::move(options)}, {}};
-    return {SaveDialogRequest{std::move(options)}, {}};
+    auto options = parse_dialog_options(message);
+    if (!options) return options.fault();
+    if (*kind == "openDialog") return OpenDialogRequest{std::move(options).value()};
+    return SaveDialogRequest{std::move(options).value()};
   }
   if (*kind == "readTextFile") {
     const std::string* path = text_field(message, "path");
     if (path == nullptr) return fail("readTextFile needs a text `path`");
-    return {ReadTextFileRequest{*path}, {}};
+    return ReadTextFileRequest{*path};
   }
   if (*kind == "writeTextFile") {
     const std::string* path = text_field(message, "path");
     const std::string* contents = text_field(message, "contents");
     if (path == nullptr || contents == nullptr) return fail("writeTextFile needs a text `path` and `contents`");
-    return {WriteTextFileRequest{*path, *contents}, {}};
+    return WriteTextFileRequest{*path, *contents};
   }
   if (*kind == "automation.pushDialogAnswer") {
     const auto answer = message.find("answer");
-    if (answer == message.end() || answer->is_null()) return {PushDialogAnswerRequest{std::nullopt}, {}};
+    if (answer == message.end() || answer->is_null()) return PushDialogAnswerRequest{std::nullopt};
     if (!answer->is_string()) return fail("a dialog answer must be a path or null");
-    return {PushDialogAnswerRequest{answer->get<std::string>()}, {}};
+    return PushDialogAnswerRequest{answer->get<std::string>()};
   }
-  if (*kind == "automation.dialogRequests") return {DialogRequestsRequest{}, {}};
+  if (*kind == "automation.dialogRequests") return DialogRequestsRequest{};
   return fail("unknown kind " + *kind);
 }
 

@@ -46,13 +46,8 @@ struct DialogRequestsRequest {};
 using Request = std::variant<InvokeRequest, OpenDialogRequest, SaveDialogRequest, ReadTextFileRequest,
                              WriteTextFileRequest, PushDialogAnswerRequest, DialogRequestsRequest>;
 
-struct ParseResult {
-  std::optional<Request> request;
-  std::string error;
-};
-
-// Parses one message (its JSON text). Never throws.
-[[nodiscard]] ParseResult parse_message(const std::string& text);
+// Parses one message (its JSON text); a message that makes no request fails as Invalid. Never throws.
+[[nodiscard]] Result<Request> parse_message(const std::string& text);
 
 [[nodiscard]] Json dialog_options_to_json(const DialogOptions& options);
 

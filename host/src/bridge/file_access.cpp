@@ -26,17 +26,10 @@ bool lies_within(const fs::path& path, const fs::path& root) {
   return true;
 }
 
-Outcome denied(const std::string& path) {
-  return Outcome::failure("File access denied: " + path +
-                          " was not chosen in a file dialog and is outside the Projects folder and the "
-                          "application's folders");
-}
-
-// Whether `contents`, read from `path`, is UTF-8 text; if not, `failure` says so as a read does.
-bool is_text(const std::string& path, std::string_view contents, std::string& failure) {
-  if (g_utf8_validate(contents.data(), static_cast<gssize>(contents.size()), nullptr)) return true;
-  failure = "Failed to read file " + path + ": the file is not valid UTF-8 text";
-  return false;
+Error denied(const std::string& path) {
+  return {ErrorCode::Denied, "File access denied: " + path +
+                                 " was not chosen in a file dialog and is outside the Projects folder and the "
+                                 "application's folders"};
 }
 
 }  // namespace
@@ -69,61 +62,44 @@ bool is_allowed(const AccessPolicy& policy, const fs::path& path) {
          (policy.chosen && policy.chosen->contains(path));
 }
 
-std::optional<std::string> read_bytes(const AccessPolicy& policy, const std::string& path, std::string& failure,
-                                      std::size_t spare) {
-  const auto fail = [&](std::string text) -> std::optional<std::string> {
-    failure = std::move(text);
-    return std::nullopt;
-  };
-  if (!fs::path(path).is_absolute()) return fail("Failed to read file: path is not absolute: " + path);
+Result<std::string> read_text_file(const AccessPolicy& policy, const std::string& path) {
+  const auto failed = [&](std::string detail) { return Result<std::string>::failure("Failed to read file " + detail); };
+  if (!fs::path(path).is_absolute())
+    return Result<std::string>::failure("Failed to read file: path is not absolute: " + path);
   std::error_code error;
   const fs::path real = fs::canonical(path, error);
-  if (error) return fail("Failed to read file " + path + ": " + error.message());
-  if (!is_allowed(policy, real)) return fail(denied(path).error());
-  if (!fs::is_regular_file(real, error)) return fail("Failed to read file " + path + ": not a regular file");
-  std::string detail;
-  auto contents = read_whole_file(real, detail, spare);
-  if (!contents) return fail("Failed to read file " + path + ": " + detail);
-  return contents;
-}
-
-std::optional<std::string> read_text(const AccessPolicy& policy, const std::string& path, std::string& failure) {
-  auto contents = read_bytes(policy, path, failure);
-  if (!contents || !is_text(path, *contents, failure)) return std::nullopt;
-  return contents;
-}
-
-Outcome read_text_file(const AccessPolicy& policy, const std::string& path) {
-  std::string failure;
-  auto contents = read_text(policy, path, failure);
-  if (!contents) return Outcome::failure(std::move(failure));
-  return Outcome::success(std::move(*contents));
-}
-
-Outcome write_text_file(const AccessPolicy& policy, const std::string& path, std::string_view contents) {
-  const fs::path requested(path);
-  if (!requested.is_absolute()) return Outcome::failure("Failed to write file: path is not absolute: " + path);
-  const fs::path name = requested.filename();
-  if (name.empty() || name == "." || name == "..") {
-    return Outcome::failure("Failed to write file " + path + ": not a file name");
+  if (error) return failed(path + ": " + error.message());
+  if (!is_allowed(policy, real)) return denied(path);
+  if (!fs::is_regular_file(real, error)) return failed(path + ": not a regular file");
+  auto contents = read_whole_file(real);
+  if (!contents) return failed(path + ": " + contents.error());
+  if (!g_utf8_validate(contents->data(), static_cast<gssize>(contents->size()), nullptr)) {
+    return failed(path + ": the file is not valid UTF-8 text");
   }
+  return contents;
+}
+
+Result<> write_text_file(const AccessPolicy& policy, const std::string& path, std::string_view contents) {
+  const auto failed = [&](std::string detail) { return Result<>::failure("Failed to write file " + detail); };
+  const fs::path requested(path);
+  if (!requested.is_absolute()) return Result<>::failure("Failed to write file: path is not absolute: " + path);
+  const fs::path name = requested.filename();
+  if (name.empty() || name == "." || name == "..") return failed(path + ": not a file name");
   std::error_code error;
   fs::path target;
   if (fs::exists(requested, error)) {
     // An existing file (or a link to one) is replaced where it really lives.
     target = fs::canonical(requested, error);
-    if (error) return Outcome::failure("Failed to write file " + path + ": " + error.message());
-    if (fs::is_directory(target, error)) return Outcome::failure("Failed to write file " + path + ": it is a folder");
+    if (error) return failed(path + ": " + error.message());
+    if (fs::is_directory(target, error)) return failed(path + ": it is a folder");
   } else {
     const fs::path folder = fs::canonical(requested.parent_path(), error);
-    if (error) return Outcome::failure("Failed to write file " + path + ": " + error.message());
+    if (error) return failed(path + ": " + error.message());
     target = folder / name;
   }
   if (!is_allowed(policy, target)) return denied(path);
-  if (auto failure = write_file_atomically(target, contents)) {
-    return Outcome::failure("Failed to write file " + path + ": " + *failure);
-  }
-  return Outcome::success(nullptr);
+  if (auto written = write_file_atomically(target, contents); !written) return failed(path + ": " + written.error());
+  return Done{};
 }
 
 }  // namespace quillora::file_access

@@ -4,7 +4,7 @@
 // the application's own folders. The page holds no right of its own to the rest of the home
 // folder, so a page made to misbehave cannot write ~/.bashrc.
 
-#include "commands/outcome.hpp"
+#include "commands/result.hpp"
 
 #include <filesystem>
 #include <memory>
@@ -43,17 +43,11 @@ struct AccessPolicy {
 // folders; dialog answers are added as they come.
 [[nodiscard]] AccessPolicy default_policy(const std::string& identifier, const std::optional<fs::path>& projects_dir);
 
-// Success value: the file's text. Links and ".." are resolved before the policy is checked.
-[[nodiscard]] Outcome read_text_file(const AccessPolicy& policy, const std::string& path);
-// The same as a plain text, or nothing and `error` set to the failure's text.
-[[nodiscard]] std::optional<std::string> read_text(const AccessPolicy& policy, const std::string& path,
-                                                   std::string& error);
-// The file's bytes, not yet checked to be text, with at least `spare` bytes of capacity after
-// them; or nothing and `error` set. The same checks of the path as for a text.
-[[nodiscard]] std::optional<std::string> read_bytes(const AccessPolicy& policy, const std::string& path,
-                                                    std::string& error, std::size_t spare = 0);
-// Success value: null. The file is replaced atomically.
-[[nodiscard]] Outcome write_text_file(const AccessPolicy& policy, const std::string& path, std::string_view contents);
+// The file's text. Links and ".." are resolved before the policy is checked; a path the policy
+// does not allow fails as Denied.
+[[nodiscard]] Result<std::string> read_text_file(const AccessPolicy& policy, const std::string& path);
+// Replaces the file atomically.
+[[nodiscard]] Result<> write_text_file(const AccessPolicy& policy, const std::string& path, std::string_view contents);
 
 // True when `path` (already canonical) lies in or at one of the allowed roots, or a dialog chose it.
 [[nodiscard]] bool is_allowed(const AccessPolicy& policy, const fs::path& path);

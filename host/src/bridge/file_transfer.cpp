@@ -20,7 +20,7 @@ constexpr int kOk = 200;
 constexpr int kNoContent = 204;
 constexpr int kFailed = 500;
 
-TransferRefusal refuse(int status, std::string text) { return {status, std::move(text)}; }
+Error refuse(ErrorCode code, std::string text) { return {code, std::move(text)}; }
 
 // A text goes to the page compressed. WebKit moves a scheme's answer to the page in small pieces,
 // each a message through the page's thread, which for a long project's text costs more than
@@ -45,22 +45,41 @@ std::string gzipped(std::string_view text) {
 
 }  // namespace
 
-std::variant<bool, TransferRefusal> body_is_packed(const char* encoding) {
-  if (encoding == nullptr) return false;
-  if (encoding == kGzipEncoding) return true;
-  return refuse(415, std::string("The transfer's body encoding is not known: ") + encoding);
+int status_of(ErrorCode code) {
+  switch (code) {
+    case ErrorCode::Invalid:
+      return 400;
+    case ErrorCode::Denied:
+      return 403;
+    case ErrorCode::NotFound:
+      return 404;
+    case ErrorCode::WrongMethod:
+      return 405;
+    case ErrorCode::UnknownEncoding:
+      return 415;
+    case ErrorCode::Failed:
+      break;
+  }
+  return kFailed;
 }
 
-std::optional<std::string> unpacked(std::string_view body, std::size_t limit) {
+Result<bool> body_is_packed(const char* encoding) {
+  if (encoding == nullptr) return false;
+  if (encoding == kGzipEncoding) return true;
+  return refuse(ErrorCode::UnknownEncoding, std::string("The transfer's body encoding is not known: ") + encoding);
+}
+
+Result<std::string> unpacked(std::string_view body, std::size_t limit) {
+  const Error broken{ErrorCode::Invalid, "Failed to receive the text: it is not whole gzip data"};
   // A gzip member ends with the length of what it holds (modulo 2^32; texts are far shorter).
   constexpr std::size_t kTrailer = 8;
-  if (body.size() < kTrailer) return std::nullopt;
+  if (body.size() < kTrailer) return broken;
   const auto* end = reinterpret_cast<const unsigned char*>(body.data() + body.size());
   const std::size_t size = static_cast<std::size_t>(end[-4]) | static_cast<std::size_t>(end[-3]) << 8 |
                            static_cast<std::size_t>(end[-2]) << 16 | static_cast<std::size_t>(end[-1]) << 24;
   // Deflate expands its data at most some 1,032 times: a larger length is not a real member's.
   constexpr std::size_t kMostExpansion = 1032;
-  if (size > limit || size / kMostExpansion > body.size()) return std::nullopt;
+  if (size > limit || size / kMostExpansion > body.size()) return broken;
   Owned<libdeflate_decompressor, libdeflate_free_decompressor> decompressor(libdeflate_alloc_decompressor());
   if (!decompressor) throw std::runtime_error("no memory for the decompressor");
   // The trailer is the sender's word only: the buffer starts at a few times the body and doubles
@@ -77,17 +96,24 @@ std::optional<std::string> unpacked(std::string_view body, std::size_t limit) {
       continue;
     }
     // Anything after the member, or a length that does not match, is not a body this host sent for.
-    if (result != LIBDEFLATE_SUCCESS || read != body.size() || written != size) return std::nullopt;
+    if (result != LIBDEFLATE_SUCCESS || read != body.size() || written != size) return broken;
     return text;
   }
 }
 
 namespace {
 
-TransferAnswer answer_of(const Outcome& outcome) {
-  if (!outcome.ok()) return {kFailed, outcome.error()};
-  if (outcome.value().is_string()) return {kOk, outcome.value().get<std::string>()};
-  return {outcome.value().is_null() ? kNoContent : kOk, {}};
+TransferAnswer failed(const Error& error) { return {status_of(error.code), error.message}; }
+
+// The answer of a transfer's work: a text, or nothing (204), or its failure.
+TransferAnswer answer_of(Result<std::string> text) {
+  return text ? TransferAnswer{kOk, std::move(text).value()} : failed(text.fault());
+}
+TransferAnswer answer_of(const Result<>& done) { return done ? TransferAnswer{kNoContent, {}} : failed(done.fault()); }
+TransferAnswer answer_of(Outcome outcome) {
+  if (!outcome) return failed(outcome.fault());
+  if (outcome->is_string()) return {kOk, std::move(outcome->get_ref<std::string&>())};
+  return {outcome->is_null() ? kNoContent : kOk, {}};
 }
 
 // Data owner: the GTask owns one job (freed with the task); the job holds its own reference to the
@@ -130,11 +156,11 @@ void run_job(GTask* task, gpointer, gpointer task_data, GCancellable*) {
                                                  g_bytes_get_size(job->body.get()))
                               : std::string_view();
   try {
-    std::optional<std::string> text;
+    Result<std::string> text = std::string();
     if (job->packed_body && !(text = unpacked(body))) {
-      job->answer = TransferAnswer{400, "Failed to receive the text: it is not whole gzip data"};
+      job->answer = failed(text.fault());
     } else {
-      if (text) body = *text;
+      if (job->packed_body) body = *text;
       job->answer = run_transfer(job->transfer, body, job->context);
       if (job->answer->status == kOk && job->answer->kind == AnswerBody::Text) {
         job->answer->body = gzipped(job->answer->body);
@@ -142,7 +168,7 @@ void run_job(GTask* task, gpointer, gpointer task_data, GCancellable*) {
       }
     }
   } catch (const std::exception& error) {
-    job->answer = TransferAnswer{kFailed, std::string("Host error: ") + error.what()};
+    job->answer = failed({ErrorCode::Failed, std::string("Host error: ") + error.what()});
   }
   job->body.reset();
   g_task_return_boolean(task, TRUE);
@@ -151,7 +177,7 @@ void run_job(GTask* task, gpointer, gpointer task_data, GCancellable*) {
 void finish_job(GObject*, GAsyncResult* result, gpointer) {
   auto* job = static_cast<TransferJob*>(g_task_get_task_data(G_TASK(result)));
   TransferAnswer answer = job->answer ? std::move(*job->answer)
-                                      : TransferAnswer{kFailed, "Host error: the transfer ended without an answer"};
+                                      : failed({ErrorCode::Failed, "Host error: the transfer ended without an answer"});
   respond(job->request.get(), std::move(answer));
 }
 
@@ -167,7 +193,8 @@ void on_body_read(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<TransferJob> job(static_cast<TransferJob*>(data));
   g_autoptr(GError) error = nullptr;
   if (g_output_stream_splice_finish(G_OUTPUT_STREAM(source), result, &error) < 0) {
-    respond(job->request.get(), {kFailed, std::string("Failed to receive the text: ") + error->message});
+    respond(job->request.get(),
+            failed({ErrorCode::Failed, std::string("Failed to receive the text: ") + error->message}));
     return;
   }
   job->body.reset(g_memory_output_stream_steal_as_bytes(G_MEMORY_OUTPUT_STREAM(source)));
@@ -185,33 +212,32 @@ std::string query_value(GUri* address, const char* name) {
 
 }  // namespace
 
-std::variant<TransferRequest, TransferRefusal> parse_transfer(std::string_view method, std::string_view uri) {
+Result<TransferRequest> parse_transfer(std::string_view method, std::string_view uri) {
   g_autoptr(GError) error = nullptr;
   g_autoptr(GUri) parsed = g_uri_parse(std::string(uri).c_str(), G_URI_FLAGS_ENCODED, &error);
-  if (parsed == nullptr) return refuse(400, std::string("Invalid transfer address: ") + error->message);
+  if (parsed == nullptr) return refuse(ErrorCode::Invalid, std::string("Invalid transfer address: ") + error->message);
   const char* host = g_uri_get_host(parsed);
   const std::string path = g_uri_get_path(parsed);
-  if (host == nullptr || std::string_view(host) != "app") return refuse(404, "No such transfer: " + path);
+  if (host == nullptr || std::string_view(host) != "app")
+    return refuse(ErrorCode::NotFound, "No such transfer: " + path);
 
   const bool file = path == "/host/file";
-  if (!file && path != "/host/autosave") return refuse(404, "No such transfer: " + path);
-  if (method != "GET" && method != "PUT") return refuse(405, "The transfer " + path + " takes GET or PUT");
+  if (!file && path != "/host/autosave") return refuse(ErrorCode::NotFound, "No such transfer: " + path);
+  if (method != "GET" && method != "PUT")
+    return refuse(ErrorCode::WrongMethod, "The transfer " + path + " takes GET or PUT");
   const bool reads = method == "GET";
   if (!file) return TransferRequest{reads ? TransferKind::ReadAutosave : TransferKind::WriteAutosave, {}};
   const TransferKind kind = reads ? TransferKind::ReadFile : TransferKind::WriteFile;
 
   std::string target = query_value(parsed, "path");
-  if (target.empty()) return refuse(400, "The transfer " + path + " needs the file's path");
+  if (target.empty()) return refuse(ErrorCode::Invalid, "The transfer " + path + " needs the file's path");
   return TransferRequest{kind, std::move(target)};
 }
 
 TransferAnswer run_transfer(const TransferRequest& request, std::string_view body, const TransferContext& context) {
   switch (request.kind) {
-    case TransferKind::ReadFile: {
-      std::string failure;
-      auto text = file_access::read_text(context.policy, request.path, failure);
-      return text ? TransferAnswer{kOk, std::move(*text)} : TransferAnswer{kFailed, std::move(failure)};
-    }
+    case TransferKind::ReadFile:
+      return answer_of(file_access::read_text_file(context.policy, request.path));
     case TransferKind::WriteFile:
       return answer_of(file_access::write_text_file(context.policy, request.path, body));
     case TransferKind::ReadAutosave:
@@ -219,21 +245,21 @@ TransferAnswer run_transfer(const TransferRequest& request, std::string_view bod
     case TransferKind::WriteAutosave:
       return answer_of(autosave::write(user_dirs::data_dir(context.app_identifier), body));
   }
-  return {kFailed, "Host error: unknown transfer"};
+  return failed({ErrorCode::Failed, "Host error: unknown transfer"});
 }
 
 void serve_transfer(WebKitURISchemeRequest* request, bool from_app_page, const TransferContext& context) {
   if (!from_app_page) {
-    respond(request, {403, "The host's files are only available to the application's own page"});
+    respond(request, failed({ErrorCode::Denied, "The host's files are only available to the application's own page"}));
     return;
   }
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   auto parsed = parse_transfer(method != nullptr ? method : "GET", webkit_uri_scheme_request_get_uri(request));
-  if (auto* refusal = std::get_if<TransferRefusal>(&parsed)) {
-    respond(request, {refusal->status, std::move(refusal->text)});
+  if (!parsed) {
+    respond(request, failed(parsed.fault()));
     return;
   }
-  auto& transfer = std::get<TransferRequest>(parsed);
+  auto& transfer = *parsed;
   auto job =
       std::make_unique<TransferJob>(TransferJob{add_ref(request), std::move(transfer), context, nullptr, std::nullopt});
   const bool writes =
@@ -242,11 +268,11 @@ void serve_transfer(WebKitURISchemeRequest* request, bool from_app_page, const T
     SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
     auto packed =
         body_is_packed(headers != nullptr ? soup_message_headers_get_one(headers, kBodyEncodingHeader) : nullptr);
-    if (auto* refusal = std::get_if<TransferRefusal>(&packed)) {
-      respond(request, {refusal->status, std::move(refusal->text)});
+    if (!packed) {
+      respond(request, failed(packed.fault()));
       return;
     }
-    job->packed_body = std::get<bool>(packed);
+    job->packed_body = *packed;
   }
   GInputStream* body = writes ? webkit_uri_scheme_request_get_http_body(request) : nullptr;
   if (body == nullptr) {

@@ -15,18 +15,16 @@
 //
 // The work runs on the blocking-task pool; the same checks and error texts apply as for the
 // text-file service and the autosave commands. A read answers 200 with the text compressed with
-// gzip (204 when there is no autosave); a write 204; a failure answers 500 with the error text as
-// the body, a refused request 4xx with the reason.
+// gzip (204 when there is no autosave); a write 204; a failure answers the status of its code
+// (status_of) with its text as the body.
 
 #include "bridge/file_access.hpp"
 
 #include <webkit2/webkit2.h>
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 namespace quillora::bridge {
 
@@ -40,29 +38,26 @@ struct TransferRequest {
   std::string path;  // the file's path for ReadFile and WriteFile
 };
 
-struct TransferRefusal {
-  int status;
-  std::string text;
-};
+// The one mapping from a failure's code to the status the page receives.
+[[nodiscard]] int status_of(ErrorCode code);
 
 // Reads the method and the request's URI (as WebKit gives it, percent-encoded).
-[[nodiscard]] std::variant<TransferRequest, TransferRefusal> parse_transfer(std::string_view method,
-                                                                            std::string_view uri);
+[[nodiscard]] Result<TransferRequest> parse_transfer(std::string_view method, std::string_view uri);
 
 // The header that says how a written body is encoded, and the one encoding besides none.
 inline constexpr const char* kBodyEncodingHeader = "X-Quillora-Encoding";
 inline constexpr std::string_view kGzipEncoding = "gzip";
 
-// Whether a request body with this encoding header (null: none) is compressed; a refusal for an
+// Whether a request body with this encoding header (null: none) is compressed; fails for an
 // encoding the host does not know.
-[[nodiscard]] std::variant<bool, TransferRefusal> body_is_packed(const char* encoding);
+[[nodiscard]] Result<bool> body_is_packed(const char* encoding);
 
 // The longest text a written body may hold: a project of a five-hour recording is some 12 MB.
 inline constexpr std::size_t kMostUnpackedBytes = 256 * 1024 * 1024;
 
-// The text a gzip body holds; none when the body is not one whole gzip member or would hold more
+// The text a gzip body holds; fails when the body is not one whole gzip member or would hold more
 // than `limit` bytes. Memory follows what the data holds, never the length its trailer claims.
-[[nodiscard]] std::optional<std::string> unpacked(std::string_view body, std::size_t limit = kMostUnpackedBytes);
+[[nodiscard]] Result<std::string> unpacked(std::string_view body, std::size_t limit = kMostUnpackedBytes);
 
 // Copied into every transfer, so a transfer still running never refers to the window's state.
 struct TransferContext {

@@ -10,7 +10,7 @@
 namespace quillora::bridge {
 namespace {
 
-Outcome host_error(const char* detail) { return Outcome::failure(std::string(kHostErrorPrefix) + detail); }
+Error host_error(const char* detail) { return {ErrorCode::Failed, std::string(kHostErrorPrefix) + detail}; }
 
 // Passes on the first answer only, so that a failure caught after an answer was given cannot
 // answer a second time.
@@ -52,15 +52,15 @@ void MessageRouter::route(std::string_view text, bool from_app_page, const Reply
     const ReplyFn once = first_answer_only(answer);
     guarded(once, [&] {
       if (!from_app_page) {
-        once(Outcome::failure("The host bridge is only available to the application's own page"));
+        once(Outcome::failure("The host bridge is only available to the application's own page", ErrorCode::Denied));
         return;
       }
-      ParseResult parsed = parse_message(std::string(text));
-      if (!parsed.request) {
-        once(Outcome::failure(parsed.error));
+      auto parsed = parse_message(std::string(text));
+      if (!parsed) {
+        once(parsed.fault());
         return;
       }
-      route_request(*parsed.request, once);
+      route_request(*parsed, once);
     });
   });
 }
@@ -89,12 +89,12 @@ void MessageRouter::route_request(Request& request, const ReplyFn& answer) const
           answer(file_access::write_text_file(policy_, message.path, message.contents));
         } else if constexpr (std::is_same_v<T, PushDialogAnswerRequest>) {
           if (!dialogs_.automation())
-            return answer(Outcome::failure("Dialog answers can only be queued under automation"));
+            return answer(Outcome::failure("Dialog answers can only be queued under automation", ErrorCode::Denied));
           dialogs_.push_answer(std::move(message.answer));
           answer(Outcome::success(nullptr));
         } else if constexpr (std::is_same_v<T, DialogRequestsRequest>) {
           if (!dialogs_.automation())
-            return answer(Outcome::failure("Dialog requests are only recorded under automation"));
+            return answer(Outcome::failure("Dialog requests are only recorded under automation", ErrorCode::Denied));
           answer(Outcome::success(dialogs_.requests()));
         }
       },

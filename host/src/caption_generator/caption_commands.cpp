@@ -40,25 +40,25 @@ std::vector<ArgumentRule> generator_args(bool with_style) {
 Outcome generate(const char* subcommand, const Json& args, bool with_style) {
   const scripts::JsonText words =
       scripts::record_json(args.at("words"), captions::caption_words_schema(), "Failed to serialize words: ");
-  if (!words.text) return Outcome::failure(words.error);
+  if (!words) return words.fault();
 
   std::string deleted = scripts::kAbsent;
   if (const auto found = args.find("deletedIndices"); found != args.end() && !found->is_null()) {
     const scripts::JsonText text = scripts::compact_json(*found, "Failed to serialize deleted indices: ");
-    if (!text.text) return Outcome::failure(text.error);
-    deleted = *text.text;
+    if (!text) return text.fault();
+    deleted = *text;
   }
 
   const std::uint64_t per_line = optional_unsigned(args, "wordsPerLine").value_or(kDefaultWordsPerLine);
-  std::vector<std::string> arguments = {subcommand, *words.text, deleted, std::to_string(per_line)};
+  std::vector<std::string> arguments = {subcommand, *words, deleted, std::to_string(per_line)};
 
   if (with_style) {
     std::string style = scripts::kAbsent;
     if (const auto found = args.find("style"); found != args.end() && !found->is_null()) {
       const scripts::JsonText text =
           scripts::record_json(*found, captions::caption_style_schema(), "Failed to serialize style: ");
-      if (!text.text) return Outcome::failure(text.error);
-      style = *text.text;
+      if (!text) return text.fault();
+      style = *text;
     }
     arguments.push_back(style);
   }

@@ -112,23 +112,26 @@ std::string describe_json_value(const Json& value) {
   }
 }
 
-std::optional<std::string> decode_arguments(const CommandDefinition& definition, const Json& args) {
+Result<> decode_arguments(const CommandDefinition& definition, const Json& args) {
   static const Json empty_object = Json::object();
   const Json& object = args.is_object() ? args : empty_object;
   for (const ArgumentRule& arg : definition.args) {
-    const std::string prefix = "invalid args `" + arg.key + "` for command `" + definition.name + "`: ";
+    const auto invalid = [&](const std::string& problem) {
+      return Error{ErrorCode::Invalid,
+                   "invalid args `" + arg.key + "` for command `" + definition.name + "`: " + problem};
+    };
     const auto found = object.find(arg.key);
     const bool absent = found == object.end();
-    if (absent && !arg.optional) return prefix + "command " + definition.name + " missing required key " + arg.key;
+    if (absent && !arg.optional) return invalid("command " + definition.name + " missing required key " + arg.key);
     if (absent || (found->is_null() && arg.optional)) continue;
     // A JSON-value argument accepts null like any other value; other types refuse it.
-    if (found->is_null() && arg.type != ArgType::AnyJson) return prefix + invalid_type(*found, arg.type);
-    if (auto problem = check_type(*found, arg.type)) return prefix + *problem;
+    if (found->is_null() && arg.type != ArgType::AnyJson) return invalid(invalid_type(*found, arg.type));
+    if (auto problem = check_type(*found, arg.type)) return invalid(*problem);
     if (arg.check) {
-      if (auto problem = arg.check(*found)) return prefix + *problem;
+      if (auto problem = arg.check(*found)) return invalid(*problem);
     }
   }
-  return std::nullopt;
+  return Done{};
 }
 
 std::optional<std::string> optional_string(const Json& args, const std::string& key) {
@@ -174,6 +177,6 @@ std::vector<std::string> CommandRegistry::names() const {
   return result;
 }
 
-std::string command_not_found_text(const std::string& name) { return "Command " + name + " not found"; }
+Error command_not_found(const std::string& name) { return {ErrorCode::NotFound, "Command " + name + " not found"}; }
 
 }  // namespace quillora

@@ -53,8 +53,8 @@ struct CommandDefinition {
   CommandHandler handler;
 };
 
-// Checks the arguments in declaration order; the first failure is the command's error text.
-[[nodiscard]] std::optional<std::string> decode_arguments(const CommandDefinition& definition, const Json& args);
+// Checks the arguments in declaration order; the first failure (Invalid) is the command's error.
+[[nodiscard]] Result<> decode_arguments(const CommandDefinition& definition, const Json& args);
 
 // Describes a JSON value the way the decoder's messages do ("string \"x\"", "integer `-1`").
 [[nodiscard]] std::string describe_json_value(const Json& value);
@@ -77,6 +77,7 @@ class CommandRegistry {
   std::map<std::string, CommandDefinition, std::less<>> commands_;
 };
 
-std::string command_not_found_text(const std::string& name);
+// The failure (NotFound) of a command name nobody registered.
+[[nodiscard]] Error command_not_found(const std::string& name);
 
 }  // namespace quillora

@@ -36,7 +36,7 @@ void finish_pool_job(GObject*, GAsyncResult* result, gpointer) {
 
 Outcome decode_and_run(const CommandDefinition& definition, const Json& args, const CommandContext& context) noexcept {
   try {
-    if (auto error = decode_arguments(definition, args)) return Outcome::failure(*error);
+    if (auto decoded = decode_arguments(definition, args); !decoded) return decoded.fault();
     return definition.handler(args, context);
   } catch (const std::exception& error) {
     return Outcome::failure(std::string("Task error: task panicked: ") + error.what());
@@ -51,7 +51,7 @@ Dispatcher::Dispatcher(std::shared_ptr<const CommandRegistry> registry, CommandC
 void Dispatcher::dispatch(const std::string& name, Json args, ReplyFn reply) const {
   const CommandDefinition* definition = registry_->find(name);
   if (definition == nullptr) {
-    reply(Outcome::failure(command_not_found_text(name)));
+    reply(command_not_found(name));
     return;
   }
   if (definition->mode == RunMode::Inline) {

@@ -22,17 +22,17 @@ const records::Schema& labelled_transcription_schema() {
 Outcome diarize_and_label(const Json& args, const CommandContext&) {
   const scripts::JsonText transcription = scripts::record_json(
       args.at("transcriptionResult"), labelled_transcription_schema(), "Failed to serialize transcription: ");
-  if (!transcription.text) return Outcome::failure(transcription.error);
+  if (!transcription) return transcription.fault();
   const scripts::JsonText secrets = scripts::secret_input(args, {{"hf_token", "hfToken"}});
-  if (!secrets.text) return Outcome::failure(secrets.error);
+  if (!secrets) return secrets.fault();
 
   const auto speakers = optional_unsigned(args, "numSpeakers");
   const bool use_gpu = optional_bool(args, "useGpu").value_or(true);
   return scripts::run_backend_script(
       kScript,
-      {"diarize_and_label", *transcription.text, args.at("audioPath").get<std::string>(),
+      {"diarize_and_label", *transcription, args.at("audioPath").get<std::string>(),
        speakers ? std::to_string(*speakers) : std::string(scripts::kAbsent), use_gpu ? "true" : "false"},
-      labelled_transcription_schema(), secrets.text);
+      labelled_transcription_schema(), *secrets);
 }
 
 }  // namespace

@@ -41,17 +41,17 @@ bool path_exists(const fs::path& path) {
 
 PathResult resolve_project_root(const std::optional<std::string>& resource_dir_env,
                                 const std::optional<fs::path>& executable) {
-  if (resource_dir_env) return {fs::path(*resource_dir_env), {}};
-  if (!executable) return {std::nullopt, kExecutablePathError};
+  if (resource_dir_env) return fs::path(*resource_dir_env);
+  if (!executable) return PathResult::failure(kExecutablePathError);
 
   // Development layout: the executable lies three folders below the root, which holds backend/.
   std::optional<fs::path> ancestor = *executable;
   for (int level = 0; level < 4 && ancestor; ++level) ancestor = parent_of(*ancestor);
-  if (ancestor && path_exists(*ancestor / "backend")) return {*ancestor, {}};
+  if (ancestor && path_exists(*ancestor / "backend")) return *ancestor;
 
   // Installed layout: resources/ beside the executable.
-  if (auto parent = parent_of(*executable)) return {*parent / "resources", {}};
-  return {fs::path("resources"), {}};
+  if (auto parent = parent_of(*executable)) return *parent / "resources";
+  return fs::path("resources");
 }
 
 fs::path resolve_python(const fs::path& root) {
@@ -73,19 +73,19 @@ PathResult project_root() { return resolve_project_root(resource_dir_from_enviro
 PathResult projects_dir() {
   PathResult root = project_root();
   if (!root.ok()) return root;
-  return {*root.path / "Projects", {}};
+  return *root / "Projects";
 }
 
 PathResult backend_script(const std::string& name) {
   PathResult root = project_root();
   if (!root.ok()) return root;
-  return {*root.path / "backend" / name, {}};
+  return *root / "backend" / name;
 }
 
 PathResult python_exe() {
   PathResult root = project_root();
   if (!root.ok()) return root;
-  return {resolve_python(*root.path), {}};
+  return resolve_python(*root);
 }
 
 std::string display_text(const fs::path& path) {

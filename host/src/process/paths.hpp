@@ -3,6 +3,8 @@
 // Nothing is cached: every call looks at the environment and the disk again, so a virtual
 // environment created while the program runs is used by the next command.
 
+#include "commands/result.hpp"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,12 +14,7 @@ namespace quillora::paths {
 namespace fs = std::filesystem;
 
 // A path, or the error text of the command that needed it.
-struct PathResult {
-  std::optional<fs::path> path;
-  std::string error;
-
-  bool ok() const { return path.has_value(); }
-};
+using PathResult = Result<fs::path>;
 
 inline constexpr const char* kExecutablePathError = "Failed to get executable path";
 

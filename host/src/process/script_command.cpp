@@ -14,9 +14,9 @@ Outcome answer_field(const std::string& script, std::vector<std::string> argumen
 
 JsonText compact_json(const Json& value, const std::string& failure_prefix) {
   try {
-    return {value.dump(), {}};
+    return value.dump();
   } catch (const Json::exception& error) {
-    return {std::nullopt, failure_prefix + error.what()};
+    return JsonText::failure(failure_prefix + error.what());
   }
 }
 

@@ -22,10 +22,7 @@ inline constexpr const char* kAbsent = "null";
 
 // A value as compact JSON text (no spaces or line breaks). When it cannot be written, the
 // failure text is `failure_prefix` followed by the reason.
-struct JsonText {
-  std::optional<std::string> text;
-  std::string error;
-};
+using JsonText = Result<std::string>;
 [[nodiscard]] JsonText compact_json(const Json& value, const std::string& failure_prefix);
 
 // A record argument as compact JSON holding only its listed fields, in their order.

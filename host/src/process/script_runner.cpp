@@ -44,13 +44,13 @@ Outcome read_record(std::string_view stdout_bytes, const records::Schema& schema
 }
 
 Outcome run_for_record(const ScriptInvocation& invocation, const records::Schema& schema) {
-  if (!invocation.interpreter.ok()) return Outcome::failure(invocation.interpreter.error);
-  if (!invocation.script.ok()) return Outcome::failure(invocation.script.error);
+  if (!invocation.interpreter) return invocation.interpreter.fault();
+  if (!invocation.script) return invocation.script.fault();
 
   std::vector<std::string> argv;
   argv.reserve(invocation.arguments.size() + 2);
-  argv.push_back(path_argument(*invocation.interpreter.path));
-  argv.push_back(path_argument(*invocation.script.path));
+  argv.push_back(path_argument(*invocation.interpreter));
+  argv.push_back(path_argument(*invocation.script));
   argv.insert(argv.end(), invocation.arguments.begin(), invocation.arguments.end());
 
   const ChildRun run = run_child(argv, invocation.standard_input, invocation.watch);

@@ -114,11 +114,12 @@ bool is_temporary_file_of(const std::filesystem::path& candidate, const std::fil
   return name.size() == prefix.size() + kUniqueCharacters && name.compare(0, prefix.size(), prefix) == 0;
 }
 
-std::optional<std::string> write_file_atomically(const std::filesystem::path& target, std::string_view contents) {
+Result<> write_file_atomically(const std::filesystem::path& target, std::string_view contents) {
+  const auto failed = [](std::string reason) { return Result<>::failure(std::move(reason)); };
   const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
   remove_abandoned_temporaries(folder, target);
   TemporaryFile temporary((folder / (temporary_prefix(target) + "XXXXXX")).string());
-  if (temporary.fd() < 0) return "cannot create a temporary file in " + folder.string() + ": " + errno_text();
+  if (temporary.fd() < 0) return failed("cannot create a temporary file in " + folder.string() + ": " + errno_text());
 
   // Keep the permissions of a file being replaced; new files get the usual 0644.
   struct stat existing {};
@@ -131,40 +132,36 @@ std::optional<std::string> write_file_atomically(const std::filesystem::path& ta
     const ssize_t written = ::write(temporary.fd(), data, left);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return "write failed: " + errno_text();
+      return failed("write failed: " + errno_text());
     }
     data += written;
     left -= static_cast<std::size_t>(written);
   }
-  if (::fsync(temporary.fd()) != 0) return "flush failed: " + errno_text();
-  if (!temporary.close_descriptor()) return "close failed: " + errno_text();
-  if (::rename(temporary.path().c_str(), target.c_str()) != 0) return "rename failed: " + errno_text();
+  if (::fsync(temporary.fd()) != 0) return failed("flush failed: " + errno_text());
+  if (!temporary.close_descriptor()) return failed("close failed: " + errno_text());
+  if (::rename(temporary.path().c_str(), target.c_str()) != 0) return failed("rename failed: " + errno_text());
   temporary.commit();
   // Make the rename itself durable.
   if (const FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir.ok()) {
     ::fsync(dir.get());
   }
-  return std::nullopt;
+  return Done{};
 }
 
-std::optional<std::string> read_whole_file(const std::filesystem::path& path, std::string& error, std::size_t spare,
-                                           std::size_t most) {
+Result<std::string> read_whole_file(const std::filesystem::path& path, std::size_t most) {
   const auto too_large = [&](std::size_t size) {
-    error = "the file is too large: " + std::to_string(size) + " bytes, at most " + std::to_string(most);
-    return std::nullopt;
+    return Result<std::string>::failure("the file is too large: " + std::to_string(size) + " bytes, at most " +
+                                        std::to_string(most));
   };
   // One allocation of the file's size and plain reads: project files can be tens of megabytes.
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat info {};
-  if (!file.ok() || ::fstat(file.get(), &info) != 0) {
-    error = errno_text();
-    return std::nullopt;
-  }
+  if (!file.ok() || ::fstat(file.get(), &info) != 0) return Result<std::string>::failure(errno_text());
   if (static_cast<std::size_t>(info.st_size) > most) return too_large(static_cast<std::size_t>(info.st_size));
   // A byte more than the file holds: the read that finds its end then needs no larger buffer
   // (growing it would copy the whole file).
   std::string contents;
-  contents.reserve(static_cast<std::size_t>(info.st_size) + 1 + spare);
+  contents.reserve(static_cast<std::size_t>(info.st_size) + 1);
   if (contents.capacity() >= kPrefaultFrom) prefault(contents.data(), contents.capacity());
   contents.resize(static_cast<std::size_t>(info.st_size) + 1);
   std::size_t filled = 0;
@@ -174,14 +171,12 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& path, st
     if (count == 0) break;
     if (count < 0) {
       if (errno == EINTR) continue;
-      error = errno_text();
-      return std::nullopt;
+      return Result<std::string>::failure(errno_text());
     }
     filled += static_cast<std::size_t>(count);
     if (filled > most) return too_large(filled);  // it grew past the limit while being read
   }
   contents.resize(filled);
-  if (contents.capacity() < filled + spare) contents.reserve(filled + spare);
   return contents;
 }
 

@@ -4,16 +4,16 @@
 // the target. A temporary file left by a writer that was killed is removed by the next write to
 // the same target.
 
+#include "commands/result.hpp"
+
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace quillora {
 
-// Returns nothing on success, or the reason the write failed (the target is then unchanged).
-[[nodiscard]] std::optional<std::string> write_file_atomically(const std::filesystem::path& target,
-                                                               std::string_view contents);
+// Fails with the reason the write failed (the target is then unchanged).
+[[nodiscard]] Result<> write_file_atomically(const std::filesystem::path& target, std::string_view contents);
 
 // The name a temporary file of a write to `target` has: ".<name>.tmp-" and six characters.
 [[nodiscard]] bool is_temporary_file_of(const std::filesystem::path& candidate, const std::filesystem::path& target);
@@ -22,10 +22,7 @@ namespace quillora {
 // 12 MB, and a file someone made far larger would only take the page's memory.
 inline constexpr std::size_t kMostReadBytes = 256 * 1024 * 1024;
 
-// Reads a whole file; nothing and `error` set when it cannot be read or holds more than `most`
-// bytes. The string has at least `spare` bytes of capacity after the contents (for a parser that
-// reads past the end).
-[[nodiscard]] std::optional<std::string> read_whole_file(const std::filesystem::path& path, std::string& error,
-                                                         std::size_t spare = 0, std::size_t most = kMostReadBytes);
+// Reads a whole file; fails with the reason when it cannot be read or holds more than `most` bytes.
+[[nodiscard]] Result<std::string> read_whole_file(const std::filesystem::path& path, std::size_t most = kMostReadBytes);
 
 }  // namespace quillora

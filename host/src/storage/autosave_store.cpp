@@ -17,10 +17,9 @@ Outcome read(const std::optional<std::filesystem::path>& data_dir) {
   const std::filesystem::path path = *data_dir / kFileName;
   std::error_code missing;
   if (!std::filesystem::exists(path, missing) && !missing) return Outcome::success(nullptr);
-  std::string error;
   // Within the same size as any file the page reads whole.
-  auto contents = read_whole_file(path, error);
-  if (!contents) return Outcome::failure("Failed to read autosave: " + error);
+  auto contents = read_whole_file(path);
+  if (!contents) return Outcome::failure("Failed to read autosave: " + contents.error());
   if (utf8::first_invalid_byte(*contents)) {
     return Outcome::failure("Failed to read autosave: stream did not contain valid UTF-8");
   }
@@ -29,8 +28,8 @@ Outcome read(const std::optional<std::filesystem::path>& data_dir) {
 
 Outcome write(const std::optional<std::filesystem::path>& data_dir, std::string_view data) {
   if (!data_dir) return Outcome::failure(kNoDataDirectory);
-  if (auto error = write_file_atomically(*data_dir / kFileName, data)) {
-    return Outcome::failure("Failed to write autosave: " + utf8::lossy(*error));
+  if (auto written = write_file_atomically(*data_dir / kFileName, data); !written) {
+    return Outcome::failure("Failed to write autosave: " + utf8::lossy(written.error()));
   }
   return Outcome::success(nullptr);
 }

@@ -26,8 +26,8 @@ Outcome delete_autosave(const Json&, const CommandContext& context) {
 
 Outcome get_projects_directory(const Json&, const CommandContext&) {
   const paths::PathResult folder = paths::projects_dir();
-  if (!folder.ok()) return Outcome::failure(folder.error);
-  const std::filesystem::path& projects = *folder.path;
+  if (!folder) return folder.fault();
+  const std::filesystem::path& projects = *folder;
   std::error_code error;
   std::filesystem::create_directories(projects, error);
   if (error) return Outcome::failure("Failed to create Projects directory: " + utf8::lossy(error.message()));

@@ -22,7 +22,7 @@ constexpr const char* kCancelled = "Transcription cancelled";
 
 scripts::ScriptInvocation transcription_script(const Json& args) {
   paths::PathResult script = paths::project_root();
-  if (script.ok()) script.path = *script.path / "transcribe.py";
+  if (script) *script /= "transcribe.py";
 
   std::vector<std::string> arguments = {args.at("filePath").get<std::string>(),
                                         args.at("modelName").get<std::string>()};

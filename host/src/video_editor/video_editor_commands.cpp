@@ -37,8 +37,8 @@ Outcome get_video_info(const Json& args, const CommandContext&) {
 Outcome run_export(const char* subcommand, const Json& args, std::initializer_list<const char*> trailing) {
   const scripts::JsonText segments =
       scripts::compact_json(args.at("keepSegments"), "Failed to serialize keep segments: ");
-  if (!segments.text) return Outcome::failure(segments.error);
-  std::vector<std::string> arguments = {subcommand, text(args, "inputPath"), text(args, "outputPath"), *segments.text};
+  if (!segments) return segments.fault();
+  std::vector<std::string> arguments = {subcommand, text(args, "inputPath"), text(args, "outputPath"), *segments};
   for (const char* key : trailing) arguments.push_back(text(args, key));
   return scripts::answer_field(kScript, std::move(arguments), export_result_schema(), "output_path");
 }

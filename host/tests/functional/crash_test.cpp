@@ -57,7 +57,7 @@ pid_t start_writer(const fs::path& target) {
 TEST(CrashDuringSave, EveryKillLeavesAWholeFileAndTheNextWriteRemovesWhatItLeft) {
   TempDir dir;
   const fs::path target = dir.path() / "talk.qprj";
-  ASSERT_FALSE(write_file_atomically(target, std::string(kProjectBytes, 'z')));
+  ASSERT_TRUE(write_file_atomically(target, std::string(kProjectBytes, 'z')));
   const unsigned seed = std::random_device{}();
   std::mt19937 random(seed);
   // Long enough to land anywhere in a write (one takes some 20-150 ms here), short enough to
@@ -80,7 +80,7 @@ TEST(CrashDuringSave, EveryKillLeavesAWholeFileAndTheNextWriteRemovesWhatItLeft)
     // The next writer sweeps what this one left, so leftovers never pile up.
     EXPECT_LE(temporary_files_of(target), 1) << "after kill " << kill;
   }
-  ASSERT_FALSE(write_file_atomically(target, std::string(kProjectBytes, 'y')));
+  ASSERT_TRUE(write_file_atomically(target, std::string(kProjectBytes, 'y')));
   const int left_after_next_write = temporary_files_of(target);
   std::printf(
       "crash figures: %d kills, %d files intact, %d kills left a temporary file, %d left after the next "

@@ -30,7 +30,7 @@ TEST(ScriptRunner, ReportsTheThreeFailures) {
             "Python script failed: Traceback: boom \uFFFD\n");
 
   const Outcome full = scripts::run_for_record({paths::python_exe(),
-                                                paths::PathResult{root.path() / "backend" / "tool.py", {}},
+                                                paths::PathResult(root.path() / "backend" / "tool.py"),
                                                 {},
                                                 scripts::FailureReport::FullOutput},
                                                *answer_schema());
@@ -66,7 +66,7 @@ TEST(ScriptRunner, RefusesAnArgumentThatCannotTravelWhole) {
 
 TEST(ScriptRunner, PathErrorsComeBeforeAnyStart) {
   const Outcome outcome = scripts::run_for_record(
-      {paths::PathResult{std::nullopt, "Failed to get executable path"}, paths::PathResult{"/x.py", {}}, {}},
+      {paths::PathResult::failure("Failed to get executable path"), paths::PathResult(paths::fs::path("/x.py")), {}},
       *answer_schema());
   EXPECT_EQ(outcome.error(), "Failed to get executable path");
 }

@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
   const std::size_t bytes = std::strtoull(argv[2], nullptr, 10);
   for (unsigned generation = 0;; ++generation) {
     const std::string contents(bytes, static_cast<char>('a' + generation % 26));
-    if (auto error = quillora::write_file_atomically(target, contents)) {
-      std::fprintf(stderr, "write failed: %s\n", error->c_str());
+    if (auto written = quillora::write_file_atomically(target, contents); !written) {
+      std::fprintf(stderr, "write failed: %s\n", written.error().c_str());
       return 1;
     }
   }

@@ -17,7 +17,7 @@ std::vector<std::string> names_in(const fs::path& folder) {
   return names;
 }
 
-TEST(AtomicFile, ReadsWholeFilesWithTheRoomAskedForAfterThem) {
+TEST(AtomicFile, ReadsWholeFiles) {
   TempDir folder;
   // Files of a megabyte and more are read into memory faulted in ahead of the read.
   std::string large(3'000'017, '\0');
@@ -25,25 +25,23 @@ TEST(AtomicFile, ReadsWholeFilesWithTheRoomAskedForAfterThem) {
   for (const std::string& contents : {std::string(), std::string("Grüße"), std::string(200000, 'x'), large}) {
     const auto path = folder.path() / "file";
     write_file(path, contents);
-    std::string error;
-    const auto read = read_whole_file(path, error, 64);
-    ASSERT_TRUE(read.has_value()) << error;
+    const auto read = read_whole_file(path);
+    ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(*read, contents);
-    EXPECT_GE(read->capacity(), contents.size() + 64);
   }
-  std::string error;
-  EXPECT_FALSE(read_whole_file(folder.path() / "missing", error).has_value());
-  EXPECT_EQ(error, "No such file or directory");
+  const auto missing = read_whole_file(folder.path() / "missing");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "No such file or directory");
 }
 
 TEST(AtomicFile, RefusesFilesLargerThanTheLimit) {
   TempDir folder;
   const auto path = folder.path() / "file";
   write_file(path, std::string(2'000'001, 'x'));
-  std::string error;
-  EXPECT_FALSE(read_whole_file(path, error, 0, 2'000'000).has_value());
-  EXPECT_EQ(error, "the file is too large: 2000001 bytes, at most 2000000");
-  EXPECT_TRUE(read_whole_file(path, error, 0, 2'000'001).has_value());
+  const auto refused = read_whole_file(path, 2'000'000);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "the file is too large: 2000001 bytes, at most 2000000");
+  EXPECT_TRUE(read_whole_file(path, 2'000'001));
 }
 
 TEST(AtomicFile, RecognisesOnlyTheTemporaryNamesOfItsTarget) {
@@ -73,7 +71,7 @@ TEST(AtomicFile, TheNextWriteRemovesWhatAKilledWriterLeftAndNothingElse) {
   const FileDescriptor busy(::open((dir.path() / ".talk.qprj.tmp-inuse1").c_str(), O_RDONLY | O_CLOEXEC));
   ASSERT_EQ(::flock(busy.get(), LOCK_EX), 0);
 
-  ASSERT_FALSE(write_file_atomically(target, "new"));
+  ASSERT_TRUE(write_file_atomically(target, "new"));
   EXPECT_EQ(read_file(target), "new");
   EXPECT_EQ(names_in(dir.path()),
             (std::vector<std::string>{".other.qprj.tmp-a1B2c3", ".talk.qprj.tmp-folder", ".talk.qprj.tmp-inuse1",

@@ -17,22 +17,22 @@ using bridge::parse_message;
 
 TEST(BridgeMessages, ParsesEachKind) {
   auto invoke = parse_message(R"({"kind":"invoke","command":"get_backend_url"})");
-  ASSERT_TRUE(invoke.request) << invoke.error;
-  const auto& request = std::get<bridge::InvokeRequest>(*invoke.request);
+  ASSERT_TRUE(invoke) << invoke.error();
+  const auto& request = std::get<bridge::InvokeRequest>(*invoke);
   EXPECT_EQ(request.command, "get_backend_url");
   EXPECT_EQ(request.args, Json::object()) << "absent arguments are an empty object";
 
   auto open = parse_message(
       R"({"kind":"openDialog","options":{"filters":[{"name":"Media","extensions":["mp4","*"]}],"defaultPath":7}})");
-  ASSERT_TRUE(open.request) << open.error;
-  const auto& options = std::get<bridge::OpenDialogRequest>(*open.request).options;
+  ASSERT_TRUE(open) << open.error();
+  const auto& options = std::get<bridge::OpenDialogRequest>(*open).options;
   ASSERT_EQ(options.filters.size(), 1u);
   EXPECT_EQ(options.filters[0].extensions, (std::vector<std::string>{"mp4", "*"}));
   EXPECT_FALSE(options.default_path) << "a default path that is not text is not proposed";
 
   auto push = parse_message(R"({"kind":"automation.pushDialogAnswer","answer":null})");
-  ASSERT_TRUE(push.request);
-  EXPECT_FALSE(std::get<bridge::PushDialogAnswerRequest>(*push.request).answer);
+  ASSERT_TRUE(push);
+  EXPECT_FALSE(std::get<bridge::PushDialogAnswerRequest>(*push).answer);
 }
 
 TEST(BridgeMessages, MalformedMessagesGetAnErrorNeverAThrow) {
@@ -41,8 +41,9 @@ TEST(BridgeMessages, MalformedMessagesGetAnErrorNeverAThrow) {
                            R"({"kind":"readTextFile"})", R"({"kind":"writeTextFile","path":"/a"})",
                            R"({"kind":"openDialog","options":{"filters":"all"}})", R"({"kind":"teleport"})"}) {
     const auto parsed = parse_message(text);
-    EXPECT_FALSE(parsed.request) << text;
-    EXPECT_EQ(parsed.error.rfind("Invalid bridge message: ", 0), 0u) << text << " -> " << parsed.error;
+    ASSERT_FALSE(parsed) << text;
+    EXPECT_EQ(parsed.code(), ErrorCode::Invalid) << text;
+    EXPECT_EQ(parsed.error().rfind("Invalid bridge message: ", 0), 0u) << text << " -> " << parsed.error();
   }
 }
 
@@ -52,12 +53,12 @@ TEST(BridgeMessages, RefusesNestingDeeperThanAHundredLevelsBeforeParsing) {
            std::string(depth, ']') + "}}";
   };
   // The message's own object and its arguments are two levels.
-  EXPECT_TRUE(parse_message(nested(98)).request);
-  EXPECT_EQ(parse_message(nested(99)).error, "Invalid bridge message: nested deeper than 100 levels");
+  EXPECT_TRUE(parse_message(nested(98)));
+  EXPECT_EQ(parse_message(nested(99)).error(), "Invalid bridge message: nested deeper than 100 levels");
   // Deep enough to exhaust the stack when copied, were it parsed.
-  EXPECT_EQ(parse_message(nested(500'000)).error, "Invalid bridge message: nested deeper than 100 levels");
+  EXPECT_EQ(parse_message(nested(500'000)).error(), "Invalid bridge message: nested deeper than 100 levels");
   // Brackets inside texts, escaped quotes included, are no nesting.
-  EXPECT_TRUE(parse_message(nested(1, R"("\"[[[[)" + std::string(500, '{') + R"(")")).request);
+  EXPECT_TRUE(parse_message(nested(1, R"("\"[[[[)" + std::string(500, '{') + R"(")")));
 }
 
 TEST(UserScript, DefinesAutomationCallsOnlyWhenAsked) {

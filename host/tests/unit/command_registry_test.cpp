@@ -35,12 +35,13 @@ class DecodeTest : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeTest, ReportsTheFirstFailingArgumentInTableOrder) {
   const DecodeCase& c = GetParam();
-  const auto error = decode_arguments(sample_command(), Json::parse(c.args));
+  const auto decoded = decode_arguments(sample_command(), Json::parse(c.args));
   if (c.error == nullptr) {
-    EXPECT_FALSE(error.has_value()) << *error;
+    EXPECT_TRUE(decoded) << decoded.error();
   } else {
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(*error, c.error);
+    ASSERT_FALSE(decoded);
+    EXPECT_EQ(decoded.code(), ErrorCode::Invalid);
+    EXPECT_EQ(decoded.error(), c.error);
   }
 }
 

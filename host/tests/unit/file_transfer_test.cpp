@@ -17,7 +17,6 @@ namespace {
 
 using bridge::parse_transfer;
 using bridge::TransferKind;
-using bridge::TransferRefusal;
 using bridge::TransferRequest;
 using testing_support::read_file;
 using testing_support::write_file;
@@ -38,9 +37,9 @@ TEST(FileTransfer, ReadsTheKindAndTheDecodedPathFromTheAddress) {
   };
   for (const Case& item : cases) {
     const auto parsed = parse_transfer(item.method, item.uri);
-    ASSERT_TRUE(std::holds_alternative<TransferRequest>(parsed)) << item.uri;
-    EXPECT_EQ(std::get<TransferRequest>(parsed).kind, item.kind) << item.uri;
-    EXPECT_EQ(std::get<TransferRequest>(parsed).path, item.path) << item.uri;
+    ASSERT_TRUE(parsed) << item.uri;
+    EXPECT_EQ(parsed->kind, item.kind) << item.uri;
+    EXPECT_EQ(parsed->path, item.path) << item.uri;
   }
 }
 
@@ -54,24 +53,27 @@ std::string gzip_member(std::string_view text) {
 }
 
 TEST(FileTransfer, TakesCompressedBodiesWholeAndRefusesUnknownEncodings) {
-  EXPECT_EQ(std::get<bool>(bridge::body_is_packed(nullptr)), false);
-  EXPECT_EQ(std::get<bool>(bridge::body_is_packed("gzip")), true);
+  EXPECT_EQ(*bridge::body_is_packed(nullptr), false);
+  EXPECT_EQ(*bridge::body_is_packed("gzip"), true);
   const auto unknown = bridge::body_is_packed("br");
-  ASSERT_TRUE(std::holds_alternative<TransferRefusal>(unknown));
-  EXPECT_EQ(std::get<TransferRefusal>(unknown).status, 415);
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(bridge::status_of(unknown.code()), 415);
 
   std::string text = R"({ "word": "Zoë 🎙️" })";
   for (int i = 0; i < 15; ++i) text += text;  // some 700 KB, in more than one deflate block
   const std::string packed = gzip_member(text);
-  EXPECT_EQ(bridge::unpacked(packed), text);
-  EXPECT_EQ(bridge::unpacked(gzip_member("")), "");
+  EXPECT_EQ(*bridge::unpacked(packed), text);
+  EXPECT_EQ(*bridge::unpacked(gzip_member("")), "");
 
   // Cut short, with something after it, with a wrong length, or not gzip at all: refused whole.
   std::string wrong_length = packed;
   wrong_length[wrong_length.size() - 1] ^= 1;
   for (const std::string& broken :
        {packed.substr(0, packed.size() - 1), packed + "x", wrong_length, std::string("plain text, not compressed")}) {
-    EXPECT_EQ(bridge::unpacked(broken), std::nullopt) << broken.size();
+    const auto refused = bridge::unpacked(broken);
+    ASSERT_FALSE(refused) << broken.size();
+    EXPECT_EQ(refused.error(), "Failed to receive the text: it is not whole gzip data");
+    EXPECT_EQ(bridge::status_of(refused.code()), 400);
   }
 }
 
@@ -99,14 +101,14 @@ bool refused_with_little_memory(const std::string& forged) {
   const rlim_t ceiling = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 30);
   const rlimit limit{ceiling, ceiling};
   if (setrlimit(RLIMIT_AS, &limit) != 0) return false;
-  return bridge::unpacked(forged) == std::nullopt && bridge::unpacked(forged, std::size_t{1} << 33) == std::nullopt;
+  return !bridge::unpacked(forged) && !bridge::unpacked(forged, std::size_t{1} << 33);
 }
 
 TEST(FileTransfer, UnpacksWithinALimitWhateverTheTrailerClaims) {
   const std::string text(1 << 20, 'a');
   const std::string packed = gzip_member(text);
-  EXPECT_EQ(bridge::unpacked(packed, text.size()), text);
-  EXPECT_EQ(bridge::unpacked(packed, text.size() - 1), std::nullopt);
+  EXPECT_EQ(*bridge::unpacked(packed, text.size()), text);
+  EXPECT_FALSE(bridge::unpacked(packed, text.size() - 1));
 
   // The forged member is refused with memory to spare for its data only, never allocating the
   // 4 GiB it claims.
@@ -129,8 +131,8 @@ TEST(FileTransfer, RefusesWhatItDoesNotServe) {
   };
   for (const Case& item : cases) {
     const auto parsed = parse_transfer(item.method, item.uri);
-    ASSERT_TRUE(std::holds_alternative<TransferRefusal>(parsed)) << item.method << " " << item.uri;
-    EXPECT_EQ(std::get<TransferRefusal>(parsed).status, item.status) << item.method << " " << item.uri;
+    ASSERT_FALSE(parsed) << item.method << " " << item.uri;
+    EXPECT_EQ(bridge::status_of(parsed.code()), item.status) << item.method << " " << item.uri;
   }
 }
 
@@ -171,13 +173,13 @@ TEST_F(FileTransferRunTest, AnswersFailuresWithTheServicesErrorTexts) {
   EXPECT_EQ(invalid.body,
             "Failed to read file " + (home_.path() / "binary.qprj").string() + ": the file is not valid UTF-8 text");
   const auto outside = run(TransferKind::WriteFile, "/etc/quillora-test.qprj", "x");
-  EXPECT_EQ(outside.status, 500);
+  EXPECT_EQ(outside.status, 403);
   EXPECT_EQ(outside.body.rfind("File access denied: /etc/quillora-test.qprj", 0), 0u) << outside.body;
   const auto missing = run(TransferKind::ReadFile, (home_.path() / "missing.qprj").string());
   EXPECT_EQ(missing.status, 500);
   EXPECT_EQ(missing.body.rfind("Failed to read file ", 0), 0u) << missing.body;
   const auto unchosen = run(TransferKind::ReadFile, "/etc/hostname");
-  EXPECT_EQ(unchosen.status, 500);
+  EXPECT_EQ(unchosen.status, 403);
   EXPECT_EQ(unchosen.body.rfind("File access denied: /etc/hostname", 0), 0u) << unchosen.body;
   const auto no_folder = run(TransferKind::WriteAutosave, "", "x");
   EXPECT_EQ(no_folder.body.rfind("Failed to write autosave: ", 0), 0u) << no_folder.body;
