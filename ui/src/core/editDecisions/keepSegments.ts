@@ -2,6 +2,7 @@
 
 import type { KeepSegment, TimeRange, Word } from "../documentTypes";
 import { coveredWordFlags } from "./coveredWords";
+import { quietestTime, type SoundEnvelope } from "./quietPoints";
 
 /**
  * The kept stretches: everything from 0 to the media's end except the deleted words with
@@ -11,6 +12,10 @@ import { coveredWordFlags } from "./coveredWords";
  * pause, so they stay unless a cut covers them. The media ends at `duration`, or at the
  * last word's end while the duration is not known (0) or shorter.
  *
+ * With the recording's sound envelope, each end of a run at a deleted stretch moves to the
+ * quietest moment within 150 ms of its word boundary, never past the middle of the word on
+ * either side; cuts the user placed by time stay where they are.
+ *
  * Every view of the edit reads this one list: the export, the player's preview, the
  * adjusted timeline, subtitles on the edited video, chapters and timeline files.
  */
@@ -18,9 +23,12 @@ export function getKeepSegments(
   words: readonly Word[],
   cuts: readonly TimeRange[],
   duration: number,
+  envelope: SoundEnvelope | null = null,
 ): KeepSegment[] {
-  return subtractRanges(runsOfKeptMedia(words, cuts, duration), cuts);
+  return subtractRanges(runsOfKeptMedia(words, cuts, duration, envelope), cuts);
 }
+
+const middle = (word: Word) => (word.start + word.end) / 2;
 
 /**
  * The media from 0 to its end in runs broken at each deleted stretch of words. The lead-in
@@ -31,10 +39,13 @@ function runsOfKeptMedia(
   words: readonly Word[],
   cuts: readonly TimeRange[],
   duration: number,
+  envelope: SoundEnvelope | null,
 ): KeepSegment[] {
   const lastEnd = words.length > 0 ? words[words.length - 1].end : 0;
   const mediaEnd = Math.max(duration, lastEnd);
   const deleted = coveredWordFlags(words, cuts);
+  const snap = (time: number, low: number, high: number) =>
+    envelope ? quietestTime(envelope, time, low, high) : time;
   const runs: KeepSegment[] = [];
   const close = (start: number, end: number) => {
     if (end > start) runs.push({ start, end });
@@ -43,14 +54,17 @@ function runsOfKeptMedia(
   let keptEnd = words.length > 0 ? words[0].start : mediaEnd;
   for (let i = 0; i < words.length; i++) {
     if (!deleted[i]) {
-      if (runStart === null) runStart = words[i].start;
+      if (runStart === null) runStart = snap(words[i].start, middle(words[i - 1]), middle(words[i]));
       keptEnd = words[i].end;
     } else if (runStart !== null) {
-      close(runStart, keptEnd);
+      const low = i > 0 ? middle(words[i - 1]) : 0;
+      close(runStart, snap(keptEnd, low, middle(words[i])));
       runStart = null;
     }
   }
-  close(runStart ?? lastEnd, mediaEnd);
+  const tailStart =
+    runStart ?? (words.length > 0 ? snap(lastEnd, middle(words[words.length - 1]), mediaEnd) : 0);
+  close(tailStart, mediaEnd);
   return runs;
 }
 
