@@ -128,6 +128,8 @@ export interface HostBridge {
   deleteAutosave(): Promise<void>;
   /** Whether this machine can remove a video's background (asked afresh each time). */
   isBackgroundRemovalAvailable(): Promise<boolean>;
+  /** Whether the audio clean-up runs the neural denoiser here (asked afresh each time). */
+  isDeepFilterAvailable(): Promise<boolean>;
   /** Opens the file's folder in the desktop's file manager, the file selected. */
   showInFolder(path: string): Promise<void>;
 }
@@ -299,6 +301,10 @@ export function createHostBridge(shell: QuilloraShell = windowShell): HostBridge
 
     async isBackgroundRemovalAvailable() {
       return (await invoke("is_background_removal_available")) === true;
+    },
+
+    async isDeepFilterAvailable() {
+      return (await invoke("is_deepfilter_available")) === true;
     },
 
     async showInFolder(path) {

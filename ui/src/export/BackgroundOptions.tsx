@@ -1,11 +1,12 @@
 // Background removal: the check box (disabled, with the reason, where this machine cannot
 // do it), the kind of replacement, and the colour or the image it uses.
 
-import { useEffect, useState } from "react";
+import { useEffect } from "react";
 import type { HostBridge } from "../core/hostBridge";
 import { fileNameOf } from "../core/projectPaths";
 import { CheckOption, SelectOption } from "./controls";
 import { IMAGE_FILTERS } from "./rules/exportFiles";
+import { useHostAvailability } from "./useHostAvailability";
 import {
   DEFAULT_BACKGROUND_COLOUR,
   REPLACEMENT_CHOICES,
@@ -16,28 +17,6 @@ import {
 export const BACKGROUND_UNAVAILABLE =
   "Not available on this machine: background removal needs MediaPipe, which is not installed.";
 
-type Availability = "checking" | "available" | "unavailable" | "unknown";
-
-/** Asks the host once per mount whether background removal can run here. */
-function useBackgroundAvailability(bridge: HostBridge): Availability {
-  const [availability, setAvailability] = useState<Availability>("checking");
-  useEffect(() => {
-    let live = true;
-    bridge.isBackgroundRemovalAvailable().then(
-      (available) => live && setAvailability(available ? "available" : "unavailable"),
-      (error: unknown) => {
-        // The service checks again when exporting; an unanswered question blocks nothing.
-        console.warn("Could not learn whether background removal is available:", error);
-        if (live) setAvailability("unknown");
-      },
-    );
-    return () => {
-      live = false;
-    };
-  }, [bridge]);
-  return availability;
-}
-
 interface BackgroundOptionsProps {
   options: ExportOptions;
   bridge: HostBridge;
@@ -46,7 +25,7 @@ interface BackgroundOptionsProps {
 }
 
 export function BackgroundOptions({ options, bridge, change, reportError }: BackgroundOptionsProps) {
-  const availability = useBackgroundAvailability(bridge);
+  const availability = useHostAvailability(bridge, "isBackgroundRemovalAvailable", "background removal");
   const unavailable = availability === "unavailable";
   const enabled = options.removeBackground && !unavailable;
 

@@ -5,6 +5,7 @@ import { ABC } from "../test/words";
 import { createShellFixture, openTranscribedMedia, renderShell } from "../shell/testing/shellFixture";
 import { EXPORT_CANCELLED, EXPORT_FINISHED_BEFORE_CANCEL, exportControllerFor } from "./exportController";
 import { BACKGROUND_UNAVAILABLE } from "./BackgroundOptions";
+import { FILTER_CLEANUP, NEURAL_CLEANUP } from "./EnhanceOption";
 import { FAST_MODE_NOTE, FAST_MODE_REENCODE_NOTE } from "./ExportStatus";
 import { ExportPanel } from "./ExportPanel";
 import {
@@ -154,6 +155,20 @@ describe("the export panel's controls", () => {
     fireEvent.click(within(screen.getByRole("toolbar")).getByRole("button", { name: "Export" }));
     expect(await screen.findByText(BACKGROUND_UNAVAILABLE)).toBeInTheDocument();
     expect(screen.getByRole("checkbox", { name: "Remove background" })).toBeDisabled();
+  });
+
+  it.each([
+    [true, NEURAL_CLEANUP],
+    [false, FILTER_CLEANUP],
+  ])("says which clean-up Enhance audio runs (neural denoiser available: %s)", async (available, text) => {
+    const service = createFakeExportService();
+    const fixture = createShellFixture({ fetch: service.fetch, panels: { export: ExportPanel } });
+    fixture.bridge.deepFilterAvailable = available;
+    openTranscribedMedia(fixture.services, ABC);
+    renderShell(fixture);
+    fireEvent.click(within(screen.getByRole("toolbar")).getByRole("button", { name: "Export" }));
+    fireEvent.click(await screen.findByRole("checkbox", { name: /Enhance audio/ }));
+    expect(await screen.findByText(text)).toBeInTheDocument();
   });
 
   it("names the background music and counts the appended clips", () => {

@@ -6,6 +6,7 @@ import { fileNameOf } from "../core/projectPaths";
 import { useEditor } from "../shell/ShellContext";
 import { BackgroundOptions } from "./BackgroundOptions";
 import { CheckOption, SelectOption, SliderOption } from "./controls";
+import { EnhanceOption } from "./EnhanceOption";
 import {
   CAPTION_CHOICES,
   formatChoices,
@@ -190,10 +191,9 @@ export function VideoOptions({
           </div>
         )}
       </CheckOption>
-      <CheckOption
-        label="Enhance audio (Studio Sound)"
-        tooltip="Apply noise reduction and speech enhancement"
+      <EnhanceOption
         checked={options.enhanceAudio}
+        bridge={bridge}
         onChange={(enhanceAudio) => change({ enhanceAudio })}
       />
       <SelectOption<CaptionsChoice>

@@ -49,6 +49,8 @@ export interface FakeHostBridge extends MockedBridge {
   writeError: Error | null;
   /** The answer of isBackgroundRemovalAvailable. */
   backgroundRemovalAvailable: boolean;
+  /** The answer of isDeepFilterAvailable. */
+  deepFilterAvailable: boolean;
 }
 
 export function createFakeHostBridge(): FakeHostBridge {
@@ -61,6 +63,7 @@ export function createFakeHostBridge(): FakeHostBridge {
     ensureModelError: null as Error | null,
     writeError: null as Error | null,
     backgroundRemovalAvailable: true,
+    deepFilterAvailable: false,
   };
   const nextAnswer = async () => fake.dialogAnswers.shift() ?? null;
   const running = new Set<string>();
@@ -118,6 +121,7 @@ export function createFakeHostBridge(): FakeHostBridge {
       fake.autosave = null;
     }),
     isBackgroundRemovalAvailable: vi.fn(async () => fake.backgroundRemovalAvailable),
+    isDeepFilterAvailable: vi.fn(async () => fake.deepFilterAvailable),
     showInFolder: vi.fn(async () => {}),
   });
   return bridge;
