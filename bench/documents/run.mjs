@@ -14,7 +14,8 @@
 // WebDriver's own scripts in the page are run once before each recording of a load or a
 // save (see warmUpDriver), so the recording holds the editor's work and not theirs.
 // Run inside scripts/with-test-env (and a private network namespace, for the processing
-// service): `node bench/documents/run.mjs`.
+// service): `node bench/documents/run.mjs`. With QUILLORA_BENCH_SMOKE=1 it runs the same steps
+// on a few hundred words, once each (the autosave still waits for its timer, once).
 import { existsSync, mkdirSync, statSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -34,8 +35,9 @@ import {
   warmUpDriver,
 } from "../lib/measures.mjs";
 import { makeClip, writeProject } from "../lib/projects.mjs";
+import { size } from "../lib/smoke.mjs";
 
-const LARGE_WORDS = 50000;
+const LARGE_WORDS = size(50000, 300);
 const SMALL_WORDS = 100;
 /**
  * Each load ends with the first frame painted after it, so its time moves by whole frames
@@ -44,14 +46,14 @@ const SMALL_WORDS = 100;
  * count the loaded documents that the undo history keeps): LOAD_ROUNDS first, and after the
  * memory's last reading LATE_LOAD_ROUNDS more, of both sizes in turn as before.
  */
-const LOAD_ROUNDS = 3;
-const LATE_LOAD_ROUNDS = 4;
-const SAVE_ROUNDS = 3;
-const AUTOSAVE_ROUNDS = 2;
+const LOAD_ROUNDS = size(3, 1);
+const LATE_LOAD_ROUNDS = size(4, 1);
+const SAVE_ROUNDS = size(3, 1);
+const AUTOSAVE_ROUNDS = size(2, 1);
 /** Long enough for an idle window that matches an autosave's window below. */
-const IDLE_MS = 3000;
+const IDLE_MS = size(3000, 500);
 /** Time for the page to settle (and collect garbage) before memory is read. */
-const SETTLE_MS = 8000;
+const SETTLE_MS = size(8000, 500);
 /** After the work is seen done, frames keep being recorded this long. */
 const TAIL_MS = 500;
 /**
@@ -60,21 +62,25 @@ const TAIL_MS = 500;
  */
 const AUTOSAVE_LEAD_MS = 2500;
 const AUTOSAVE_WAIT_MS = 75000;
+/** How long an unchanged document is watched for an autosave that should not come. */
+const SKIP_WAIT_MS = size(AUTOSAVE_WAIT_MS, 1000);
 /**
  * An hour of autosaves cannot wait for the timer: the keyboard save goes the same way (the
  * document worker builds and writes the text, then is replaced once idle), so the memory
  * is followed over this many edits each followed by a keyboard save, spaced like requests
  * that come minutes apart (the worker is replaced in between).
  */
-const SOAK_ROUNDS = 20;
-const SOAK_SPACING_MS = 3000;
+const SOAK_ROUNDS = size(20, 2);
+const SOAK_SPACING_MS = size(3000, 200);
+/** The memory is read after every this many rounds of the soak. */
+const SOAK_READ_EVERY = size(5, 1);
 /**
  * Read every few seconds, the web process's memory climbs through a run of edits and saves
  * (by some 2 MiB a round, measured) and falls back once the page has been idle a while, as
  * its collector and allocator return what the edits left: so the memory is read once more
  * after this long an idle spell, which tells what the run really kept.
  */
-const SOAK_SETTLE_MS = 15000;
+const SOAK_SETTLE_MS = size(15000, 500);
 const TIMEOUT_MS = 60000;
 /** One frame: the longest the page's thread may be held up between two frames. */
 const FRAME_MS = 16;
@@ -244,17 +250,18 @@ async function main() {
       autosaveMemory.push(appMemoryMiB());
     }
     const beforeSkip = modified(autosaveFile);
-    const rewritten = await waitForChange(autosaveFile, beforeSkip, AUTOSAVE_WAIT_MS);
+    const rewritten = await waitForChange(autosaveFile, beforeSkip, SKIP_WAIT_MS);
 
     const soakMemory = [];
     for (let round = 1; round <= SOAK_ROUNDS; round++) {
-      await (round % 2 === 1 ? cutTwoWords(app) : undoCut(app));
+      // The autosave rounds left the cut in place when they were odd in number.
+      await ((round + AUTOSAVE_ROUNDS) % 2 === 1 ? cutTwoWords(app) : undoCut(app));
       const before = modified(savedFile);
       await app.driver.actions().keyDown(Key.CONTROL).sendKeys("s").keyUp(Key.CONTROL).perform();
       if (!(await waitForChange(savedFile, before, TIMEOUT_MS)))
         throw new Error("the keyboard save wrote nothing");
       await sleep(SOAK_SPACING_MS);
-      if (round % 5 === 0) soakMemory.push(appMemoryMiB());
+      if (round % SOAK_READ_EVERY === 0) soakMemory.push(appMemoryMiB());
     }
     await sleep(SOAK_SETTLE_MS);
     const soakSettled = appMemoryMiB();
@@ -285,7 +292,7 @@ async function main() {
         `unchanged document autosaved again: ${rewritten ? "yes" : "no"}`,
     );
     console.log(
-      `  memory over ${SOAK_ROUNDS} edits each saved, every 5: ${soakMemory.map(mib).join(", ")}   ` +
+      `  memory over ${SOAK_ROUNDS} edits each saved, every ${SOAK_READ_EVERY}: ${soakMemory.map(mib).join(", ")}   ` +
         `idle ${SOAK_SETTLE_MS / 1000} s after: ${mib(soakSettled)}, ratio to loaded idle ${ratio(soakSettled, loadedMemory)}`,
     );
     await invoke(app, "delete_autosave", {});
