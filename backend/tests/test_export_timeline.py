@@ -1,13 +1,15 @@
 """Laying keep segments out on the output, and caption cues re-timed onto it."""
 
+import json
 from fractions import Fraction
 
 import pytest
+from conftest import ROOT
 
 from quillora_backend.captions import CaptionWord
 from quillora_backend.export.cues import output_cues
-from quillora_backend.export.request import Span, SpeedSpan
-from quillora_backend.export.timeline import build_timeline, split_by_speed
+from quillora_backend.export.request import GAIN_LIMIT_DB, MUSIC_DEFAULTS, SPEED_RANGE, Span, SpeedSpan
+from quillora_backend.export.timeline import build_timeline, speed_at, split_by_speed
 
 RATE = Fraction(30000, 1001)
 SR = 48000
@@ -106,3 +108,19 @@ def test_sped_up_words_are_shown_for_their_shorter_time():
     timeline = build_timeline([Span(0, 4)], [SpeedSpan(1, 3, 2.0)], rate=None, sample_rate=SR)
     cues = output_cues([CaptionWord("fast", 2.0, 3.0), CaptionWord("after", 3.2, 3.6)], [], timeline, words_per_cue=1)
     assert [(round(c.start, 3), round(c.end, 3)) for c in cues] == [(1.5, 2.0), (2.2, 2.6)]
+
+
+# The rules the editor must agree on, from the one table both test suites read.
+SHARED_RULES = json.loads((ROOT / "testdata" / "edit-rules.json").read_text(encoding="utf-8"))
+
+
+@pytest.mark.parametrize("case", SHARED_RULES["speedAtTime"], ids=lambda case: case["case"])
+def test_the_speed_at_a_time_is_the_editors(case):
+    assert speed_at(case["time"], [SpeedSpan(*zone) for zone in case["zones"]]) == case["speed"]
+
+
+def test_requests_accept_every_zone_and_gain_the_editor_offers_and_music_starts_alike():
+    speeds, gains = SHARED_RULES["zoneSpeed"], SHARED_RULES["globalGainDb"]
+    assert SPEED_RANGE[0] <= speeds["min"] and speeds["max"] <= SPEED_RANGE[1]
+    assert -GAIN_LIMIT_DB <= gains["min"] and gains["max"] <= GAIN_LIMIT_DB
+    assert MUSIC_DEFAULTS == SHARED_RULES["musicDefaults"]

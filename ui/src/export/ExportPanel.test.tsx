@@ -333,24 +333,17 @@ describe("exporting the transcript only", () => {
   it.each([
     ["txt", "/media/talk_transcript.txt", "A C"],
     ["srt", "/media/talk_transcript.srt", "1\n00:00:00,500 --> 00:00:02,400\nA C\n"],
-    // On the edited video A is heard after the half-second lead-in, and C right after it, from 1.0.
-    [
-      "edited-srt",
-      "/media/talk_edited.srt",
-      "1\n00:00:00,500 --> 00:00:01,000\nA\n\n2\n00:00:01,000 --> 00:00:01,400\nC\n",
-    ],
-    [
-      "edited-vtt",
-      "/media/talk_edited.vtt",
-      "WEBVTT\n\n00:00:00.500 --> 00:00:01.000\nA\n\n00:00:01.000 --> 00:00:01.400\nC\n",
-    ],
+    // Timed on the edited video by the service, which knows the recording's frames.
+    ["edited-srt", "/media/talk_edited.srt", "srt: A C"],
+    ["edited-vtt", "/media/talk_edited.vtt", "vtt: A C"],
   ])("writes the kept words as %s", async (format, proposed, text) => {
-    const { panel, bridge } = setup({ cut: true });
+    const { panel, bridge, service } = setup({ cut: true });
     fireEvent.change(panel().getByLabelText("Transcript format"), { target: { value: format } });
     bridge.dialogAnswers.push("/out/words");
     fireEvent.click(panel().getByRole("button", { name: "Export" }));
     await waitFor(() => expect(bridge.files.get("/out/words")).toBe(text));
     expect(bridge.saveFile.mock.calls[0][0]).toMatchObject({ defaultPath: proposed });
+    expect(service.captions.length).toBe(format.startsWith("edited") ? 1 : 0);
   });
 
   it("shows a write failure, which only a video export clears", async () => {

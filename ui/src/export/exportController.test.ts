@@ -54,6 +54,26 @@ describe("a finished export", () => {
     expect(notice()).toBe(message);
   });
 
+  it("says where WebVTT captions went, and what the export could not do as asked", async () => {
+    const { bridge, service, controller, notice } = setup();
+    bridge.dialogAnswers.push("/exports/talk.mp4");
+    const running = controller.exportVideo({ ...defaultExportOptions(false), captions: "sidecar-vtt" });
+    await expect.poll(() => service.exports.length).toBe(1);
+    const shortfall = "Loudness reached -12.6 LUFS rather than -9 LUFS: louder would need more limiting";
+    service.exports[0].answer.resolve(
+      jsonResponse({
+        output_path: "/exports/talk.mp4",
+        captions_path: "/exports/talk (2).vtt",
+        notes: [shortfall],
+      }),
+    );
+    await running;
+    expect(notice()).toBe(
+      "Exported to /exports/talk.mp4; captions written to /exports/talk (2).vtt (talk.vtt already existed and was left as it was). " +
+        shortfall,
+    );
+  });
+
   it("says where the transcript went", async () => {
     const { bridge, controller, notice } = setup();
     bridge.dialogAnswers.push("/notes/talk.txt");

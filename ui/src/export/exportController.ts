@@ -11,7 +11,13 @@ import type { HostBridge } from "../core/hostBridge";
 import { extensionOf, fileNameOf } from "../core/projectPaths";
 import { askSavePath } from "../core/saveFolders";
 import type { SettingsStore } from "../core/store/settingsStore";
-import { fetchExportProgress, postExport, postTimelineExport, TIMELINE_EXPORT_FAILED } from "./exportService";
+import {
+  fetchExportProgress,
+  postCaptions,
+  postExport,
+  postTimelineExport,
+  TIMELINE_EXPORT_FAILED,
+} from "./exportService";
 import { exportBlocker, isAudioOnlySource, timelineBlocker, type ExportOptions } from "./rules/exportOptions";
 import {
   defaultExportPath,
@@ -22,14 +28,8 @@ import {
   type TimelineFormat,
   type TranscriptFormat,
 } from "./rules/exportFiles";
-import { buildExportRequest, buildTimelineRequest } from "./rules/exportRequest";
-import {
-  editedTimingCues,
-  formatSrt,
-  formatWebVtt,
-  plainTranscript,
-  sourceTimedCues,
-} from "./rules/transcriptTexts";
+import { buildCaptionsRequest, buildExportRequest, buildTimelineRequest } from "./rules/exportRequest";
+import { formatSrt, plainTranscript, sourceTimedCues } from "./rules/transcriptTexts";
 
 /** How often the progress is asked for while an export runs. */
 export const PROGRESS_POLL_MS = 500;
@@ -44,10 +44,12 @@ export const exportedTo = (path: string) => `Exported to ${path}`;
 /**
  * The finished export's message when it also wrote the captions beside the video. The save
  * dialog asked about the video only, so the captions never replace a file: when one already
- * has the video's name with ".srt", they get a free name ("talk (2).srt"), and the message says so.
+ * has the video's name with ".srt" (or ".vtt"), they get a free name ("talk (2).srt"), and the
+ * message says so.
  */
 export function exportedWithCaptions(outputPath: string, captionsPath: string): string {
-  const wanted = `${outputPath.slice(0, outputPath.length - extensionOf(outputPath).length)}.srt`;
+  const stem = outputPath.slice(0, outputPath.length - extensionOf(outputPath).length);
+  const wanted = `${stem}${extensionOf(captionsPath)}`;
   const kept =
     captionsPath === wanted ? "" : ` (${fileNameOf(wanted)} already existed and was left as it was)`;
   return `${exportedTo(outputPath)}; captions written to ${captionsPath}${kept}`;
@@ -178,10 +180,13 @@ export function createExportController(deps: ExportControllerDeps): ExportContro
     state.setState({ error: null, notice: null, writtenPath: null, stage: "starting", cancelling: false });
     void followProgress(run, done);
     try {
-      const { captionsPath } = await postExport(deps.fetch, current.backendUrl, request, run.signal);
+      const { captionsPath, notes } = await postExport(deps.fetch, current.backendUrl, request, run.signal);
       done.value = true;
       editor.getState().setExporting(false, 100);
-      const notice = captionsPath ? exportedWithCaptions(outputPath, captionsPath) : exportedTo(outputPath);
+      const written = captionsPath ? exportedWithCaptions(outputPath, captionsPath) : exportedTo(outputPath);
+      // What the service did differently from what was asked (a loudness target it could not
+      // reach without distortion, say) follows, so a shortfall is never silent.
+      const notice = [written, ...notes].join(". ");
       state.setState({ notice, writtenPath: outputPath });
     } catch (error) {
       done.value = true;
@@ -214,7 +219,7 @@ export function createExportController(deps: ExportControllerDeps): ExportContro
       });
       if (!path) return;
       state.setState({ transcriptBusy: true, error: null, notice: null, writtenPath: null });
-      await bridge.writeFile(path, transcriptText(editor, format));
+      await bridge.writeFile(path, await transcriptText(editor, deps.fetch, format, videoPath, path));
       state.setState({ notice: exportedTo(path), writtenPath: path });
     } catch (error) {
       console.error("Transcript export error:", error);
@@ -280,8 +285,18 @@ export function createExportController(deps: ExportControllerDeps): ExportContro
   };
 }
 
-/** The file's text for the document as it stands. */
-function transcriptText(editor: EditorStore, format: TranscriptFormat): string {
+/**
+ * The file's text for the document as it stands. Subtitles for the edited video are timed by
+ * the service, which knows the recording's frame rate and lays the words out exactly as the
+ * exported video plays them.
+ */
+async function transcriptText(
+  editor: EditorStore,
+  fetchImpl: typeof fetch,
+  format: TranscriptFormat,
+  videoPath: string,
+  path: string,
+): Promise<string> {
   const document = editor.getState();
   const deleted = coveredWordFlags(document.words, document.cutRanges);
   switch (format) {
@@ -291,13 +306,14 @@ function transcriptText(editor: EditorStore, format: TranscriptFormat): string {
       return formatSrt(sourceTimedCues(document.words, deleted));
     case "edited-srt":
     case "edited-vtt": {
-      const cues = editedTimingCues(
-        document.words,
-        deleted,
+      const kind = format === "edited-srt" ? "srt" : "vtt";
+      const request = buildCaptionsRequest(
+        { ...document, videoPath },
         document.getKeepSegments(),
-        document.speedRanges,
+        path,
+        kind,
       );
-      return format === "edited-srt" ? formatSrt(cues) : formatWebVtt(cues);
+      return postCaptions(fetchImpl, document.backendUrl, request);
     }
   }
 }

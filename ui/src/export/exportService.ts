@@ -3,10 +3,11 @@
 // POST /export/timeline writes the edit as a timeline for another editor.
 
 import { serviceFailureMessage } from "../core/serviceFailure";
-import type { ExportRequest, TimelineRequest } from "./rules/exportRequest";
+import type { CaptionsRequest, ExportRequest, TimelineRequest } from "./rules/exportRequest";
 
 export const EXPORT_FAILED = "Export failed";
 export const TIMELINE_EXPORT_FAILED = "Timeline export failed";
+export const CAPTIONS_FAILED = "Timing the subtitles failed";
 
 /** The service's answer once a timeline is written. */
 export interface TimelineResult {
@@ -25,9 +26,13 @@ export interface ExportProgressReport {
   stage: string;
 }
 
-/** What a finished export wrote besides the chosen file: the sidecar captions' path, if any. */
+/**
+ * What a finished export wrote besides the chosen file (the sidecar captions' path, if any), and
+ * the service's notes on what it did differently from what was asked, and why.
+ */
 export interface ExportWritten {
   captionsPath: string | null;
+  notes: string[];
 }
 
 /**
@@ -43,11 +48,15 @@ export async function postExport(
 ): Promise<ExportWritten> {
   const response = await postJson(fetchImpl, `${backendUrl}/export`, request, EXPORT_FAILED, signal);
   const body: unknown = await response.json().catch(() => null);
-  const captions =
-    typeof body === "object" && body !== null
-      ? (body as { captions_path?: unknown }).captions_path
-      : undefined;
-  return { captionsPath: typeof captions === "string" ? captions : null };
+  const answer =
+    typeof body === "object" && body !== null ? (body as { captions_path?: unknown; notes?: unknown }) : {};
+  const notes = Array.isArray(answer.notes)
+    ? answer.notes.filter((note): note is string => typeof note === "string")
+    : [];
+  return {
+    captionsPath: typeof answer.captions_path === "string" ? answer.captions_path : null,
+    notes,
+  };
 }
 
 /** Posts the request and resolves with the service's answer once the timeline file is written. */
@@ -63,6 +72,19 @@ export async function postTimelineExport(
     TIMELINE_EXPORT_FAILED,
   );
   return (await response.json()) as TimelineResult;
+}
+
+/** The captions of the request's words timed on the exported file, as text to save. */
+export async function postCaptions(
+  fetchImpl: typeof fetch,
+  backendUrl: string,
+  request: CaptionsRequest,
+): Promise<string> {
+  const response = await postJson(fetchImpl, `${backendUrl}/export/captions`, request, CAPTIONS_FAILED);
+  const body: unknown = await response.json().catch(() => null);
+  const text = typeof body === "object" && body !== null ? (body as { text?: unknown }).text : undefined;
+  if (typeof text !== "string") throw new Error(`${CAPTIONS_FAILED}: the service sent no captions`);
+  return text;
 }
 
 /** Posts `body` as JSON; a refusal or failure rejects with "<failure>: <the service's detail>". */

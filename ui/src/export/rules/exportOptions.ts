@@ -7,7 +7,8 @@ export type ExportMode = "fast" | "reencode";
 /** "source": the recording's own frame size, so nothing is scaled unless asked. */
 export type ExportResolution = "source" | "720p" | "1080p" | "4k";
 export type ExportFormat = "mp4" | "mov" | "webm" | "wav" | "mp3" | "m4a";
-export type CaptionsChoice = "none" | "burn-in" | "sidecar";
+/** Captions burnt into the picture, or written beside the export as SRT ("sidecar") or WebVTT. */
+export type CaptionsChoice = "none" | "burn-in" | "sidecar" | "sidecar-vtt";
 export type BackgroundReplacement = "blur" | "color" | "image";
 
 export interface ExportZoom {
@@ -151,6 +152,7 @@ export const CAPTION_CHOICES: readonly Choice<CaptionsChoice>[] = [
   { value: "none", label: "No captions" },
   { value: "burn-in", label: "Burn-in (permanent)" },
   { value: "sidecar", label: "Sidecar SRT file" },
+  { value: "sidecar-vtt", label: "Sidecar WebVTT file" },
 ];
 
 export const REPLACEMENT_CHOICES: readonly Choice<BackgroundReplacement>[] = [
@@ -162,7 +164,7 @@ export const REPLACEMENT_CHOICES: readonly Choice<BackgroundReplacement>[] = [
 export const DEFAULT_BACKGROUND_COLOUR = "#00FF00";
 
 export const BURN_IN_NEEDS_PICTURE =
-  "Captions cannot be burnt into a sound-only export. Choose “Sidecar SRT file” or “No captions”.";
+  "Captions cannot be burnt into a sound-only export. Choose a sidecar file or “No captions”.";
 export const IMAGE_NOT_CHOSEN = "Choose a background image before exporting.";
 
 /**

@@ -4,6 +4,7 @@ import { ABC, makeWords } from "../../test/words";
 import { defaultExportOptions, type ExportOptions } from "./exportOptions";
 import {
   buildExportRequest,
+  buildCaptionsRequest,
   buildTimelineRequest,
   deletedWordIndices,
   type ExportDocument,
@@ -65,14 +66,16 @@ describe("the export request", () => {
   });
 
   it.each([
-    ["no captions", "none", false],
-    ["burnt-in captions", "burn-in", true],
-    ["sidecar captions", "sidecar", true],
+    ["no captions", "none", "none", undefined, false],
+    ["burnt-in captions", "burn-in", "burn-in", undefined, true],
+    ["sidecar SRT captions", "sidecar", "sidecar", undefined, true],
+    ["sidecar WebVTT captions", "sidecar-vtt", "sidecar", "vtt", true],
   ] as const)(
     "with %s sends the words and the deleted set only when captions are wanted",
-    (_, captions, sent) => {
+    (_, captions, sentCaptions, fileFormat, sent) => {
       const body = request({}, { captions });
-      expect(body.captions).toBe(captions);
+      expect(body.captions).toBe(sentCaptions);
+      expect(body.captions_format).toBe(fileFormat);
       expect("words" in body).toBe(sent);
       expect("deleted_indices" in body).toBe(sent);
       if (sent) {
@@ -82,6 +85,25 @@ describe("the export request", () => {
       }
     },
   );
+
+  it("asks for edited-timing subtitles with the video export's edit, the words and the deleted set", () => {
+    const zoned = documentWith({ speedRanges: [{ id: "speed_4", start: 7, end: 8, speed: 1.5 }] });
+    const video = buildExportRequest(
+      zoned,
+      KEEP,
+      { ...defaultExportOptions(false), captions: "sidecar-vtt" },
+      "/o/t.vtt",
+    );
+    expect(buildCaptionsRequest(zoned, KEEP, "/o/t.vtt", "vtt")).toEqual({
+      input_path: video.input_path,
+      output_path: "/o/t.vtt",
+      keep_segments: video.keep_segments,
+      speed_ranges: video.speed_ranges,
+      words: video.words,
+      deleted_indices: video.deleted_indices,
+      captions_format: "vtt",
+    });
+  });
 
   it("gives a timeline the video export's edit and its format, and none of the video options", () => {
     const zoned = documentWith({

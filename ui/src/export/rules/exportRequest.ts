@@ -51,7 +51,8 @@ export interface ExportRequest extends EditRequest {
   enhanceAudio: boolean;
   normalize_loudness: boolean;
   normalize_target_lufs: number;
-  captions: ExportOptions["captions"];
+  captions: "none" | "burn-in" | "sidecar";
+  captions_format?: "srt" | "vtt";
   zoom?: ExportOptions["zoom"];
   additional_clips?: string[];
   background_music?: BackgroundMusic;
@@ -62,6 +63,30 @@ export interface ExportRequest extends EditRequest {
 
 export interface TimelineRequest extends EditRequest {
   format: TimelineFormat;
+}
+
+/** The words as captions timed on the edited video, as the service lays them out. */
+export interface CaptionsRequest extends EditRequest {
+  words: Word[];
+  deleted_indices: number[];
+  captions_format: "srt" | "vtt";
+}
+
+export function buildCaptionsRequest(
+  document: Pick<
+    ExportDocument,
+    "videoPath" | "words" | "cutRanges" | "muteRanges" | "gainRanges" | "speedRanges"
+  >,
+  keepSegments: readonly KeepSegment[],
+  outputPath: string,
+  captionsFormat: CaptionsRequest["captions_format"],
+): CaptionsRequest {
+  return {
+    ...buildEditRequest(document, keepSegments, outputPath),
+    words: [...document.words],
+    deleted_indices: deletedWordIndices(document.words, document.cutRanges),
+    captions_format: captionsFormat,
+  };
 }
 
 /** The edit both requests share: the zone lists only when the document has zones. */
@@ -115,8 +140,9 @@ export function buildExportRequest(
     enhanceAudio: options.enhanceAudio,
     normalize_loudness: options.normalizeAudio,
     normalize_target_lufs: options.normalizeTarget,
-    captions: options.captions,
+    captions: options.captions === "sidecar-vtt" ? "sidecar" : options.captions,
   };
+  if (options.captions === "sidecar-vtt") request.captions_format = "vtt";
   if (options.captions !== "none") {
     request.words = [...document.words];
     request.deleted_indices = deletedWordIndices(document.words, document.cutRanges);

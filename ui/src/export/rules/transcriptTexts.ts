@@ -1,8 +1,8 @@
-// The transcript written without rendering: plain text, SRT timed on the source, and
-// subtitles (SRT or WebVTT) timed on the edited video.
+// The transcript written without rendering: plain text and SRT timed on the source.
+// Subtitles timed on the edited video come from the processing service, which lays the
+// words out on the exported file's own frames (`POST /export/captions`).
 
-import type { KeepSegment, SpeedRange, Word } from "../../core/documentTypes";
-import { buildOutputTimeline, placeOnOutput } from "./outputTimeline";
+import type { Word } from "../../core/documentTypes";
 
 export const WORDS_PER_CUE = 8;
 
@@ -40,41 +40,6 @@ export function sourceTimedCues(words: readonly Word[], deleted: ArrayLike<numbe
 }
 
 /**
- * Cues of up to eight kept words timed on the edited video. A cue never runs across a
- * cut: the next keep segment starts a new cue. Words cut off entirely are not heard and
- * are left out, as are words with no text; line breaks inside a word become spaces, since
- * a blank line would end the cue.
- */
-export function editedTimingCues(
-  words: readonly Word[],
-  deleted: ArrayLike<number>,
-  keepSegments: readonly KeepSegment[],
-  speedZones: readonly SpeedRange[],
-): Cue[] {
-  const timeline = buildOutputTimeline(keepSegments, speedZones);
-  const cues: Cue[] = [];
-  let count = 0;
-  let segment = -1;
-  words.forEach((word, index) => {
-    const text = word.word.split(/\s+/).filter(Boolean).join(" ");
-    if (deleted[index] || text === "") return;
-    const placed = placeOnOutput(timeline, word.start, word.end);
-    if (placed === null) return;
-    const current = cues[cues.length - 1];
-    if (!current || placed.segment !== segment || count >= WORDS_PER_CUE) {
-      cues.push({ start: placed.start, end: Math.max(placed.start, placed.end), text });
-      segment = placed.segment;
-      count = 1;
-      return;
-    }
-    current.end = Math.max(current.end, placed.end);
-    current.text += ` ${text}`;
-    count++;
-  });
-  return cues;
-}
-
-/**
  * A time as HH:MM:SS followed by the separator and milliseconds, each part rounded down.
  * The milliseconds are taken from the whole time, so 1.001 s gives 001 and not the 000
  * that the binary fraction 0.000999… would give.
@@ -101,16 +66,4 @@ export function formatSrt(cues: readonly Cue[]): string {
     );
   });
   return lines.join("\n");
-}
-
-/** WebVTT cue text may not hold "<" or a bare "&"; "-->" would read as a timing line. */
-function vttText(text: string): string {
-  return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
-}
-
-export function formatWebVtt(cues: readonly Cue[]): string {
-  const blocks = cues.map(
-    (cue) => `${subtitleTime(cue.start, ".")} --> ${subtitleTime(cue.end, ".")}\n${vttText(cue.text)}\n`,
-  );
-  return ["WEBVTT\n", ...blocks].join("\n");
 }
