@@ -5,12 +5,18 @@ the same encoder settings, measured in the same run. Goal: renderer / bare at mo
 - Scale: a 1-hour 360p recording of which 10 minutes are kept, in 10, 100 and 1,000 pieces;
   time and peak memory of each render. The bare encode reads only the 10 minutes it encodes;
   the renderer has to find them in the hour.
+- Loudness: every Normalize-loudness target on every format, for a typical and a high-range
+  podcast-like recording (`testing/podcast_signals.py`, made from the shared real speech):
+  integrated loudness and true peak of the file as ffmpeg's EBU R128 meter reads it, against
+  the goal of the target within 1 LU and true peak at or below -1 dBTP, or a note in the answer
+  saying how near the export came.
 
 Each render runs in a child process calling the renderer as `POST /export` does; both sides
 are measured the same way (`bench/process_tree.py`): wall time, CPU time of the process tree
 (the steadier figure on a shared machine), and peak memory. Sources are low-complexity lavfi
 patterns, generated once into a temporary folder and reused by later runs.
-Run as `.venv/bin/python bench/export/run.py [--only cuts|scale] [--minutes N] [--cuts N]`.
+Run as `.venv/bin/python bench/export/run.py [--only cuts|scale|loudness] [--minutes N] [--cuts N]`;
+with QUILLORA_BENCH_SMOKE=1 every row runs at a tiny size (its figures mean nothing).
 """
 
 from __future__ import annotations
@@ -18,6 +24,7 @@ from __future__ import annotations
 import argparse
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -28,13 +35,19 @@ BACKEND = ROOT / "backend"
 sys.path.insert(0, str(BACKEND))
 sys.path.insert(0, str(ROOT / "bench"))
 
+from lib.smoke import size  # noqa: E402
 from process_tree import Measure, measure  # noqa: E402
 from quillora_backend.export.formats import AAC, X264  # noqa: E402
+from quillora_backend.export.request import parse_export_request  # noqa: E402
+from quillora_backend.export.runner import run_export  # noqa: E402
+from testing.podcast_signals import KINDS, podcast_recording  # noqa: E402
 
 CUT_LENGTH_S = 0.6  # about one removed word or pause per cut
-SCALE_HOURS_S = 3600.0
-SCALE_KEPT_S = 600.0
-SCALE_PIECES = (10, 100, 1000)
+SCALE_HOURS_S = size(3600.0, 120.0)
+SCALE_KEPT_S = size(600.0, 20.0)
+SCALE_PIECES = size((10, 100, 1000), (2, 5))
+LOUDNESS_TARGETS = size((-23, -16, -14, -11, -9), (-14,))
+LOUDNESS_FORMATS = size(("mp4", "mov", "webm", "wav", "mp3", "m4a"), ("wav",))
 GOAL = 1.1
 
 # The child that renders one export exactly as the service does (no progress reader).
@@ -142,8 +155,8 @@ def cuts_row(cache: Path, work: Path, minutes: float, cuts: int) -> None:
 
 
 def scale_row(cache: Path, work: Path) -> None:
-    source = generate(cache / "recording-1h-360p.mp4", "640x360", SCALE_HOURS_S, "testsrc")
-    print(f"scale: 1 h 360p30, {SCALE_KEPT_S / 60:g} min kept in {', '.join(map(str, SCALE_PIECES))} pieces,"
+    source = generate(cache / f"recording-{SCALE_HOURS_S / 3600:g}h-360p.mp4", "640x360", SCALE_HOURS_S, "testsrc")
+    print(f"scale: {SCALE_HOURS_S / 60:g} min 360p30, {SCALE_KEPT_S / 60:g} min kept in {', '.join(map(str, SCALE_PIECES))} pieces,"
           " rendered at the source's size")  # fmt: skip
     baseline = bare_encode(source, work / "bare.mp4", SCALE_KEPT_S, None)
     print(line(f"bare encode of {SCALE_KEPT_S / 60:g} min", baseline))
@@ -158,11 +171,52 @@ def scale_row(cache: Path, work: Path) -> None:
           " interpreter and imports at rest, which the running service holds anyway)")  # fmt: skip
 
 
+def loudness_of(path: Path) -> tuple[float, float]:
+    """Integrated loudness (LUFS) and true peak (dBTP) of a file's sound."""
+    report = subprocess.run(
+        ["ffmpeg", "-nostdin", "-hide_banner", "-i", str(path), "-map", "0:a:0",
+         "-af", "ebur128=peak=true:framelog=verbose", "-f", "null", "-"],
+        capture_output=True, text=True, check=True,
+    ).stderr  # fmt: skip
+    summary = report[report.rindex("Summary:") :]
+    integrated = float(re.search(r"I:\s+(-?[\d.]+) LUFS", summary).group(1))
+    return integrated, float(re.search(r"Peak:\s+(-?[\d.]+|-inf) dBFS", summary).group(1))
+
+
+def loudness_rows(cache: Path, work: Path) -> None:
+    print("loudness: every target and format; integrated LUFS / true peak dBTP of the file"
+          " (goal: target +-1 LU and peak <= -1, or a note)")  # fmt: skip
+    for kind in KINDS:
+        source = podcast_recording(kind, cache)
+        if source is None:
+            print(f"  {kind}: skipped, the shared real speech recording is not on this machine")
+            continue
+        before = loudness_of(source)
+        print(f"  {kind} recording: {before[0]:.1f} LUFS, true peak {before[1]:.1f} dBTP")
+        for target in LOUDNESS_TARGETS:
+            cells, notes, met = [], set(), 0
+            for fmt in LOUDNESS_FORMATS:
+                out = work / f"loud.{fmt}"
+                body = {"input_path": str(source), "output_path": str(out), "mode": "reencode", "format": fmt,
+                        "keep_segments": [{"start": 0, "end": 3600}], "normalize_loudness": True,
+                        "normalize_target_lufs": target}  # fmt: skip
+                result = run_export(parse_export_request(body), lambda percent, stage: None)
+                integrated, peak = loudness_of(out)
+                noted = bool(result.get("notes"))
+                notes.update(result.get("notes", []))
+                met += abs(integrated - target) <= 1 and peak <= -1
+                cells.append(f"{fmt} {integrated:6.1f}/{peak:5.1f}{'*' if noted else ' '}")
+                out.unlink()
+            print(f"    {target:4d} LUFS: {' '.join(cells)}   {met}/{len(LOUDNESS_FORMATS)} met")
+            for note in sorted(notes):
+                print(f"           * {note}")
+
+
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--only", choices=("cuts", "scale"))
-    parser.add_argument("--minutes", type=float, default=10)
-    parser.add_argument("--cuts", type=int, default=100)
+    parser.add_argument("--only", choices=("cuts", "scale", "loudness"))
+    parser.add_argument("--minutes", type=float, default=size(10, 0.2))
+    parser.add_argument("--cuts", type=int, default=size(100, 3))
     args = parser.parse_args()
     cache = Path(tempfile.gettempdir()) / "quillora-bench-export"
     cache.mkdir(exist_ok=True)
@@ -171,6 +225,8 @@ def main() -> None:
             cuts_row(cache, Path(folder), args.minutes, args.cuts)
         if args.only in (None, "scale"):
             scale_row(cache, Path(folder))
+        if args.only in (None, "loudness"):
+            loudness_rows(cache, Path(folder))
 
 
 if __name__ == "__main__":

@@ -20,10 +20,10 @@ MP3 = ("-c:a", "libmp3lame")
 AAC_ONLY = ("-c:a", "aac")
 PODCAST_BIT_RATES = ("128k", "192k")  # mono, stereo
 # Margins under the promised true peak for limited sound, by encoder: measured on limited speech
-# (up to 12 dB of limiting), AAC at 128-192 kb/s raised true peaks by up to 1.5 dB, Opus and
-# MP3 by up to 0.5 dB; PCM only by the resampling after the limiter.
-AAC_PEAK_MARGIN_DB = 2.0
+# (up to 12 dB of limiting) at 128-192 kb/s, AAC, Opus and MP3 raised true peaks by up to 0.5 dB;
+# PCM only by the resampling after the limiter.
 LOSSY_PEAK_MARGIN_DB = 1.0
+AAC_PEAK_MARGIN_DB = LOSSY_PEAK_MARGIN_DB
 PCM_PEAK_MARGIN_DB = 0.5
 FASTSTART = ("-movflags", "+faststart")  # the index first, so the file plays before it is loaded
 
