@@ -209,9 +209,11 @@ def _cached_snapshot(repo: str) -> Path | None:
     from huggingface_hub import snapshot_download
 
     try:
-        return Path(snapshot_download(repo, allow_patterns=SOURCE_FILES, local_files_only=True))
+        folder = Path(snapshot_download(repo, allow_patterns=SOURCE_FILES, local_files_only=True))
     except Exception:  # not in the cache, or a broken entry
         return None
+    # A download that was cut off leaves a snapshot without some of its files.
+    return folder if all((folder / name).is_file() for name in SOURCE_FILES) else None
 
 
 def entry_folder(repo: str) -> Path:

@@ -3,6 +3,7 @@ and names, the heuristic when it cannot be had, and one completion through ai_pr
 Tests that run a model use the smallest of its family and skip when the hub does not serve it."""
 
 import json
+import os
 import struct
 
 import numpy as np
@@ -134,3 +135,31 @@ def test_the_service_reports_the_model_and_suggests_clips_with_it(smallest_model
         assert_clips_on_sentence_boundaries(reply.json()["clips"], words, 60)
     finally:
         service.stop()
+
+
+def test_the_first_use_downloads_the_model_with_its_bytes_reported_then_converts_it(tmp_path, smallest_model):
+    import subprocess
+    import sys
+
+    from conftest import BACKEND
+
+    program = (
+        "import json, sys\n"
+        "from quillora_backend import local_lm\n"
+        "events = []\n"
+        "folder = local_lm.locate(local_lm.SMALLEST_REPO, events.append)\n"
+        "print(json.dumps({'folder': str(folder), 'events': events, 'status': local_lm.status(local_lm.SMALLEST_REPO).as_json()}))\n"
+    )  # fmt: skip
+    # An empty hub cache of the test's own (HF_HOME), so the model is fetched as on a fresh install.
+    run = subprocess.run([sys.executable, "-c", program], capture_output=True, text=True, timeout=600, cwd=BACKEND,
+                         env={**os.environ, "HF_HOME": str(tmp_path / "hf"), "PYTHONPATH": str(BACKEND)})  # fmt: skip
+    if run.returncode != 0 and "could not be downloaded" in run.stderr:
+        pytest.skip(f"the hub does not serve {local_lm.SMALLEST_REPO} here: {run.stderr.strip().splitlines()[-1]}")
+    assert run.returncode == 0, run.stderr
+    answer = json.loads(run.stdout)
+    downloads = [e for e in answer["events"] if e["stage"] == "download"]
+    assert downloads and downloads[-1]["done"] == downloads[-1]["total"] > 100_000_000
+    assert all(a["done"] <= b["done"] for a, b in zip(downloads, downloads[1:]))
+    assert answer["folder"].startswith(str(tmp_path / "hf" / "hub" / "models--HuggingFaceTB--SmolLM2-135M-Instruct"))
+    assert answer["folder"].endswith(local_lm.CONVERTED_FOLDER)
+    assert answer["status"]["ready"] and not answer["status"]["downloading"]
