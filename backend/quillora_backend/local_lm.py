@@ -250,10 +250,10 @@ def locate(repo: str, progress: Progress = no_progress) -> Path:
     try:
         partial.mkdir(parents=True)
         convert(snapshot, partial)
-    except LocalModelUnavailable:
-        raise
     except Exception as exc:
         shutil.rmtree(partial, ignore_errors=True)
+        if isinstance(exc, LocalModelUnavailable):
+            raise
         raise LocalModelUnavailable(f'Language model "{short_name(repo)}" could not be prepared: {exc}') from exc
     shutil.rmtree(converted, ignore_errors=True)
     partial.rename(converted)
