@@ -16,8 +16,10 @@ it never hands the input back as if it had been cleaned.
 
 from __future__ import annotations
 
+import contextvars
 import os
 import sys
+from concurrent.futures import ThreadPoolExecutor
 from dataclasses import dataclass
 from pathlib import Path
 from typing import TypedDict
@@ -25,7 +27,7 @@ from typing import TypedDict
 import numpy as np
 
 from .atomic import atomic_output, check_output_path, work_folder
-from .errors import InvalidInput, ProcessingError
+from .errors import InvalidInput
 from .media_info import MediaFacts, probe_media, require_file
 from .tools import ffmpeg_argv, input_args, local_url, run_tool, tool_timeout
 
@@ -35,6 +37,12 @@ MODEL_ENV = "QUILLORA_DENOISER_MODEL"
 MODEL_FILE = "DeepFilterNet3_onnx.tar.gz"
 WORKER = Path(__file__).with_name("deepfilter.py")
 NEURAL_RATE = 48000
+# The shortest piece of a channel one child cleans: each costs the network's warm-up
+# (deepfilter.WARMUP_SAMPLES, 10 s) on top. Pieces join at the quietest 10 ms within
+# SEAM_SEARCH_S of where equal pieces would.
+MIN_PIECE_S = 60.0
+SEAM_SEARCH_S = 3.0
+SEAM_HOP_S = 0.01
 # How far the network may lower any part of the sound. Unlimited, it took reverberant and
 # already clean speech apart (STOI 0.91 -> 0.88 on a room's reverb at 5 dB SNR); limits of
 # 12-15 dB scored best on average over the kinds of noise (STOI +0.044, SI-SDR +5.3 dB at 5 dB
@@ -280,8 +288,8 @@ def ffmpeg_cleaning_argv(source: Path, target: Path, facts: SoundFacts, rate: in
 
 def _clean_with_deepfilter(source: Path, media: MediaFacts, target: Path, work: Path, facts: SoundFacts,
                            length: float, timeout: float) -> None:  # fmt: skip
-    """Hum notched and the sound brought to the network's rate (raw float), the network run in a
-    child process, and its output written as a WAV."""
+    """Hum notched and the sound brought to the network's rate (raw float), the network run in
+    child processes on pieces of it side by side, and its output written as a WAV."""
     assert media.audio is not None
     channels = media.audio.channels
     plain, cleaned = work / "input.f32", work / "cleaned.f32"
@@ -289,11 +297,58 @@ def _clean_with_deepfilter(source: Path, media: MediaFacts, target: Path, work: 
     run_tool(ffmpeg_argv(*_decoded(source, length), "-map", "0:a:0", "-af", ",".join(steps), "-ar", str(NEURAL_RATE),
                          "-ac", str(channels), "-f", "f32le", "-y", local_url(plain)),
              what="Preparing the sound for DeepFilterNet", timeout=timeout)  # fmt: skip
-    worker = [sys.executable, str(WORKER), str(denoiser_model()), str(channels), f"{ATTENUATION_LIMIT_DB:g}",
-              str(plain), str(cleaned)]  # fmt: skip
-    run_tool(worker, what="DeepFilterNet", timeout=timeout)
-    if cleaned.stat().st_size != plain.stat().st_size:
-        raise ProcessingError("DeepFilterNet failed: it wrote less sound than it was given")
+    frames = plain.stat().st_size // (4 * channels)
+    with open(cleaned, "wb") as out:
+        out.truncate(plain.stat().st_size)
+    plan = pieces(frames, channels, os.cpu_count() or 1)
+    if len(plan) > 1:
+        plan = seams(np.memmap(plain, np.float32, "r").reshape(-1, channels), plan)
+    run_denoiser(plain, cleaned, channels, [(c, first, end) for c in range(channels) for first, end in plan], timeout)
     run_tool(ffmpeg_argv("-f", "f32le", "-ar", str(NEURAL_RATE), "-ac", str(channels), "-i", local_url(cleaned),
                          "-c:a", "pcm_f32le", "-rf64", "auto", "-y", local_url(target)),
              what="Writing the cleaned sound", timeout=timeout)  # fmt: skip
+
+
+def pieces(frames: int, channels: int, workers: int) -> list[tuple[int, int]]:
+    """Where the denoiser's children cut each channel for cleaning side by side: (first, end)
+    frames of about equal pieces, as many in all as there are workers, none shorter than
+    MIN_PIECE_S."""
+    per_channel = max(1, min(-(-workers // channels), frames // round(MIN_PIECE_S * NEURAL_RATE)))
+    bounds = [frames * i // per_channel for i in range(per_channel + 1)]
+    return list(zip(bounds, bounds[1:]))
+
+
+def seams(samples: np.ndarray, plan: list[tuple[int, int]]) -> list[tuple[int, int]]:
+    """The plan with each join moved to the quietest SEAM_HOP_S (over all channels of the
+    frames x channels `samples`) within SEAM_SEARCH_S of it."""
+    hop, reach = round(SEAM_HOP_S * NEURAL_RATE), round(SEAM_SEARCH_S * NEURAL_RATE)
+    joins = []
+    for _, end in plan[:-1]:
+        lo, hi = max(end - reach, joins[-1] + hop if joins else 0), min(end + reach, len(samples))
+        window = np.asarray(samples[lo:hi], np.float64)
+        count = len(window) // hop
+        if count == 0:
+            joins.append(end)
+            continue
+        energy = (window[: count * hop] ** 2).reshape(count, -1).sum(axis=1)
+        joins.append(lo + int(np.argmin(energy)) * hop + hop // 2)
+    bounds = [plan[0][0], *joins, plan[-1][1]]
+    return list(zip(bounds, bounds[1:]))
+
+
+def run_denoiser(plain: Path, cleaned: Path, channels: int, plan: list[tuple[int, int, int]], timeout: float) -> None:
+    """Runs a child per piece, at most as many at once as there are cores; the first failure is
+    raised once all have stopped."""
+    model = str(denoiser_model())
+
+    def clean_piece(piece: tuple[int, int, int]) -> None:
+        channel, first, last = piece
+        run_tool([sys.executable, str(WORKER), model, str(channels), f"{ATTENUATION_LIMIT_DB:g}", str(plain),
+                  str(cleaned), str(channel), str(first), str(last)],
+                 what="DeepFilterNet", timeout=timeout)  # fmt: skip
+
+    # Each thread runs in a copy of this context, so a cancelled job stops its children too.
+    with ThreadPoolExecutor(max_workers=max(1, min(len(plan), os.cpu_count() or 1))) as pool:
+        runs = [pool.submit(contextvars.copy_context().run, clean_piece, piece) for piece in plan]
+    for run in runs:
+        run.result()

@@ -9,10 +9,11 @@ runs this file as a script in a child process: a bad model then ends the child w
 never the caller. Only the standard library, numpy and the wheel are imported here for that
 reason.
 
-    python deepfilter.py MODEL CHANNELS ATTENUATION_DB INPUT OUTPUT
+    python deepfilter.py MODEL CHANNELS ATTENUATION_DB INPUT OUTPUT CHANNEL FIRST LAST
 
-reads interleaved float32 samples at 48 kHz from INPUT and writes as many, cleaned and aligned
-with the input, to OUTPUT.
+reads interleaved float32 samples at 48 kHz from INPUT and writes frames FIRST to LAST of
+channel CHANNEL, cleaned and aligned with the input, into the same places of OUTPUT (a file of
+the same size, made beforehand). Several children clean pieces of one file side by side.
 """
 
 from __future__ import annotations
@@ -32,6 +33,12 @@ DELAY_SAMPLES = 1440
 MODEL_PARTS = ("enc.onnx", "erb_dec.onnx", "df_dec.onnx", "config.ini")
 # Samples read and written per step: about 10 s of sound, whole hops.
 BLOCK_HOPS = 1000
+# How long the network runs before the piece it cleans. Its state never quite settles to the
+# values it has when cleaning from the start: after the join a piece differs from one run by
+# 30 dB below the speech under pink noise and 24 dB under fan noise with 10 s of warm-up (29 and
+# 13 dB with 3 s; the real recording). Pieces join where the sound is quietest
+# (`audio_cleaning.seams`), where both are near silence and meet without a step.
+WARMUP_SAMPLES = 10 * SAMPLE_RATE
 
 
 def load_runtime() -> ctypes.CDLL:
@@ -50,43 +57,41 @@ def load_runtime() -> ctypes.CDLL:
     return lib
 
 
-def clean_channels(lib: ctypes.CDLL, model: str, samples: np.ndarray, out: np.ndarray, attenuation_db: float) -> None:
-    """Cleans each column of `samples` (frames x channels) into `out`, compensating the delay."""
-    frames, channels = samples.shape
-    for channel in range(channels):
-        state = lib.df_create(model.encode(), attenuation_db, None)
-        if not state:
-            raise RuntimeError(f"DeepFilterNet could not load the model {model}")
-        try:
-            _clean_one(lib, state, samples[:, channel], out[:, channel])
-        finally:
-            lib.df_free(state)
+def clean_range(lib: ctypes.CDLL, model: str, attenuation_db: float, source: np.ndarray, target: np.ndarray,
+                first: int, last: int) -> None:  # fmt: skip
+    """Cleans samples [first, last) of the mono `source` into the same places of `target`.
 
-
-def _clean_one(lib: ctypes.CDLL, state: int, source: np.ndarray, target: np.ndarray) -> None:
-    hop = int(lib.df_get_frame_length(state))
-    frame_in = np.zeros(hop, np.float32)
-    frame_out = np.zeros(hop, np.float32)
-    total = len(source)
-    # The first DELAY_SAMPLES of output are the model's start-up: they are dropped, and the input
-    # is fed that much past its end (as silence) so the last samples come out too.
-    written = -DELAY_SAMPLES
-    position = 0
-    while written < total:
-        block = np.zeros(BLOCK_HOPS * hop, np.float32)
-        chunk = source[position : position + len(block)]
-        block[: len(chunk)] = chunk
-        cleaned = np.empty_like(block)
-        for start in range(0, len(block), hop):
-            frame_in[:] = block[start : start + hop]
-            lib.df_process_frame(state, frame_in.ctypes.data, frame_out.ctypes.data)
-            cleaned[start : start + hop] = frame_out
-        position += len(block)
-        keep_from = max(0, -written)
-        end = min(total, written + len(block))
-        if end > max(written, 0):
-            target[max(written, 0) : end] = cleaned[keep_from : keep_from + end - max(written, 0)]
-        written += len(block)
+    The network starts WARMUP_SAMPLES earlier, so its state has settled by `first`, and is fed
+    the sound past `last` (or silence at the end) that its lagging output at `last` depends on.
+    """
+    state = lib.df_create(model.encode(), attenuation_db, None)
+    if not state:
+        raise RuntimeError(f"DeepFilterNet could not load the model {model}")
+    try:
+        hop = int(lib.df_get_frame_length(state))
+        frame_in = np.zeros(hop, np.float32)
+        frame_out = np.zeros(hop, np.float32)
+        start = max(0, first - WARMUP_SAMPLES)
+        # The output at `last` comes from the hop that holds `last + DELAY_SAMPLES` and the one
+        # after it (the frames overlap by half): both are fed the real sound where there is one.
+        fed_end = min(len(source), last + DELAY_SAMPLES + 2 * hop)
+        total = -(-(last + DELAY_SAMPLES + 2 * hop - start) // hop) * hop  # whole hops
+        for offset in range(0, total, BLOCK_HOPS * hop):
+            block = np.zeros(min(BLOCK_HOPS * hop, total - offset), np.float32)
+            chunk = source[start + offset : max(start + offset, min(fed_end, start + offset + len(block)))]
+            block[: len(chunk)] = chunk
+            cleaned = np.empty_like(block)
+            for at in range(0, len(block), hop):
+                frame_in[:] = block[at : at + hop]
+                lib.df_process_frame(state, frame_in.ctypes.data, frame_out.ctypes.data)
+                cleaned[at : at + hop] = frame_out
+            # Output sample i of this block answers input sample start + offset + i - DELAY.
+            answers_from = start + offset - DELAY_SAMPLES
+            lo, hi = max(first, answers_from), min(last, answers_from + len(block))
+            if hi > lo:
+                target[lo:hi] = cleaned[lo - answers_from : hi - answers_from]
+    finally:
+        lib.df_free(state)
 
 
 def model_problem(model: str) -> str | None:
@@ -101,25 +106,25 @@ def model_problem(model: str) -> str | None:
 
 
 def main(argv: list[str]) -> int:
-    if len(argv) != 5:
+    if len(argv) != 8:
         print(__doc__, file=sys.stderr)
         return 2
-    model, channels_text, attenuation_text, source_path, target_path = argv
-    channels = int(channels_text)
+    model, channels_text, attenuation_text, source_path, target_path, channel_text, first_text, last_text = argv
+    channels, channel, first, last = int(channels_text), int(channel_text), int(first_text), int(last_text)
     problem = model_problem(model)
     if problem:
         print(problem, file=sys.stderr)
         return 1
-    if Path(source_path).stat().st_size == 0:  # no sound at all: nothing to clean
-        Path(target_path).write_bytes(b"")
-        return 0
-    samples = np.memmap(source_path, np.float32, "r")
-    if len(samples) % channels:
-        print(f"{source_path} does not hold whole frames of {channels} channels", file=sys.stderr)
+    size = Path(source_path).stat().st_size
+    if size % (4 * channels) or Path(target_path).stat().st_size != size:
+        print(f"{source_path} and {target_path} do not hold the same whole frames of {channels} channels",
+              file=sys.stderr)  # fmt: skip
         return 1
-    samples = samples.reshape(-1, channels)
-    out = np.memmap(target_path, np.float32, "w+", shape=samples.shape)
-    clean_channels(load_runtime(), model, samples, out, float(attenuation_text))
+    if size == 0 or first >= last:
+        return 0
+    samples = np.memmap(source_path, np.float32, "r").reshape(-1, channels)
+    out = np.memmap(target_path, np.float32, "r+").reshape(-1, channels)
+    clean_range(load_runtime(), model, float(attenuation_text), samples[:, channel], out[:, channel], first, last)
     out.flush()
     return 0
 

@@ -181,3 +181,49 @@ def test_enhance_audio_cleans_the_exported_pieces_in_step(model, tmp_path):
     assert len(exported) == len(kept)
     assert abs(lag(kept, exported)) <= 1
     assert stoi(kept, exported) - stoi(kept, noisy[int(start * RATE) : int(end * RATE)]) >= 0.05
+
+
+@pytest.mark.parametrize(
+    "seconds, channels, workers, per_channel",
+    [(200, 2, 8, 3), (200, 1, 8, 3), (100, 1, 8, 1), (10, 2, 1, 1), (0, 1, 4, 1)],
+)
+def test_the_denoiser_is_split_into_pieces_of_at_least_a_minute(seconds, channels, workers, per_channel):
+    frames = seconds * audio_cleaning.NEURAL_RATE
+    plan = audio_cleaning.pieces(frames, channels, workers)
+    assert len(plan) == per_channel and plan[0][0] == 0 and plan[-1][1] == frames
+    assert all(a[1] == b[0] for a, b in zip(plan, plan[1:]))
+
+
+def test_pieces_join_in_the_quietest_moment_near_their_bounds():
+    rate = audio_cleaning.NEURAL_RATE
+    sound = np.full((120 * rate, 2), 0.3, np.float32)
+    sound[int(61.5 * rate) : int(61.6 * rate)] = 0.001  # a pause 1.5 s past the middle
+    sound[int(20.0 * rate) : int(20.1 * rate)] = 0.0  # too far to be chosen
+    (_, join), (second, _) = audio_cleaning.seams(sound, [(0, 60 * rate), (60 * rate, 120 * rate)])
+    assert join == second and 61.5 * rate <= join <= 61.6 * rate
+
+
+@needs_denoiser
+def test_pieces_cleaned_side_by_side_match_one_run_and_meet_without_a_step(model, tmp_path):
+    model(PACKAGED_MODEL)
+    real = real_speech()
+    speech = decode_mono(real) if real is not None else flite_speech()
+    wav = tmp_path / "noisy.wav"
+    write_wav(wav, mix(np.tile(speech, 3), "pink", 5)[1])
+    plain = tmp_path / "plain.f32"
+    samples = decode_mono(wav, audio_cleaning.NEURAL_RATE)
+    plain.write_bytes(samples.tobytes())
+    frames = len(samples)
+    ((_, join), _) = audio_cleaning.seams(samples.reshape(-1, 1), [(0, frames // 2), (frames // 2, frames)])
+    outputs = {}
+    for name, plan in {"whole": [(0, 0, frames)], "pieces": [(0, 0, join), (0, join, frames)]}.items():
+        outputs[name] = tmp_path / f"{name}.f32"
+        outputs[name].write_bytes(bytes(plain.stat().st_size))
+        audio_cleaning.run_denoiser(plain, outputs[name], 1, plan, timeout=120)
+    whole, split = (np.fromfile(outputs[n], np.float32) for n in ("whole", "pieces"))
+    # The network's state never quite settles to the same values, so the second piece differs a
+    # little from one run (30 dB below the speech here), but not at the join: no step.
+    assert np.array_equal(whole[:join], split[:join])
+    difference_db = 10 * np.log10(np.mean((whole - split) ** 2) / np.mean(whole**2))
+    assert difference_db < -20
+    assert np.max(np.abs(whole - split)[join - 480 : join + 480]) < 2e-3
