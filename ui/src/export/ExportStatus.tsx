@@ -12,6 +12,7 @@ import type { ExportController } from "./exportController";
 const STAGE_NAMES: Record<string, string> = {
   starting: "Starting",
   background: "Removing the background",
+  enhance: "Cleaning up the speech",
   speech: "Finding speech for ducking",
   loudness: "Measuring loudness",
   render: "Rendering",

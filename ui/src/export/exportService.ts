@@ -22,7 +22,7 @@ export interface ExportProgressReport {
   running: boolean;
   /** 0 to 100. */
   percent: number;
-  /** The renderer's step: "starting", "background", "speech", "loudness", "render", "copy"… */
+  /** The renderer's step: "starting", "background", "enhance", "speech", "loudness", "render", "copy"… */
   stage: string;
 }
 
