@@ -108,14 +108,15 @@ def _producer(root: ElementTree.Element, tag: str, ident: str, source: Source, s
 
 
 def _entries(playlist: ElementTree.Element, edit: Edit, producer_of: dict[float, str],
-             extra: dict[str, str], level: dict[str, str]) -> None:  # fmt: skip
-    """The clips in timeline order, each a level filter when its level changes."""
+             extra: dict[str, str], level: dict[str, str] | None) -> None:  # fmt: skip
+    """The clips in timeline order, each with a level filter where its level changes (and
+    `level` is not None: a track without sound has none)."""
     for clip in edit.clips:
         first, last = points(clip, edit.source)
         entry = ElementTree.SubElement(playlist, "entry", {
             "producer": producer_of[clip.speed], "in": str(first), "out": str(last)})  # fmt: skip
         _properties(entry, extra)
-        if clip.muted or clip.gain_db:
+        if level is not None and (clip.muted or clip.gain_db):
             _properties(ElementTree.SubElement(entry, "filter"),
                         {"mlt_service": "volume", "level": f"{clip.gain_db:g}"} | level)  # fmt: skip
 
@@ -224,7 +225,7 @@ def write_kdenlive(edit: Edit) -> str:
         audio = {} if track.picture else {"kdenlive:audio_track": "1"}
         clips = ElementTree.SubElement(root, "playlist", {"id": f"{track.ident}_clips"})
         _properties(clips, audio)
-        _entries(clips, edit, producer_of, clip_id, {"kdenlive_id": "volume"})
+        _entries(clips, edit, producer_of, clip_id, None if track.picture else {"kdenlive_id": "volume"})
         # The second playlist of a track holds the clips Kdenlive overlaps for a same-track mix.
         _properties(ElementTree.SubElement(root, "playlist", {"id": f"{track.ident}_mixes"}), audio)
         tractor = ElementTree.SubElement(root, "tractor", {"id": track.ident, "in": "0", "out": end})
