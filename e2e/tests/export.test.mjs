@@ -2,7 +2,7 @@
 // recording with two cuts, a mute and a speed zone exported through the panel and checked
 // with ffprobe, the progress block's values, a cancelled export that leaves no file, the
 // transcript written as plain text and as subtitles timed on the edited video, and the edit
-// saved as an MLT timeline.
+// saved as a Shotcut timeline.
 //
 // QUILLORA_E2E_SHOTS=<folder> saves screenshots of the panel (import -window root) there.
 import { after, before, describe, it } from "node:test";
@@ -301,6 +301,24 @@ describe("the export panel with the processing service", () => {
     );
   });
 
+  it("writes WebVTT captions beside the video, under a free name", async () => {
+    const output = path.join(folder, "talk_captioned.mp4");
+    writeFileSync(path.join(folder, "talk_captioned.vtt"), "mine");
+    await chooseOption(app, "Format", "mp4");
+    await chooseOption(app, "Captions", "sidecar-vtt");
+    await screenshot("export-captions-vtt");
+    await answerNextDialog(app, output);
+    await click(app, "Export Video", { within: PANEL });
+    const captions = path.join(folder, "talk_captioned (2).vtt");
+    await waitForText(app, `captions written to ${captions}`, EXPORT_TIMEOUT_MS);
+    await chooseOption(app, "Captions", "none");
+    assert.ok(
+      readFileSync(captions, "utf8").startsWith("WEBVTT\n\n00:00:00.100 --> "),
+      "not WebVTT on the output",
+    );
+    assert.equal(readFileSync(path.join(folder, "talk_captioned.vtt"), "utf8"), "mine");
+  });
+
   it("writes the transcript as plain text and as subtitles timed on the edited video", async () => {
     const text = path.join(folder, "talk_transcript.txt");
     await answerNextDialog(app, text);
@@ -313,20 +331,21 @@ describe("the export panel with the processing service", () => {
     await answerNextDialog(app, subtitles);
     await click(app, "Export", { within: PANEL });
     await app.driver.wait(() => existsSync(subtitles), 10000, "no subtitle file");
-    // Cues break at each cut; w0 starts after the lead-in; w9–w11 play at double speed from
-    // 5.6 s of the output.
+    // Cues break at each cut; w0 starts after the lead-in; w9–w11 play at double speed. The
+    // times are the exported file's: its pieces hold whole 25 fps frames (the first 47, so w1
+    // ends with it at 1.88 s), and each piece reads from the frame nearest its cut.
     assert.equal(
       readFileSync(subtitles, "utf8"),
       [
-        "1", "00:00:00,100 --> 00:00:01,900", "w0 w1", "",
+        "1", "00:00:00,100 --> 00:00:01,880", "w0 w1", "",
         "2", "00:00:01,900 --> 00:00:04,700", "w4 w5 w6", "",
-        "3", "00:00:04,700 --> 00:00:07,500", "w8 w9 w10 w11", "",
+        "3", "00:00:04,740 --> 00:00:07,540", "w8 w9 w10 w11", "",
       ].join("\n"), // prettier-ignore
     );
     await screenshot("export-transcript");
   });
 
-  it("saves the edit as an MLT timeline whose playlist plays the kept stretches", async () => {
+  it("saves the edit as a Shotcut timeline whose track plays the kept stretches", async () => {
     const timeline = path.join(folder, "talk_edited.mlt");
     await answerNextDialog(app, timeline);
     await click(app, "Save Timeline...", { within: PANEL });
@@ -334,19 +353,22 @@ describe("the export panel with the processing service", () => {
     await screenshot("export-timeline");
 
     const xml = readFileSync(timeline, "utf8");
-    assert.match(xml, /^<\?xml [^>]*\?>\s*<mlt [^>]*producer="main"/);
+    assert.match(xml, /^<\?xml [^>]*\?>\s*<mlt [^>]*producer="main_bin"/);
+    assert.match(xml, /<property name="shotcut">1<\/property>/, "Shotcut opens it as a clip, not a project");
     assert.ok(
       xml.includes(`<property name="resource">${recording}</property>`),
       "the producer reads another file",
     );
     const entries = [
       ...xml.matchAll(/<entry producer="([^"]+)" in="(\d+)" out="(\d+)"(?:\s*\/>|>([\s\S]*?)<\/entry>)/g),
-    ].map(([, producer, first, last, body = ""]) => ({
-      producer,
-      first: Number(first),
-      last: Number(last),
-      muted: /name="level">-96</.test(body),
-    }));
+    ]
+      .map(([, producer, first, last, body = ""]) => ({
+        producer,
+        first: Number(first),
+        last: Number(last),
+        muted: /name="level">-96</.test(body),
+      }))
+      .filter(({ producer }) => producer.startsWith("recording")); // not the black background
     // Source seconds of each kept stretch: 4.1–6.9 split around the mute, 8.1–12 around
     // the double-speed zone, read from the timewarp producer whose frame n is source frame 2n.
     const kept = [
