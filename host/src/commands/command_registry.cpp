@@ -34,46 +34,46 @@ std::string invalid_type(const Json& value, ArgType type) {
   return "invalid type: " + describe_json_value(value) + ", expected " + expected_name(type);
 }
 
-std::optional<std::string> check_unsigned(const Json& value, ArgType type) {
+Result<> check_unsigned(const Json& value, ArgType type) {
   const std::uint64_t max =
       type == ArgType::UInt32 ? std::numeric_limits<std::uint32_t>::max() : std::numeric_limits<std::uint64_t>::max();
   if (value.is_number_unsigned()) {
     if (value.get<std::uint64_t>() > max) {
-      return "invalid value: " + describe_json_value(value) + ", expected " + expected_name(type);
+      return Result<>::failure("invalid value: " + describe_json_value(value) + ", expected " + expected_name(type));
     }
-    return std::nullopt;
+    return Done{};
   }
   if (value.is_number_integer()) {
     // Signed integers reach here only when negative (the parser stores non-negative ones unsigned).
-    return "invalid value: " + describe_json_value(value) + ", expected " + expected_name(type);
+    return Result<>::failure("invalid value: " + describe_json_value(value) + ", expected " + expected_name(type));
   }
-  return invalid_type(value, type);
+  return Result<>::failure(invalid_type(value, type));
 }
 
-std::optional<std::string> check_type(const Json& value, ArgType type) {
+Result<> check_type(const Json& value, ArgType type) {
   switch (type) {
     case ArgType::String:
-      if (!value.is_string()) return invalid_type(value, type);
-      return std::nullopt;
+      if (!value.is_string()) return Result<>::failure(invalid_type(value, type));
+      return Done{};
     case ArgType::Number:
-      if (!value.is_number()) return invalid_type(value, type);
-      return std::nullopt;
+      if (!value.is_number()) return Result<>::failure(invalid_type(value, type));
+      return Done{};
     case ArgType::Boolean:
-      if (!value.is_boolean()) return invalid_type(value, type);
-      return std::nullopt;
+      if (!value.is_boolean()) return Result<>::failure(invalid_type(value, type));
+      return Done{};
     case ArgType::UInt32:
     case ArgType::UInt64:
       return check_unsigned(value, type);
     case ArgType::AnyJson:
-      return std::nullopt;
+      return Done{};
     case ArgType::Array:
-      if (!value.is_array()) return invalid_type(value, type);
-      return std::nullopt;
+      if (!value.is_array()) return Result<>::failure(invalid_type(value, type));
+      return Done{};
     case ArgType::Object:
-      if (!value.is_object()) return invalid_type(value, type);
-      return std::nullopt;
+      if (!value.is_object()) return Result<>::failure(invalid_type(value, type));
+      return Done{};
   }
-  return std::nullopt;
+  return Done{};
 }
 
 std::string format_float(double number) {
@@ -126,9 +126,9 @@ Result<> decode_arguments(const CommandDefinition& definition, const Json& args)
     if (absent || (found->is_null() && arg.optional)) continue;
     // A JSON-value argument accepts null like any other value; other types refuse it.
     if (found->is_null() && arg.type != ArgType::AnyJson) return invalid(invalid_type(*found, arg.type));
-    if (auto problem = check_type(*found, arg.type)) return invalid(*problem);
+    if (auto typed = check_type(*found, arg.type); !typed) return invalid(typed.error());
     if (arg.check) {
-      if (auto problem = arg.check(*found)) return invalid(*problem);
+      if (auto checked = arg.check(*found); !checked) return invalid(checked.error());
     }
   }
   return Done{};

@@ -23,8 +23,8 @@ enum class ArgType {
   Object,   // a JSON object; checked by `check`, when given
 };
 
-// Returns a description of what is wrong with a present, non-null value, or nothing when it is fine.
-using ValueCheck = std::function<std::optional<std::string>(const Json&)>;
+// Checks a present, non-null value; a failure's text says what is wrong with it.
+using ValueCheck = std::function<Result<>(const Json&)>;
 
 struct ArgumentRule {
   std::string key;

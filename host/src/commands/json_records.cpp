@@ -128,11 +128,11 @@ SchemaPtr record(std::string name, std::vector<Field> fields) {
   return std::make_shared<const Schema>(Schema{Kind::Record, nullptr, std::move(name), std::move(fields)});
 }
 
-std::optional<std::string> validate(const Json& value, const Schema& schema) {
+Result<> validate(const Json& value, const Schema& schema) {
   auto problem = check(value, schema);
-  if (!problem) return std::nullopt;
-  if (problem->place.empty()) return problem->text;
-  return problem->text + " at " + problem->place;
+  if (!problem) return Done{};
+  return Result<>::failure(problem->place.empty() ? problem->text : problem->text + " at " + problem->place,
+                           ErrorCode::Invalid);
 }
 
 Json project(const Json& value, const Schema& schema) {

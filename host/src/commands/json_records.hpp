@@ -40,9 +40,9 @@ struct Schema {
 [[nodiscard]] SchemaPtr array_of(SchemaPtr item);
 [[nodiscard]] SchemaPtr record(std::string name, std::vector<Field> fields);
 
-// Nothing when `value` has the shape, otherwise what is wrong and where ("missing field `id` at
-// segments[1]").
-[[nodiscard]] std::optional<std::string> validate(const Json& value, const Schema& schema);
+// Succeeds when `value` has the shape, otherwise fails (Invalid) with what is wrong and where
+// ("missing field `id` at segments[1]").
+[[nodiscard]] Result<> validate(const Json& value, const Schema& schema);
 
 // The value with only the schema's fields, in schema order; floats written as floats. Expects a
 // value that passed `validate`.

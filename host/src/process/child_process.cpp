@@ -16,24 +16,21 @@
 namespace quillora {
 namespace {
 
-struct MemoryFile {
-  FileDescriptor fd;  // open at the start of the contents; not open on failure
-  std::string error;
-};
-
-MemoryFile memory_file(std::string_view contents) {
+// An anonymous file holding the contents, open at their start.
+Result<FileDescriptor> memory_file(std::string_view contents) {
+  const auto failed = [] { return Result<FileDescriptor>::failure(std::strerror(errno)); };
   FileDescriptor fd(memfd_create("quillora-script-input", MFD_CLOEXEC));
-  if (!fd.ok()) return {FileDescriptor(), std::strerror(errno)};
+  if (!fd.ok()) return failed();
   while (!contents.empty()) {
     const ssize_t written = ::write(fd.get(), contents.data(), contents.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      return {FileDescriptor(), std::strerror(errno)};
+      return failed();
     }
     contents.remove_prefix(static_cast<std::size_t>(written));
   }
-  if (::lseek(fd.get(), 0, SEEK_SET) != 0) return {FileDescriptor(), std::strerror(errno)};
-  return {std::move(fd), {}};
+  if (::lseek(fd.get(), 0, SEEK_SET) != 0) return failed();
+  return fd;
 }
 
 constexpr gsize kReadChunk = 64 * 1024;
@@ -190,16 +187,12 @@ std::string describe_wait_status(int wait_status) {
   return "unrecognised wait status: " + std::to_string(wait_status);
 }
 
-ChildRun run_child(const std::vector<std::string>& argv, const std::optional<std::string>& input,
-                   const ChildWatch& watch) {
-  ChildRun run;
+Result<ChildRun> run_child(const std::vector<std::string>& argv, const std::optional<std::string>& input,
+                           const ChildWatch& watch) {
   // A NUL byte cannot travel in an argument; cutting the argument short would change what the
   // child is asked to do.
   for (const std::string& argument : argv) {
-    if (argument.find('\0') != std::string::npos) {
-      run.start_error = "nul byte found in provided data";
-      return run;
-    }
+    if (argument.find('\0') != std::string::npos) return Result<ChildRun>::failure("nul byte found in provided data");
   }
   std::vector<const char*> pointers;
   pointers.reserve(argv.size() + 1);
@@ -211,21 +204,15 @@ ChildRun run_child(const std::vector<std::string>& argv, const std::optional<std
   g_autoptr(GSubprocessLauncher) launcher = g_subprocess_launcher_new(
       static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE));
   if (input) {
-    MemoryFile file = memory_file(*input);
-    if (!file.fd.ok()) {
-      run.start_error = "standard input could not be prepared: " + file.error;
-      return run;
-    }
-    g_subprocess_launcher_take_stdin_fd(launcher, file.fd.release());  // closed with the launcher
+    auto file = memory_file(*input);
+    if (!file) return Result<ChildRun>::failure("standard input could not be prepared: " + file.error());
+    g_subprocess_launcher_take_stdin_fd(launcher, file->release());  // closed with the launcher
   }
   g_autoptr(GError) error = nullptr;
   g_autoptr(GSubprocess) child = g_subprocess_launcher_spawnv(launcher, pointers.data(), &error);
-  if (child == nullptr) {
-    run.start_error = error != nullptr ? error->message : "unknown error";
-    return run;
-  }
-  run.started = true;
+  if (child == nullptr) return Result<ChildRun>::failure(error != nullptr ? error->message : "unknown error");
 
+  ChildRun run;
   ChildSession session(child, watch);
   session.run(run);
   if (session.read_failed()) return run;

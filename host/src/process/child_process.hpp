@@ -3,6 +3,8 @@
 // environment and working directory, standard output and error collected whole. While it runs,
 // its standard error can be followed line by line and it can be asked to stop from another thread.
 
+#include "commands/result.hpp"
+
 #include <gio/gio.h>
 
 #include <chrono>
@@ -17,9 +19,8 @@ namespace quillora {
 // How long a child asked to stop has after SIGTERM before it is killed with SIGKILL.
 inline constexpr std::chrono::milliseconds kStopGrace{3000};
 
+// A child that was started, and how it ended.
 struct ChildRun {
-  bool started = false;
-  std::string start_error;  // why it could not be started
   bool succeeded = false;   // exited with status 0
   bool stopped = false;     // asked to stop (see ChildWatch::stop) before the run ended
   std::string status_text;  // "exit status: N", or the signal that ended it
@@ -43,9 +44,10 @@ struct ChildWatch {
 // `argv[0]` is the program's path; the call blocks until the child has ended. Standard input is
 // empty unless `input` is given; the child then reads exactly those bytes. They are handed over in
 // an anonymous in-memory file rather than a pipe, so a child that never reads them can neither
-// block the host nor end it with SIGPIPE.
-[[nodiscard]] ChildRun run_child(const std::vector<std::string>& argv,
-                                 const std::optional<std::string>& input = std::nullopt, const ChildWatch& watch = {});
+// block the host nor end it with SIGPIPE. Fails with the reason when the child could not be started.
+[[nodiscard]] Result<ChildRun> run_child(const std::vector<std::string>& argv,
+                                         const std::optional<std::string>& input = std::nullopt,
+                                         const ChildWatch& watch = {});
 
 // A wait status as text: "exit status: 2", "signal: 9 (SIGKILL)", "signal: 6 (SIGABRT) (core dumped)".
 [[nodiscard]] std::string describe_wait_status(int wait_status);

@@ -39,7 +39,7 @@ Outcome read_record(std::string_view stdout_bytes, const records::Schema& schema
   } catch (const Json::exception& error) {
     return Outcome::failure(kParseFailure + reader_message(error));
   }
-  if (auto problem = records::validate(document, schema)) return Outcome::failure(kParseFailure + *problem);
+  if (auto valid = records::validate(document, schema); !valid) return Outcome::failure(kParseFailure + valid.error());
   return Outcome::success(records::project(document, schema));
 }
 
@@ -53,8 +53,9 @@ Outcome run_for_record(const ScriptInvocation& invocation, const records::Schema
   argv.push_back(path_argument(*invocation.script));
   argv.insert(argv.end(), invocation.arguments.begin(), invocation.arguments.end());
 
-  const ChildRun run = run_child(argv, invocation.standard_input, invocation.watch);
-  if (!run.started) return Outcome::failure("Failed to run Python script: " + run.start_error);
+  const auto started = run_child(argv, invocation.standard_input, invocation.watch);
+  if (!started) return Outcome::failure("Failed to run Python script: " + started.error());
+  const ChildRun& run = *started;
   if (!run.succeeded) return Outcome::failure(failure_text(run, invocation.failure_report));
   return read_record(run.stdout_bytes, schema);
 }

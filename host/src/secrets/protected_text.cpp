@@ -77,22 +77,22 @@ std::optional<std::string> open(std::string_view text, const SecretKey& key) {
   return plain;
 }
 
-PlainDecode decode_plain(std::string_view text) {
-  if (text.size() % 2 != 0) return {std::nullopt, "Odd number of digits"};
+Result<std::string> decode_plain(std::string_view text) {
+  if (text.size() % 2 != 0) return Result<std::string>::failure("Odd number of digits");
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (hex_value(text[i]) < 0) {
       // Name the whole character, not one byte of it, so the message stays valid text.
       std::size_t end = i + 1;
       while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-      return {std::nullopt,
-              "Invalid character '" + std::string(text.substr(i, end - i)) + "' at position " + std::to_string(i)};
+      return Result<std::string>::failure("Invalid character '" + std::string(text.substr(i, end - i)) +
+                                          "' at position " + std::to_string(i));
     }
   }
   std::string bytes(text.size() / 2, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     bytes[i] = static_cast<char>(hex_value(text[2 * i]) * 16 + hex_value(text[2 * i + 1]));
   }
-  return {std::move(bytes), {}};
+  return bytes;
 }
 
 }  // namespace quillora::protection

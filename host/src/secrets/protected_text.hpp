@@ -3,6 +3,8 @@
 // lowercase hexadecimal of nonce, cipher text and tag. Older settings may hold the plain form: the
 // hexadecimal of the text's own bytes, which is still read.
 
+#include "commands/result.hpp"
+
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -44,12 +46,8 @@ void generate_key(SecretKey& key);
 // The bytes sealed in `text`, or nothing when it does not open under this key.
 [[nodiscard]] std::optional<std::string> open(std::string_view text, const SecretKey& key);
 
-struct PlainDecode {
-  std::optional<std::string> bytes;
-  std::string error;  // "Odd number of digits", "Invalid character 'z' at position 0"
-};
-
-// Reads the plain form: two hex digits (either case) per byte.
-[[nodiscard]] PlainDecode decode_plain(std::string_view text);
+// Reads the plain form: two hex digits (either case) per byte. Fails with "Odd number of digits"
+// or "Invalid character 'z' at position 0".
+[[nodiscard]] Result<std::string> decode_plain(std::string_view text);
 
 }  // namespace quillora::protection

@@ -12,8 +12,8 @@ namespace {
 Outcome encrypt_string(const Json& args, const CommandContext& context) {
   const auto data = args.at("data").get<std::string>();
   secret_store::KeyLookup lookup = secret_store::fetch_or_create_key(context.app_identifier);
-  if (!lookup.key) return Outcome::failure(lookup.error);
-  return Outcome::success(protection::seal(data, *lookup.key));
+  if (!lookup) return lookup.fault();
+  return Outcome::success(protection::seal(data, **lookup));
 }
 
 // The current form when it opens under this user's key, otherwise the plain form. A store that
@@ -23,12 +23,12 @@ Outcome decrypt_string(const Json& args, const CommandContext& context) {
   std::optional<std::string> bytes;
   if (protection::looks_sealed(encrypted)) {
     secret_store::KeyLookup lookup = secret_store::fetch_existing_key(context.app_identifier);
-    if (lookup.key) bytes = protection::open(encrypted, *lookup.key);
+    if (lookup && *lookup) bytes = protection::open(encrypted, **lookup);
   }
   if (!bytes) {
-    protection::PlainDecode plain = protection::decode_plain(encrypted);
-    if (!plain.bytes) return Outcome::failure("decrypt error: " + plain.error);
-    bytes = std::move(plain.bytes);
+    auto plain = protection::decode_plain(encrypted);
+    if (!plain) return Outcome::failure("decrypt error: " + plain.error());
+    bytes = std::move(plain).value();
   }
   if (auto invalid = utf8::first_invalid_byte(*bytes)) {
     return Outcome::failure("utf8 error: invalid utf-8 sequence at byte " + std::to_string(*invalid));

@@ -28,24 +28,20 @@ constexpr const char* kUnavailable = "Secret store unavailable: ";
 
 std::string message_of(const GError* error) { return error != nullptr ? error->message : "unknown error"; }
 
-KeyLookup failure(std::string text) { return {nullptr, std::move(text)}; }
+KeyLookup failure(std::string text) { return KeyLookup::failure(std::move(text)); }
 
 KeyLookup lookup(const std::string& identifier) {
   g_autoptr(GError) error = nullptr;
   g_autoptr(SecretValue) value =
       secret_password_lookup_binary_sync(key_schema(), nullptr, &error, "application", identifier.c_str(), nullptr);
   if (error != nullptr) return failure(kUnavailable + message_of(error));
-  if (value == nullptr) return {};
+  if (value == nullptr) return nullptr;
   gsize length = 0;
   const gchar* bytes = secret_value_get(value, &length);
-  KeyLookup result;
-  if (length == protection::kKeyBytes) {
-    result.key = std::make_unique<protection::SecretKey>();
-    std::memcpy(result.key->bytes(), bytes, length);
-  } else {
-    result.error = "Secret store error: the stored protection key is damaged";
-  }
-  return result;
+  if (length != protection::kKeyBytes) return failure("Secret store error: the stored protection key is damaged");
+  auto key = std::make_unique<protection::SecretKey>();
+  std::memcpy(key->bytes(), bytes, length);
+  return key;
 }
 
 // Whether the store holds a key that it would not hand out (a locked keyring): a new key must
@@ -57,7 +53,7 @@ KeyLookup ensure_no_hidden_key(const std::string& identifier) {
   const bool found = items != nullptr;
   if (error != nullptr) return failure(kUnavailable + message_of(error));
   if (found) return failure("Secret store error: the protection key is locked in the keyring");
-  return {};
+  return nullptr;
 }
 
 }  // namespace
@@ -69,8 +65,8 @@ KeyLookup fetch_existing_key(const std::string& identifier) {
 
 KeyLookup fetch_or_create_key(const std::string& identifier) {
   KeyLookup existing = fetch_existing_key(identifier);
-  if (existing.key || !existing.error.empty()) return existing;
-  if (KeyLookup hidden = ensure_no_hidden_key(identifier); !hidden.error.empty()) return hidden;
+  if (!existing || *existing) return existing;
+  if (KeyLookup hidden = ensure_no_hidden_key(identifier); !hidden) return hidden;
 
   auto key = std::make_unique<protection::SecretKey>();
   protection::generate_key(*key);
@@ -82,7 +78,7 @@ KeyLookup fetch_or_create_key(const std::string& identifier) {
       secret_password_store_binary_sync(key_schema(), SECRET_COLLECTION_DEFAULT, kKeyLabel, value, nullptr, &error,
                                         "application", identifier.c_str(), nullptr);
   if (!stored) return failure("Secret store error: the protection key could not be saved: " + message_of(error));
-  return {std::move(key), {}};
+  return key;
 }
 
 }  // namespace quillora::secret_store

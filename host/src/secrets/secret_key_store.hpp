@@ -9,10 +9,8 @@
 
 namespace quillora::secret_store {
 
-struct KeyLookup {
-  std::unique_ptr<protection::SecretKey> key;  // nothing when absent or on failure
-  std::string error;                           // set when the store could not be used
-};
+// The key, or null when the store holds none; fails when the store could not be used.
+using KeyLookup = Result<std::unique_ptr<protection::SecretKey>>;
 
 // The key of the application `identifier` ("com.quillora.app"), creating and storing a new random
 // one when there is none.

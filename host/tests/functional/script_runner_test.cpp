@@ -80,7 +80,9 @@ TEST(ChildProcess, ReadsBothPipesWhileTheChildWrites) {
                                     longest_line = std::max(longest_line, line.size());
                                     return true;
                                   }}}) {
-    const ChildRun run = run_child({"/usr/bin/python3", "-c", script}, std::nullopt, watch);
+    const auto started = run_child({"/usr/bin/python3", "-c", script}, std::nullopt, watch);
+    ASSERT_TRUE(started) << started.error();
+    const ChildRun& run = *started;
     EXPECT_TRUE(run.succeeded) << run.status_text;
     EXPECT_EQ(run.stdout_bytes, std::string(1000000, 'o'));
     EXPECT_EQ(run.stderr_bytes, std::string(1000000, 'e') + "\n");
@@ -99,7 +101,7 @@ ChildRun stopped_when_ready(const std::string& setup) {
                            return true;
                          },
                          stop};
-  return run_child({"/usr/bin/python3", "-c", script}, std::nullopt, watch);
+  return run_child({"/usr/bin/python3", "-c", script}, std::nullopt, watch).value();
 }
 
 TEST(ChildProcess, AStopEndsTheChildWithSigtermAndWithSigkillWhenItIgnoresThat) {

@@ -139,11 +139,11 @@ class MessageRouterTest : public testing::Test {
                      return Outcome::success("from the pool");
                    }});
     // A check that throws: the failure must still come back as an answer.
-    registry->add({"fragile",
-                   {{"value", ArgType::AnyJson, false,
-                     [](const Json&) -> std::optional<std::string> { throw std::runtime_error("check broke"); }}},
-                   RunMode::Inline,
-                   [](const Json&, const CommandContext&) { return Outcome::success(); }});
+    registry->add(
+        {"fragile",
+         {{"value", ArgType::AnyJson, false, [](const Json&) -> Result<> { throw std::runtime_error("check broke"); }}},
+         RunMode::Inline,
+         [](const Json&, const CommandContext&) { return Outcome::success(); }});
     dispatcher_.emplace(std::move(registry), CommandContext{"com.quillora.app"});
     policy_.allowed_roots = {std::filesystem::canonical(home_.path())};
     testing_support::write_file(home_.path() / "note.txt", "saved words");
