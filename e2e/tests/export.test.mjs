@@ -395,6 +395,26 @@ describe("the export panel with the processing service", () => {
     const frames = entries.reduce((sum, { first, last }) => sum + last - first + 1, 0);
     assert.equal(frames, Math.round(EXPECTED_SECONDS / FRAME), "the timeline's length is not the export's");
   });
+
+  it("saves the edit as a Kdenlive project whose track clips name the recording in its bin", async () => {
+    const project = path.join(folder, "talk_edited.kdenlive");
+    await chooseOption(app, "Timeline format", "kdenlive");
+    await answerNextDialog(app, project);
+    await click(app, "Save Timeline...", { within: PANEL });
+    await waitForText(app, `Timeline saved to ${project}`);
+    await screenshot("export-timeline-kdenlive");
+    await chooseOption(app, "Timeline format", "mlt");
+
+    const xml = readFileSync(project, "utf8");
+    assert.match(xml, /<property name="kdenlive:docproperties.version">1.04<\/property>/);
+    // Each clip's picture and sound, on a track each: 7 clips as in the Shotcut timeline.
+    const clips = [
+      ...xml.matchAll(
+        /<entry producer="(audio1|video1)_recording[^"]*"[^>]*>\s*<property name="kdenlive:id">2</g,
+      ),
+    ];
+    assert.equal(clips.length, 2 * 7);
+  });
 });
 
 // A podcast recorded as sound only: the media pane shows its waveform where a video shows

@@ -409,7 +409,7 @@ describe("exporting a timeline", () => {
     await waitFor(() => expect(bridge.saveFile).toHaveBeenCalledTimes(1));
     expect(bridge.saveFile.mock.calls[0][0]).toEqual({
       defaultPath: "/media/talk_edited.mlt",
-      filters: [{ name: "MLT XML", extensions: ["mlt"] }],
+      filters: [{ name: "Shotcut Project", extensions: ["mlt"] }],
     });
     await act(async () => {});
     expect(service.timelines).toEqual([]);

@@ -28,7 +28,8 @@ describe("proposed export names and filters", () => {
   );
 
   it.each([
-    ["mlt", "/v/talk_edited.mlt", "MLT XML"],
+    ["mlt", "/v/talk_edited.mlt", "Shotcut Project"],
+    ["kdenlive", "/v/talk_edited.kdenlive", "Kdenlive Project"],
     ["edl", "/v/talk_edited.edl", "CMX 3600 EDL"],
     ["fcpxml", "/v/talk_edited.fcpxml", "Final Cut Pro XML"],
   ] as const)("a %s timeline is proposed as %s, beside the video export", (format, name, filter) => {

@@ -58,17 +58,23 @@ export function transcriptFilters(format: TranscriptFormat): DialogFilter[] {
   return [{ name: filter.name, extensions: [...filter.extensions] }];
 }
 
-/** Timelines other editors open: MLT (Shotcut, Kdenlive), CMX 3600 EDL, FCPXML (Final Cut Pro). */
-export type TimelineFormat = "mlt" | "edl" | "fcpxml";
+/**
+ * Timelines other editors open: a Shotcut project ("mlt", its own MLT XML), a Kdenlive project
+ * (MLT XML laid out as Kdenlive reads it), CMX 3600 EDL, FCPXML (Final Cut Pro). The format is
+ * also the file's extension.
+ */
+export type TimelineFormat = "mlt" | "kdenlive" | "edl" | "fcpxml";
 
 export const TIMELINE_FORMAT_CHOICES: ReadonlyArray<{ value: TimelineFormat; label: string }> = [
-  { value: "mlt", label: "MLT for Shotcut and Kdenlive (.mlt)" },
+  { value: "mlt", label: "Shotcut (MLT, .mlt)" },
+  { value: "kdenlive", label: "Kdenlive (MLT, .kdenlive)" },
   { value: "edl", label: "CMX 3600 EDL (.edl)" },
   { value: "fcpxml", label: "Final Cut Pro XML (.fcpxml)" },
 ];
 
 const TIMELINE_FILTER_NAMES: Record<TimelineFormat, string> = {
-  mlt: "MLT XML",
+  mlt: "Shotcut Project",
+  kdenlive: "Kdenlive Project",
   edl: "CMX 3600 EDL",
   fcpxml: "Final Cut Pro XML",
 };
