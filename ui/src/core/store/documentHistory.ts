@@ -68,20 +68,13 @@ interface Step {
   to: number;
 }
 
-/** Folds a change into the step: the first value before it and the latest after. False when no step field changed. */
-export function foldChange(
-  step: Pick<Step, "before" | "after">,
-  previous: EditorDocument,
-  next: EditorDocument,
-) {
-  let changed = false;
+/** Folds a change into the step: the first value before it and the latest after. */
+function foldChange(step: Pick<Step, "before" | "after">, previous: EditorDocument, next: EditorDocument) {
   for (const field of STEP_FIELDS) {
     if (next[field] === previous[field]) continue;
-    changed = true;
     if (!(field in step.before)) (step.before as Record<string, unknown>)[field] = previous[field];
     (step.after as Record<string, unknown>)[field] = next[field];
   }
-  return changed;
 }
 
 interface OpenIntent {
@@ -118,10 +111,11 @@ export function attachDocumentHistory<S extends EditorFields>(
     if (state.projectFilePath !== previous.projectFilePath) paths.set(current, state.projectFilePath);
     const outer = open[0];
     const history = outer?.intent.history ?? "record";
-    if (history === "ignore") return;
+    // Most changes are playback and selection: they touch no step field.
+    if (history === "ignore" || !STEP_FIELDS.some((field) => state[field] !== previous[field])) return;
     let step = outer?.step ?? (history === "replace" ? (past.at(-1) ?? null) : null);
     if (step) {
-      if (!foldChange(step, previous, state)) return;
+      foldChange(step, previous, state);
       // The steps undone before it no longer follow from the document.
       if (step === past.at(-1)) future.length = 0;
     } else {
@@ -132,7 +126,7 @@ export function attachDocumentHistory<S extends EditorFields>(
         from: outer?.from ?? current,
         to: current,
       };
-      if (!foldChange(step, previous, state)) return;
+      foldChange(step, previous, state);
       record(step);
     }
     step.to = current;
