@@ -64,6 +64,9 @@ QUIET_FLOOR_DB = -90.0
 MAINS_FREQUENCIES = (50.0, 60.0)
 HUM_RESOLUTION_HZ = 1.0
 HUM_PERCENTILE = 25
+# At most this many frames are looked at, spread over the recording (10 minutes' worth), so a
+# long recording's spectrum takes no more memory than a 10-minute one's.
+HUM_MAX_FRAMES = 1200
 HUM_PROMINENCE_DB = 10.0
 HUM_HARMONIC_DB = 6.0
 HUM_MAX_HARMONIC = 8
@@ -88,6 +91,8 @@ DYNAMICS: tuple[str, ...] = ()
 # Containers that can carry the picture along with the cleaned sound.
 VIDEO_CONTAINERS = (".mp4", ".mov", ".mkv", ".webm", ".m4v")
 AUDIO_CONTAINERS = (".wav", ".flac", ".mp3", ".m4a", ".aac", ".ogg", ".opus")
+# Containers whose default sound codec is Opus, which takes 48 kHz (and a few lower rates) only.
+OPUS_CONTAINERS = (".opus", ".webm")
 
 
 class CleanAudioResult(TypedDict):
@@ -156,7 +161,8 @@ def clean_audio(input_path: str, output_path: str) -> CleanAudioResult:
         argv = ffmpeg_argv("-i", local_url(cleaned))
         if keep_picture:
             argv += [*input_args(source), "-map", "0:a:0", "-map", "1:V:0?", "-c:v", "copy"]
-        argv += ["-ar", str(media.audio.sample_rate)]
+        if suffix not in OPUS_CONTAINERS:
+            argv += ["-ar", str(media.audio.sample_rate)]  # the denoiser works at 48 kHz
         if suffix == ".wav":
             argv += ["-c:a", "pcm_s16le"]
         with atomic_output(output) as tmp:
@@ -224,7 +230,8 @@ def mains_hum(samples: np.ndarray, rate: int) -> tuple[float | None, tuple[int, 
     size = int(rate / HUM_RESOLUTION_HZ)
     if len(samples) < size:
         return None, ()
-    starts = range(0, len(samples) - size + 1, size // 2)
+    step = max(size // 2, (len(samples) - size) // HUM_MAX_FRAMES)
+    starts = range(0, len(samples) - size + 1, step)
     blocks = np.stack([samples[i : i + size] for i in starts]).astype(np.float64) * np.hanning(size)
     power = np.percentile(np.abs(np.fft.rfft(blocks, axis=1)) ** 2, HUM_PERCENTILE, axis=0)
     spectrum = 10 * np.log10(power + 1e-20)

@@ -94,6 +94,17 @@ def test_a_video_keeps_its_picture_and_length(model, tmp_path):
     assert duration(target) == pytest.approx(duration(source), abs=0.05)
 
 
+@pytest.mark.parametrize("suffix, rate", [(".flac", "44100"), (".opus", "48000")])
+def test_the_output_keeps_the_sources_rate_where_its_codec_can(model, tmp_path, suffix, rate):
+    from conftest import ffmpeg, probe
+
+    model(None)
+    source, target = tmp_path / "talk.wav", tmp_path / f"clean{suffix}"
+    ffmpeg("-f", "lavfi", "-i", "anoisesrc=d=2:c=pink:a=0.05:r=44100", str(source))
+    audio_cleaning.clean_audio(str(source), str(target))
+    assert probe(target)["streams"][0]["sample_rate"] == rate
+
+
 @pytest.mark.parametrize(
     "mains, expected",
     [(50.0, 50.0), (60.0, 60.0), (None, None)],
