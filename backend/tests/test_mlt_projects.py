@@ -53,8 +53,11 @@ def export(source: Path, target: Path, kind: str, keep: list[dict], **zones) -> 
 
 # What the editors' timelines hold ----------------------------------------------------------------
 
-ZONES = {"speed_ranges": [{"start": 3.0, "end": 20.0, "speed": 1.5}, {"start": 40.0, "end": 50.5, "speed": 2}],
-         "mute_ranges": [{"start": 10.3, "end": 10.4}], "gain_ranges": [{"start": 30.1, "end": 30.2, "gain_db": -6}]}  # fmt: skip
+ZONES = {
+    "speed_ranges": [{"start": 3.0, "end": 20.0, "speed": 1.5}, {"start": 40.0, "end": 50.5, "speed": 2}],
+    "mute_ranges": [{"start": 10.3, "end": 10.4}],
+    "gain_ranges": [{"start": 30.1, "end": 30.2, "gain_db": -6}],
+}
 CASES = {
     "10 cuts": ("ntsc_video", cuts(10), {}),
     "100 cuts, speed zones, a mute and a gain": ("ntsc_video", cuts(100), ZONES),

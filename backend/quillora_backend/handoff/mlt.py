@@ -238,12 +238,10 @@ def write_kdenlive(edit: Edit) -> str:
     for track in tracks:
         ElementTree.SubElement(main, "track", {"producer": track.ident})
     numbered = list(enumerate(tracks, start=1))
-    _mix(main, [n for n, t in numbered if not t.picture], {"kdenlive_id": "mix", "accepts_blanks": "1", **KDENLIVE_INTERNAL})
+    sound = [number for number, track in numbered if not track.picture]
+    _mix(main, sound, {"kdenlive_id": "mix", "accepts_blanks": "1", **KDENLIVE_INTERNAL})
     for number, _ in (n for n in numbered if n[1].picture):
         _properties(ElementTree.SubElement(main, "transition"), {
             "a_track": "0", "b_track": str(number), "compositing": "0", "distort": "0", "rotate_center": "0",
             "mlt_service": "qtblend", "always_active": "1", **KDENLIVE_INTERNAL})  # fmt: skip
     return _text(root)
-
-
-write_mlt = write_shotcut
