@@ -18,8 +18,10 @@ Modules, in the order an export uses them:
 - `graph`: the pure builder of ffmpeg command lines and filter graphs; `cutting` builds the
   filters that cut the keep segments out of the picture and the sound; `reading` decides
   where the picture is read in runs that skip long cut stretches.
-- `runner`: runs the analysis passes (speech detection for ducking, the loudness measurement
-  of two-pass normalisation) and the render, into a temporary file beside the target that is
+- `loudness`: fits loudness normalisation (one gain, then a true-peak limiter where the
+  peaks need it) to what the measurement passes find.
+- `runner`: runs the analysis passes (speech detection for ducking, the loudness measurements
+  of normalisation) and the render, into a temporary file beside the target that is
   renamed only on success (and entered in the journal of unfinished outputs meanwhile).
 - `progress` and `routes`: the HTTP side; `commands`: the host's command-line side.
 

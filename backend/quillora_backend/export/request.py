@@ -22,7 +22,7 @@ CAPTIONS = ("none", "burn-in", "sidecar")
 CAPTION_FILE_FORMATS = ("srt", "vtt")  # of a sidecar file; also its extension
 REPLACEMENTS = ("blur", "color", "image")
 # Bounds of the numbers a request may carry. Speeds beyond these are not edits a person
-# makes; loudness targets are the range ffmpeg's loudnorm accepts.
+# makes; loudness targets run from the meter's floor (-70 LUFS) to -5, louder than any service asks.
 SPEED_RANGE = (0.1, 10.0)
 GAIN_LIMIT_DB = 100.0
 ZOOM_RANGE = (1.0, 10.0)
