@@ -1,7 +1,9 @@
 // The AI panel with nothing set up, in the real window: a spoken recording full of
 // hesitations is opened and transcribed, and with no provider configured (no Ollama, no
 // key) the built-in provider of the real processing service finds the hesitations, and
-// Apply All turns them into cuts that the transcript header counts.
+// Apply All turns them into cuts that the transcript header counts. Its clip search
+// downloads the smallest built-in language model into the test home's empty model cache on
+// first use, and Settings names the model in use with its size.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -17,7 +19,19 @@ import { speechModelsSkip } from "../lib/speechModels.mjs";
 const TRANSCRIPTION_TIMEOUT_MS = 90000;
 const TIMEOUT_MS = 20000;
 const PANEL = "//*[@data-panel='ai']";
-const SPOKEN = "So, um, I think, uh, we should, um, go to the store. Hmm, I mean, it works.";
+// About 40 s: clips of whole sentences need at least 36 s for the 60-second target.
+const SPOKEN =
+  "So, um, I think, uh, we should, um, go to the store. Hmm, I mean, it works. " +
+  "The old bridge carried the whole town across the flood in the spring of that year. " +
+  "Our small team listened to the nurses who used the product every single day. " +
+  "The surgeons who slept eight hours made far fewer errors than those who slept five. " +
+  "Nobody expected the cheapest fix to be the best one, but it was. " +
+  "Volcanic eruptions reshaped the coastal villages and displaced the fishermen overnight. " +
+  "The museum reopened after ten years with a library of maps from every century. " +
+  "My grandmother walked to school through the snow and still became the first doctor in her town. " +
+  "We learned more from one failed launch than from a decade of easy wins.";
+const LANGUAGE_MODEL = "HuggingFaceTB/SmolLM2-135M-Instruct";
+const CLIP_TIMEOUT_MS = 240000;
 
 /** flite's speech of the text under a still grey picture. */
 function makeHesitantTalk(folder) {
@@ -42,6 +56,13 @@ const fillerRows = (app) =>
     "return [...document.querySelectorAll('[aria-label=\"Detected filler words\"] li')].map((row) => row.textContent);",
   );
 
+/** Each suggested clip as "<length>|<card text>". */
+const clipCards = (app) =>
+  app.run(
+    "return [...document.querySelectorAll('[aria-label=\"Suggested clips\"] li')]" +
+      ".map((row) => `${row.querySelector('.ai-clip__length')?.textContent}|${row.textContent}`);",
+  );
+
 const cutCount = async (app) => Number(/(\d+) cuts/.exec(await transcriptHeader(app))?.[1] ?? 0);
 
 describe("the AI panel with nothing set up", { skip: speechModelsSkip() }, () => {
@@ -52,7 +73,7 @@ describe("the AI panel with nothing set up", { skip: speechModelsSkip() }, () =>
     const folder = path.join(os.homedir(), "e2e-ai-builtin");
     mkdirSync(folder, { recursive: true });
     const clip = makeHesitantTalk(folder);
-    service = await startProcessingService();
+    service = await startProcessingService({ env: { QUILLORA_LOCAL_LM: LANGUAGE_MODEL } });
     app = await launchApp();
     await openTranscribed(app, clip, TRANSCRIPTION_TIMEOUT_MS);
   });
@@ -92,9 +113,44 @@ describe("the AI panel with nothing set up", { skip: speechModelsSkip() }, () =>
     );
     assert.match(await transcriptHeader(app), new RegExp(`${rows.length} cuts`));
     assert.equal((await fillerRows(app)).length, 0);
+  });
+
+  it("suggests clips with the built-in language model and Settings names the model in use", async () => {
+    await click(app, "Create Clips", { within: PANEL });
+    await click(app, "Find Best Clips", { within: PANEL });
+    await app.driver.wait(
+      async () =>
+        (await clipCards(app)).length > 0 || /Clip creation failed|error/i.test(await panelText(app)),
+      CLIP_TIMEOUT_MS,
+      "no clip suggestions",
+    );
+    const cards = await clipCards(app);
+    assert.ok(cards.length >= 1, `no clips in ${await panelText(app)}`);
+    for (const card of cards) {
+      // Either the model rated it, or the service says it chose without the model.
+      assert.match(card, /SmolLM2-135M-Instruct rates it|chosen without the language model/);
+      assert.match(card, /^(2\d|[3-5]\d|60)s\|/, `a clip of 20 to 60 seconds: ${card}`);
+    }
+    await screenshot("ai-builtin-clips");
 
     await click(app, "Provider", { within: PANEL });
     await waitForText(app, "Runs on this computer");
+    const rated = cards.some((card) => card.includes("rates it"));
+    if (rated) await waitForText(app, "Model in use: SmolLM2-135M-Instruct");
     await screenshot("ai-builtin-provider");
+
+    if (!rated) return;
+    // Manage Models lists the downloaded model as a language model, with its size.
+    await click(app, "Settings", { within: "//*[@role='toolbar']" });
+    const row = await app.driver.wait(
+      until.elementLocated(
+        By.xpath("//*[@aria-label='Downloaded models']/li[contains(., 'SmolLM2-135M-Instruct')]"),
+      ),
+      TIMEOUT_MS,
+      "Manage Models does not list the built-in model",
+    );
+    assert.match(await row.getText(), /\d+(\.\d)? MB · LLM/);
+    await app.driver.executeScript("arguments[0].scrollIntoView({ block: 'center' });", row);
+    await screenshot("ai-builtin-models");
   });
 });
