@@ -151,11 +151,15 @@ describe("the first hour of a newcomer", { skip: speechModelsSkip() }, () => {
     await screenshot("first-hour-after-delete");
   });
 
-  it("applies a silence pass once: Apply As New Group is disabled after it", async () => {
+  it("applies a silence pass once, from a threshold measured for the recording", async () => {
     // The button's text is its label after the icon's letters.
     await (
       await app.driver.findElement(By.xpath(`${TOOLBAR}//button[span[normalize-space(.)='Trim Silence']]`))
     ).click();
+    // The clip's pauses are digital silence: the lowest threshold offered suits them.
+    await waitForText(app, "suggested threshold \u221260 dB");
+    const threshold = await app.driver.findElement(By.css("input[aria-label='Silence threshold (dB)']"));
+    assert.equal(await threshold.getAttribute("value"), "-60");
     await click(app, "Detect Pauses");
     await waitForText(app, "Detected 1 pause.", 30000);
     await click(app, "Apply As New Group");
