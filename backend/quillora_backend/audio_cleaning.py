@@ -91,6 +91,8 @@ DYNAMICS: tuple[str, ...] = ()
 # Containers that can carry the picture along with the cleaned sound.
 VIDEO_CONTAINERS = (".mp4", ".mov", ".mkv", ".webm", ".m4v")
 AUDIO_CONTAINERS = (".wav", ".flac", ".mp3", ".m4a", ".aac", ".ogg", ".opus")
+# The picture is copied, not re-encoded, and WebM holds only these.
+WEBM_PICTURE_CODECS = ("vp8", "vp9", "av1")
 # Containers whose default sound codec is Opus, which takes 48 kHz (and a few lower rates) only.
 OPUS_CONTAINERS = (".opus", ".webm")
 
@@ -155,6 +157,11 @@ def clean_audio(input_path: str, output_path: str) -> CleanAudioResult:
     if media.audio is None:
         raise InvalidInput(f"{source.name} has no audio to clean")
     keep_picture = media.video is not None and suffix in VIDEO_CONTAINERS
+    if keep_picture and suffix == ".webm" and media.video.codec not in WEBM_PICTURE_CODECS:
+        raise InvalidInput(
+            f"A WebM file cannot carry this recording's {media.video.codec} picture unchanged;"
+            " save the cleaned copy as .mkv, .mp4 or .mov"
+        )
     with work_folder("quillora-clean-") as work:
         cleaned = work / "cleaned.wav"
         denoiser = clean_sound(source, media, cleaned, work)

@@ -9,7 +9,7 @@ import numpy as np
 import pytest
 from conftest import duration, run_script
 from quillora_backend import audio_cleaning
-from quillora_backend.errors import ProcessingError
+from quillora_backend.errors import InvalidInput, ProcessingError
 from testing.fixtures import real_speech
 from testing.noisy_speech import RATE, decode_mono, flite_speech, mix, si_sdr, stoi, write_wav
 
@@ -80,7 +80,7 @@ def test_cleaning_improves_noisy_speech_and_keeps_it_in_step(
     assert gains[0] >= min_stoi_gain and gains[1] >= min_sdr_gain, gains
 
 
-def test_a_video_keeps_its_picture_and_length(model, tmp_path):
+def test_a_video_keeps_its_picture_and_length_where_the_container_can_carry_it(model, tmp_path):
     from conftest import ffmpeg, probe
 
     model(None)
@@ -92,6 +92,8 @@ def test_a_video_keeps_its_picture_and_length(model, tmp_path):
     kinds = {s["codec_type"]: s for s in probe(target)["streams"]}
     assert kinds["video"]["codec_name"] == "h264" and kinds["audio"]["sample_rate"] == "44100"
     assert duration(target) == pytest.approx(duration(source), abs=0.05)
+    with pytest.raises(InvalidInput, match="WebM file cannot carry this recording's h264 picture"):
+        audio_cleaning.clean_audio(str(source), str(tmp_path / "clean.webm"))
 
 
 @pytest.mark.parametrize("suffix, rate", [(".flac", "44100"), (".opus", "48000")])
