@@ -41,8 +41,8 @@ _PAUSE_MARK = (",", "...", "…", "—", "-")
 CLIP_MIN_SECONDS = 20.0
 CLIP_MAX_SECONDS = 60.0
 MAX_CLIPS = 5
-# How many of the densest candidates the language model reads: on 2 cores SmolLM2-1.7B rates
-# one in about 1.5 s, so a transcript of any length is ranked in well under a minute.
+# How many of the best-ranked candidates the language model reads, whatever the transcript's
+# length: on 2 cores SmolLM2-1.7B rates twelve and titles five in about 14 s (bench/ai).
 SHORTLIST = 12
 # A candidate's text is cut to this many words for the model (60 s of fast speech).
 MODEL_WORDS = 200
