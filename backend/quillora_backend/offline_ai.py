@@ -54,6 +54,9 @@ HEURISTIC = "heuristic"
 # How far the speaker's energy may raise or lower a candidate's rank (a factor on the density).
 ENERGY_RANGE = (0.7, 1.3)
 _SENTENCE_END = (".", "?", "!")
+# Without punctuation, a silence this long between words ends a sentence: longer than the
+# gaps between words of one phrase, shorter than the breath between sentences.
+SENTENCE_PAUSE_SECONDS = 0.6
 # Words that say little on their own; the rest count as content.
 STOP_WORDS = frozenset(
     "a an the and or but so of to in on at for with from by as is are was were be been being it its"
@@ -162,8 +165,8 @@ def clip_candidates(words: list[IndexedWord], target: float, loudness: Loudness 
     for first in range(len(sentences)):
         chosen: list[IndexedWord] = []
         for sentence in sentences[first:]:
-            if chosen and sentence[-1].end - chosen[0].start > longest:
-                break
+            if sentence[-1].end - (chosen or sentence)[0].start > longest:
+                break  # a sentence longer than a clip is never one
             chosen += sentence
             length = chosen[-1].end - chosen[0].start
             if length >= min(CLIP_MIN_SECONDS, longest) and length >= target * 0.6:
@@ -243,10 +246,17 @@ def _energy_text(clip: ClipCandidate) -> str:
 
 
 def _sentences(words: list[IndexedWord]) -> list[list[IndexedWord]]:
+    """Runs of words ending in a full stop, question or exclamation mark; in a transcript
+    without them (the built-in recogniser writes none), runs ending at a pause."""
+    punctuated = any(w.word.rstrip().endswith(_SENTENCE_END) for w in words)
     sentences, current = [], []
-    for word in words:
+    for position, word in enumerate(words):
         current.append(word)
-        if word.word.rstrip().endswith(_SENTENCE_END):
+        if punctuated:
+            ends = word.word.rstrip().endswith(_SENTENCE_END)
+        else:
+            ends = position + 1 < len(words) and words[position + 1].start - word.end >= SENTENCE_PAUSE_SECONDS
+        if ends:
             sentences.append(current)
             current = []
     if current:

@@ -53,6 +53,21 @@ def test_clips_are_whole_sentences_within_bounds_most_telling_first():
     best = max(clips, key=lambda c: "Volcanic" in c["title"])
     assert "Volcanic" in best["title"]
     assert suggest_clips(timed("Too short. Really."), 30) == []
+    assert suggest_clips(timed("One sentence that goes on far past a clip " * 20 + "end."), 30) == []
+
+
+def test_without_punctuation_the_pauses_mark_the_sentences():
+    words, clock = [], 0.0
+    for phrase in range(12):  # phrases of 10 words, 0.4 s apart, with a 1 s pause after each
+        for number in range(10):
+            words.append(IndexedWord(len(words), f"volcanic{phrase}x{number}", clock, clock + 0.3))
+            clock += 0.4
+        clock += 1.0
+    clips = suggest_clips(words, 30)
+    starts = {w.start for i, w in enumerate(words) if i % 10 == 0}
+    ends = {w.end for i, w in enumerate(words) if i % 10 == 9}
+    assert clips and all(c["startTime"] in starts and c["endTime"] in ends for c in clips)
+    assert all(20 <= c["endTime"] - c["startTime"] <= 30 for c in clips)
 
 
 def test_the_service_answers_with_the_built_in_provider(service_with_words):
