@@ -4,6 +4,7 @@
 // add their length (divided by their speed), removed stretches add nothing.
 
 import type { Chapter, KeepSegment, SpeedRange } from "../../../core/documentTypes";
+import { speedAt } from "../../../core/editDecisions";
 
 /**
  * Output times are sums and differences of source times; a chapter meant to start at a
@@ -23,12 +24,6 @@ export function formatChapterTime(seconds: number): string {
   return hours > 0
     ? `${hours}:${twoDigits(minutes)}:${twoDigits(rest)}`
     : `${twoDigits(minutes)}:${twoDigits(rest)}`;
-}
-
-/** The speed the export plays a source time at: where speed zones overlap, the first listed wins, as in playback. */
-function speedAt(time: number, speedRanges: readonly SpeedRange[]): number {
-  const zone = speedRanges.find((range) => range.start <= time && time < range.end && range.speed > 0);
-  return zone?.speed ?? 1;
 }
 
 /** How long the output takes to play the source stretch from `start` to `end`. */
