@@ -210,9 +210,9 @@ def timeline_tracks(saved: Path, rate: Fraction) -> list[Track]:
             tracks.append(_track(kind, _playlist_clips(playlist, rate)))
         return tracks
     # Kdenlive: the last tractor is the timeline; each of its tracks but the first (black) is a
-    # tractor of two playlists.
-    timeline = root.findall("tractor")[-1]
-    for track in timeline.findall("track")[1:]:
+    # tractor of two playlists. A file the editor opened as a plain clip saves no timeline.
+    timelines = root.findall("tractor")
+    for track in timelines[-1].findall("track")[1:] if timelines else []:
         tractor = by_id[track.get("producer")]
         clips = [c for t in tractor.findall("track") for c in _playlist_clips(by_id[t.get("producer")], rate)]
         kind = "audio" if value(tractor, "kdenlive:audio_track") == "1" else "video"
