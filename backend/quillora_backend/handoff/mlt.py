@@ -121,6 +121,11 @@ def _entries(playlist: ElementTree.Element, edit: Edit, producer_of: dict[float,
                         {"mlt_service": "volume", "level": f"{clip.gain_db:g}"} | level)  # fmt: skip
 
 
+def _project_channels(source: Source, offered: tuple[int, ...]) -> str:
+    """The fewest channels the editor's project settings offer that hold the recording's."""
+    return str(next((n for n in offered if n >= (source.channels or 2)), offered[-1]))
+
+
 def _speed_suffix(speed: float) -> str:
     return "" if speed == 1 else f"_x{speed:g}".replace(".", "_")
 
@@ -156,7 +161,8 @@ def write_shotcut(edit: Edit) -> str:
     _properties(track, {kind: "1", "shotcut:name": name})
     _entries(track, edit, producer_of, {}, {"shotcut:filter": "audioGain"})
     tractor = ElementTree.SubElement(root, "tractor", {"id": "tractor0", "title": edit.title, "in": "0", "out": end})
-    _properties(tractor, {"shotcut": "1", "shotcut:projectAudioChannels": str(source.channels or 2)})
+    channels = _project_channels(source, (1, 2, 6))
+    _properties(tractor, {"shotcut": "1", "shotcut:projectAudioChannels": channels})
     ElementTree.SubElement(tractor, "track", {"producer": "background"})
     ElementTree.SubElement(tractor, "track", {"producer": "playlist0"})
     _mix(tractor, [1], {})
@@ -204,7 +210,7 @@ def write_kdenlive(edit: Edit) -> str:
     _properties(main_bin, {
         "kdenlive:docproperties.version": KDENLIVE_DOCUMENT_VERSION,
         "kdenlive:docproperties.kdenliveversion": KDENLIVE_VERSION,
-        "kdenlive:docproperties.audioChannels": str(min(max(source.channels, 2), 6)),
+        "kdenlive:docproperties.audioChannels": _project_channels(source, (2, 4, 6)),
         "kdenlive:docproperties.compositing": "1",
         "kdenlive:docproperties.groups": _kdenlive_groups(edit, tracks),
         "xml_retain": "1",
