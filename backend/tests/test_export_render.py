@@ -271,6 +271,17 @@ def test_a_steady_tone_is_brought_to_the_target_by_one_exact_gain(video, tmp_pat
     assert integrated == pytest.approx(-16, abs=0.3) and true_peak <= -1.0
 
 
+def test_sound_the_meter_cannot_measure_is_left_as_it_is_and_only_sound_says_so(tone, tmp_path):
+    silent = tmp_path / "silent.wav"
+    ffmpeg("-f", "lavfi", "-i", "anullsrc=r=48000:cl=mono", "-t", "2", str(silent))
+    for source, end, noted in ((tone, 0.3, True), (silent, 2, False)):  # shorter than the meter's 0.4 s block
+        out = tmp_path / f"unmeasured_{noted}.wav"
+        result = export(source, out, keep_segments=[{"start": 0, "end": end}], normalize_loudness=True,
+                        normalize_target_lufs=-14, format="wav")  # fmt: skip
+        assert result["notes"] == ([runner.UNMEASURABLE_LOUDNESS] if noted else [])
+        assert level(out, 0, end)[1] == pytest.approx(level(source, 0, end)[1], abs=0.5)
+
+
 def test_music_loops_under_the_speech_and_ducks_while_speech_plays(talk_then_pause, music, tmp_path):
     out = tmp_path / "music.mp4"
     export(talk_then_pause, out, keep_segments=[{"start": 0, "end": 4}],

@@ -41,6 +41,10 @@ STAGE_WEIGHTS = {"background": 8.0, "enhance": 2.0, "speech": 1.0, "loudness": 1
 CANCELLED_MESSAGE = "The export was cancelled"
 # The loudness meter reports silence as -70 LUFS, the floor of its gate.
 SILENCE_LUFS = -70.0
+UNMEASURABLE_LOUDNESS = (
+    "Loudness was not normalised: the sound is too short (under 0.4 s, the meter's shortest"
+    " block) or too quiet to measure."
+)
 NO_PICTURE_FOR_CAPTIONS = "Captions were not burnt in: this export has no picture."
 
 
@@ -134,21 +138,23 @@ _SUMMARY_LOUDNESS = re.compile(r"^\s*I:\s*(-?[\d.]+|-?inf|nan) LUFS", re.MULTILI
 _SUMMARY_PEAK = re.compile(r"^\s*Peak:\s*(-?[\d.]+|-?inf|nan) dBFS", re.MULTILINE)
 
 
-def parse_loudness(stderr: str) -> Measured | None:
-    """The integrated loudness and true peak in ebur128's summary; None when the sound is silent."""
+def parse_loudness(stderr: str) -> Measured:
+    """The integrated loudness and true peak in ebur128's summary. Digital silence has a true
+    peak of -inf; sound the meter cannot measure (silent, or shorter than its 0.4 s block) a
+    loudness at its floor, SILENCE_LUFS."""
     start = stderr.rfind("Summary:")
     loudness = _SUMMARY_LOUDNESS.search(stderr, start) if start >= 0 else None
     peak = _SUMMARY_PEAK.search(stderr, start) if start >= 0 else None
     if loudness is None or peak is None:
         raise ProcessingError("Loudness measurement failed: ffmpeg printed no loudness summary")
     value, true_peak = float(loudness.group(1)), float(peak.group(1))
-    if not (math.isfinite(value) and math.isfinite(true_peak)) or value <= SILENCE_LUFS:
-        return None
-    return Measured(value, true_peak)
+    if math.isnan(value) or math.isnan(true_peak):
+        raise ProcessingError("Loudness measurement failed: the meter read no number")
+    return Measured(max(value, SILENCE_LUFS), true_peak)
 
 
-def _loudness_of(measured: Measured | None) -> float:
-    if measured is None:
+def _loudness_of(measured: Measured) -> float:
+    if measured.loudness <= SILENCE_LUFS:
         raise ProcessingError("Loudness measurement failed: the corrected sound measured as silence")
     return measured.loudness
 
@@ -306,7 +312,7 @@ def _fit_loudness(
     progress = stages.reporter("loudness")
     passes: list[LoudnessCorrection | None] = []
 
-    def measure(correction: LoudnessCorrection | None) -> Measured | None:
+    def measure(correction: LoudnessCorrection | None) -> Measured:
         share = len(passes)
         passes.append(correction)
         plan = build_plan(request, layout, replace(sources, loudness=correction), stage="loudness")
@@ -315,7 +321,9 @@ def _fit_loudness(
         return parse_loudness(log)
 
     measured = measure(None)
-    if measured is None:  # silence cannot be brought to a loudness
+    if measured.loudness <= SILENCE_LUFS:
+        if math.isfinite(measured.true_peak):  # digital silence has no loudness to bring up
+            notes.append(UNMEASURABLE_LOUDNESS)
         return replace(request, normalize_loudness=False), sources
     ceiling = TRUE_PEAK_DB - layout.format.peak_margin_db
     fit = fit_loudness(request.normalize_target_lufs, measured, ceiling, lambda trial: _loudness_of(measure(trial)))
