@@ -29,6 +29,13 @@ const pureImports = [
   },
 ];
 
+/** Imports of the folders that sit above a layer: a layer below never reaches up into them. */
+const upperLayers = (folders, message) => [
+  "error",
+  { patterns: [{ group: folders.flatMap((folder) => [`**/${folder}`, `**/${folder}/**`]), message }] },
+];
+const FEATURE_FOLDERS = ["shell", "ai", "panels", "export", "timeline", "transcriptImport", "main"];
+
 export default tseslint.config(
   { ignores: ["dist", "node_modules"] },
   {
@@ -42,6 +49,32 @@ export default tseslint.config(
     },
   },
   {
+    // The editor core is the bottom layer: actions, the shell and the feature folders
+    // import it, never the other way round. (The pure folders below fence themselves
+    // further.)
+    files: ["src/core/**/*.{ts,tsx}"],
+    ignores: ["**/*.test.{ts,tsx}"],
+    rules: {
+      "no-restricted-imports": upperLayers(
+        ["actions", ...FEATURE_FOLDERS],
+        "The editor core must not import actions, the shell or a feature folder.",
+      ),
+    },
+  },
+  {
+    // Actions depend on the editor core alone: what they work with is declared in
+    // actions/capabilities.ts and the shell hands it over, so no import cycle runs
+    // through actions and the folders that show them.
+    files: ["src/actions/**/*.{ts,tsx}"],
+    ignores: ["**/*.test.{ts,tsx}"],
+    rules: {
+      "no-restricted-imports": upperLayers(
+        FEATURE_FOLDERS,
+        "Actions must not import the shell or a feature folder: declare what they need in actions/capabilities.ts.",
+      ),
+    },
+  },
+  {
     // Pure rules (edit decisions, project documents, key bindings, and the rules/ folders:
     // selection, look precedence, playback) never reach React, a store or the host: they
     // are plain functions of their arguments, tested without a window.
@@ -52,35 +85,6 @@ export default tseslint.config(
       "src/**/rules/**/*.ts",
     ],
     rules: { "no-restricted-imports": pureImports },
-  },
-  {
-    // Actions depend on the editor core alone: what they work with is declared in
-    // actions/capabilities.ts and the shell hands it over. Feature folders import actions,
-    // never the other way round, so no import cycle runs through them.
-    files: ["src/actions/**/*.{ts,tsx}"],
-    ignores: ["**/*.test.{ts,tsx}"],
-    rules: {
-      "no-restricted-imports": [
-        "error",
-        {
-          patterns: [
-            {
-              group: [
-                "**/shell/**",
-                "**/ai/**",
-                "**/panels/**",
-                "**/export/**",
-                "**/timeline/**",
-                "**/transcriptImport/**",
-                "**/main",
-              ],
-              message:
-                "Actions must not import the shell or a feature folder: declare what they need in actions/capabilities.ts.",
-            },
-          ],
-        },
-      ],
-    },
   },
   {
     // The document worker's code runs in a Web Worker, where neither the window's host
