@@ -3,21 +3,13 @@
 // host bridge, the flows behind the File menu and the dialogs, and the window's user
 // actions (actions/). Tests build it with fakes.
 
-import {
-  ACTION_TABLE,
-  createActionRegistry,
-  type ActionContext,
-  type ActionRegistry,
-  type FileFlows,
-} from "../actions";
+import { ACTION_TABLE, createActionRegistry, type ActionContext, type ActionRegistry } from "../actions";
 import { createAiSettingsStore, type AiSettingsStore } from "../ai/aiSettingsStore";
 import type { DocumentFiles } from "../core/documentFiles/documentFiles";
 import { documentFilesThrough } from "../core/documentFiles/inThread";
 import { createEditorStore, type EditorStore } from "../core/editorStore";
-import { reportFailure } from "../core/failureReport";
 import type { HostBridge } from "../core/hostBridge";
 import { createProjectSession, type ProjectSession } from "../core/projectSession";
-import { declineOffer, recoverSnapshot } from "../core/recovery";
 import { withServiceSecret } from "../core/serviceAccess";
 import {
   createMemorySettings,
@@ -26,35 +18,18 @@ import {
   type SettingsStore,
   type WatchedSettings,
 } from "../core/store/settingsStore";
-import { importTranscript } from "../transcriptImport/importTranscript";
 import { reportUnhandledRejection } from "./errorCapture";
 import { createShuttle, type Shuttle } from "../actions/shuttle";
 import { createPanelRegistry, type PanelComponents, type PanelRegistry } from "./panelRegistry";
 import { createPlayerHandle, type PlayerHandle } from "./player/playerHandle";
+import { createShellFlows, type ShellFlows } from "./shellFlows";
 import { createShellStore, type ShellStore } from "./shellStore";
 import { createFindRequests, type FindRequests } from "./transcript/findRequests";
 import { createRetranscription, type Retranscribe } from "./transcript/retranscription";
 import { createTranscriptionController, type TranscriptionController } from "./transcription";
-import { BUILT_IN_MODEL } from "./transcriptionProgress";
 
 /** The console's levels that diagnostic lines use. */
 export type Diagnostics = Pick<Console, "info" | "warn" | "error">;
-
-/**
- * The flows the File menu, the start screen and the shell's dialogs run: the actions'
- * (Open File, New Project, Load Project, Import Transcript, Save, Save As, the keyboard
- * save, Quit, Reprocess) and the dialogs' own.
- */
-export interface ShellFlows extends FileFlows {
-  /** The failed download's "Use Built-in Recogniser": transcribe its media with the built-in recogniser. */
-  transcribeWithBuiltIn(): void;
-  /** The reprocess confirmation's "Reprocess": transcribe the open media again with the chosen model. */
-  confirmReprocess(): void;
-  /** The recovery prompt's "Recover": the autosave becomes the document. */
-  recover(): Promise<void>;
-  /** The recovery prompt's "Dismiss" (or a press outside it): the autosave is deleted. */
-  dismissRecovery(): Promise<void>;
-}
 
 export interface ShellServices {
   editor: EditorStore;
@@ -168,88 +143,16 @@ export function createShellServices(options: ShellServiceOptions): ShellServices
     onDocumentReplaced: () => transcription.abandonRunning(),
   });
 
-  const flows: ShellFlows = {
-    openFile: () =>
-      session.guard(async () => {
-        let path: string | null;
-        try {
-          path = await bridge.openFile();
-        } catch (error) {
-          reportFailure(showMessage, "Failed to open file", error);
-          return;
-        }
-        if (path === null || path === "") return;
-        transcription.abandonRunning();
-        session.forgetProject();
-        editor.getState().loadVideo(path);
-        await transcription.run(path, shell.getState().chosenModel);
-      }),
-
-    newProject: () =>
-      session.guard(() => {
-        transcription.abandonRunning();
-        editor.getState().reset();
-        session.forgetProject();
-        const view = shell.getState();
-        view.closePanel();
-        view.setFileMenuOpen(false);
-        view.clearZoneModes();
-      }),
-
-    quit: () => session.guard(closeWindow),
-
-    loadProject: () => void session.loadProjectFromDialog(),
-    save: () => session.save(),
-    saveAs: () => session.saveAs(),
-    keyboardSave: () => session.keyboardSave(),
-
-    importTranscript: () => {
-      if (!editor.getState().videoPath) return;
-      session.guard(() =>
-        importTranscript({
-          editor,
-          bridge,
-          transcription,
-          showMessage,
-          chosenModel: () => shell.getState().chosenModel,
-        }),
-      );
-    },
-
-    transcribeWithBuiltIn: () => {
-      const offer = shell.getState().builtInOffer;
-      if (!offer) return;
-      shell.getState().setBuiltInOffer(null);
-      if (editor.getState().videoPath === offer.path) void transcription.run(offer.path, BUILT_IN_MODEL);
-    },
-
-    requestReprocess: () => {
-      if (!editor.getState().videoPath) return;
-      session.guard(() => shell.getState().setReprocessConfirmOpen(true));
-    },
-
-    confirmReprocess: () => {
-      shell.getState().setReprocessConfirmOpen(false);
-      const path = editor.getState().videoPath;
-      if (path) void transcription.run(path, shell.getState().chosenModel);
-    },
-
-    recover: async () => {
-      const offer = shell.getState().recoveryOffer;
-      if (!offer) return;
-      shell.getState().setRecoveryOffer(null);
-      transcription.abandonRunning();
-      await recoverSnapshot({ editor, bridge, files, showMessage }, offer);
-    },
-
-    dismissRecovery: async () => {
-      const offer = shell.getState().recoveryOffer;
-      if (!offer) return;
-      shell.getState().setRecoveryOffer(null);
-      void declineOffer(files, offer);
-      await bridge.deleteAutosave();
-    },
-  };
+  const flows = createShellFlows({
+    editor,
+    shell,
+    session,
+    transcription,
+    bridge,
+    files,
+    showMessage,
+    closeWindow,
+  });
 
   // The actions run against these very services, made just below.
   let actionContext: ActionContext | null = null;
