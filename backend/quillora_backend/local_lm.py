@@ -29,10 +29,10 @@ from .speech.progress import Progress, no_progress
 from .speech.whisper_engine import recognition_threads  # CTranslate2's thread limit holds here too
 from .speech.whisper_models import download_with_progress, folder_bytes, hub_failure_reason
 
-# Chosen on quality and speed for a 2-core machine (see bench/ai): SmolLM2-1.7B tells a
-# quotable stretch from housekeeping most reliably of its family and writes usable titles, and
-# ranks a 1-hour transcript's candidates in about half a minute; the 360M one is four times
-# faster but rates housekeeping as highly as content, and 135M echoes the excerpt as its title.
+# Chosen on quality and speed for a 2-core machine (see bench/ai): SmolLM2-1.7B writes titles
+# that name the point (135M echoes the excerpt or invents a story, 360M is in between), tells a
+# story or a point from housekeeping at least as well as the smaller ones, and takes about 15 s
+# for a 1-hour transcript's shortlist; the cost is a 3.4 GB download and 2.3 GiB while it runs.
 # QUILLORA_LOCAL_LM names another repository of the same family (tests use 135M).
 DEFAULT_REPO = "HuggingFaceTB/SmolLM2-1.7B-Instruct"
 SMALLEST_REPO = "HuggingFaceTB/SmolLM2-135M-Instruct"
@@ -317,13 +317,12 @@ class LocalModel:
             )  # fmt: skip
         return [self._tokenizer.decode(r.sequences_ids[0], skip_special_tokens=True).strip() for r in results]
 
-    def yes_probability(self, prompts: list[list[ChatTurn]]) -> list[float]:
-        """For yes/no questions: the model's probability of answering "Yes" against "No", read
-        off the first answer token's scores."""
+    def choice_probabilities(self, prompts: list[list[ChatTurn]], choices: str) -> list[list[float]]:
+        """For questions answered with one letter of `choices` ("ABCDE"): the model's
+        probability of each letter, read off the first answer token's scores."""
         if not prompts:
             return []
-        yes = self._tokenizer.token_to_id("Yes")
-        no = self._tokenizer.token_to_id("No")
+        ids = [self._tokenizer.token_to_id(letter) for letter in choices]
         with self._lock:
             results = self._generator.generate_batch(
                 [self.prompt_tokens(turns) for turns in prompts],
@@ -331,10 +330,9 @@ class LocalModel:
             )  # fmt: skip
         chances = []
         for result in results:
-            logits = np.asarray(result.logits[0]).reshape(-1)
-            pair = np.array([logits[yes], logits[no]], dtype=np.float64)
-            pair = np.exp(pair - pair.max())
-            chances.append(float(pair[0] / pair.sum()))
+            logits = np.asarray(result.logits[0]).reshape(-1)[ids].astype(np.float64)
+            weights = np.exp(logits - logits.max())
+            chances.append([float(w) for w in weights / weights.sum()])
         return chances
 
 

@@ -4,8 +4,9 @@ server or account.
 Fillers are read off the words and their punctuation (the recogniser writes "like," and
 "you know," where they are padding), with no language model. Clips are whole sentences: the
 densest in content, where the speaker is most animated when the sound is at hand, are the
-candidates, and the built-in language model (local_lm.py) rates each as a clip of its own and
-names the best; without the model that heuristic alone ranks them.
+candidates; the built-in language model (local_lm.py) says what kind of passage each is (a
+story, a fact, a point, or housekeeping and filler), which is weighed with that heuristic, and
+titles the best; without the model the heuristic alone ranks them.
 Both answer in the shapes the language-model tasks use, so the editor treats them alike.
 """
 
@@ -46,8 +47,19 @@ MAX_CLIPS = 5
 SHORTLIST = 12
 # A candidate's text is cut to this many words for the model (60 s of fast speech).
 MODEL_WORDS = 200
-# The model's rating leads; the heuristic's rank breaks near ties and keeps a wayward rating in check.
-MODEL_WEIGHT = 0.7
+# What the model is asked a candidate is. Small models judge "engaging" no better than chance,
+# but tell a story or a point from housekeeping more often than not (bench/ai: on 20 labelled
+# excerpts SmolLM2-1.7B alone ranks good above poor 0.67 of the time, the density 0.78, the two
+# with equal say 0.79).
+PASSAGE_KINDS = (
+    ("A", "a story or anecdote"),
+    ("B", "a surprising fact"),
+    ("C", "an opinion or advice"),
+    ("D", "housekeeping, logistics or greetings"),
+    ("E", "filler or small talk"),
+)
+CLIP_KINDS = PASSAGE_KINDS[:3]  # the kinds worth a clip
+MODEL_WEIGHT = 0.5
 TITLE_TOKENS = 24
 TITLE_LENGTH = 80
 HEURISTIC = "heuristic"
@@ -297,12 +309,13 @@ def clip_answer(
 
 
 def rate_clips(shortlist: list[ClipCandidate], model: LocalModel) -> list[dict[str, Any]]:
-    """Up to MAX_CLIPS of the candidates, in time order, rated by the model as clips of their
-    own (with the density beside it) and titled by it."""
-    ratings = model.yes_probability([_rating_prompt(c) for c in shortlist])
-    best = max(c.rank for c in shortlist) or 1.0
-    score = {id(c): MODEL_WEIGHT * r + (1 - MODEL_WEIGHT) * c.rank / best for c, r in zip(shortlist, ratings)}
-    rating = {id(c): r for c, r in zip(shortlist, ratings)}
+    """Up to MAX_CLIPS of the candidates, in time order: the model says what kind of passage
+    each is, its probability of being one worth a clip (a story, a fact, a point) is weighed
+    with the heuristic's rank, and it titles the ones picked."""
+    kinds = passage_kinds(shortlist, model)
+    worth = {id(c): clip_worth(chances) for c, chances in zip(shortlist, kinds)}
+    kind = {id(c): max(range(len(chances)), key=chances.__getitem__) for c, chances in zip(shortlist, kinds)}
+    score = dict(zip(map(id, shortlist), clip_scores(shortlist, [worth[id(c)] for c in shortlist])))
     picked = sorted(sorted(shortlist, key=lambda c: -score[id(c)])[:MAX_CLIPS], key=lambda c: c.start)
     titles = model.chat_many([_title_prompt(c) for c in picked], TITLE_TOKENS)
     return [
@@ -310,7 +323,8 @@ def rate_clips(shortlist: list[ClipCandidate], model: LocalModel) -> list[dict[s
             "title": _clean_title(title) or _title(clip.words),
             "startTime": clip.start,
             "endTime": clip.end,
-            "reason": f"{model.name} rates it {rating[id(clip)]:.0%} likely to hold up as a clip on its own;"
+            "reason": f"{model.name} reads it as {PASSAGE_KINDS[kind[id(clip)]][1]}"
+            f" ({worth[id(clip)]:.0%} a story, a fact or a point);"
             f" whole sentences, {clip.end - clip.start:.0f} s, {clip.density:.1f} content words a second{_energy_text(clip)}",
         }
         for clip, title in zip(picked, titles)
@@ -322,12 +336,30 @@ def _excerpt(clip: ClipCandidate) -> str:
     return " ".join(w.word for w in words) + (" …" if len(clip.words) > MODEL_WORDS else "")
 
 
-def _rating_prompt(clip: ClipCandidate) -> list[ChatTurn]:
+def clip_scores(shortlist: list[ClipCandidate], worth: list[float]) -> list[float]:
+    """The model's probability that each candidate is worth a clip, weighed with the
+    heuristic's rank against the best of the shortlist."""
+    best = max(c.rank for c in shortlist) or 1.0
+    return [MODEL_WEIGHT * w + (1 - MODEL_WEIGHT) * c.rank / best for c, w in zip(shortlist, worth)]
+
+
+def passage_kinds(shortlist: list[ClipCandidate], model: LocalModel) -> list[list[float]]:
+    """For each candidate, the model's probability of each of PASSAGE_KINDS."""
+    return model.choice_probabilities([_kind_prompt(c) for c in shortlist], "".join(k for k, _ in PASSAGE_KINDS))
+
+
+def clip_worth(kind_chances: list[float]) -> float:
+    """The probability that a passage is of a kind worth a clip (a story, a fact, a point)."""
+    return sum(kind_chances[: len(CLIP_KINDS)])
+
+
+def _kind_prompt(clip: ClipCandidate) -> list[ChatTurn]:
     from .local_lm import ChatTurn
 
+    choices = "\n".join(f"{letter}) {text}" for letter, text in PASSAGE_KINDS)
     return [
-        ChatTurn("system", "You pick excerpts of a recording that make good short social media clips."),
-        ChatTurn("user", f"Excerpt:\n{_excerpt(clip)}\n\nWould this excerpt make an engaging stand-alone clip? Answer Yes or No."),
+        ChatTurn("user", f'Passage from a recording:\n"{_excerpt(clip)}"\n\nWhat kind of passage is this?\n{choices}\n'
+                 "Answer with the letter only."),
     ]  # fmt: skip
 
 

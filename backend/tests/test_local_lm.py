@@ -76,7 +76,7 @@ def test_the_model_rates_and_names_clips_of_whole_sentences_inside_the_media(sma
     answer = offline_ai.clip_answer(words, 45, lambda: smallest_model)
     assert answer["suggestedBy"] == "SmolLM2-135M-Instruct" and "note" not in answer
     assert_clips_on_sentence_boundaries(answer["clips"], words, 45)
-    assert all("SmolLM2-135M-Instruct rates it" in clip["reason"] for clip in answer["clips"])
+    assert all(clip["reason"].startswith("SmolLM2-135M-Instruct reads it as ") for clip in answer["clips"])
 
 
 def test_without_the_model_the_heuristic_answers_and_says_why():

@@ -6,6 +6,10 @@ Run: .venv/bin/python bench/ai/run.py (QUILLORA_BENCH_SMOKE=1: the smallest mode
   transcribed with the default speech model ("base", converted as in the speech benchmark),
   precision and recall against the planted list (goals >= 0.9 each); and the fillers found in
   the shared real recording, a speech that has none (goal 0).
+- Clip ranking: 20 excerpts labelled by hand (excerpts.py), scored by the heuristic alone
+  (content words a second, the baseline), by the model alone and by the two together as the
+  suggestions weigh them; the figure is how often a clip-worthy excerpt ranks above a poor one
+  (0.5 is chance, 1 always).
 - Clips: a child process on cores 0 and 1 (taskset) suggests clips for a 1-hour transcript with
   the default model, SmolLM2-1.7B-Instruct (goal: within 120 s, loading included). Baseline in
   the same run: the heuristic alone on the same words. Peak resident memory of the child, read
@@ -25,6 +29,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "backend"))
+sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from quillora_backend import local_lm, offline_ai  # noqa: E402
 from quillora_backend.ai_tasks import IndexedWord  # noqa: E402
@@ -104,6 +109,33 @@ def fillers() -> None:
     print(f"  fillers found in the real recording (it has none): {len(false)} (goal 0) {[f['word'] for f in false]}")
 
 
+def ranked_above(scores: list[float], good: int) -> float:
+    """How often one of the first `good` scores beats one of the rest (ties count half)."""
+    pairs = [(a > b) + 0.5 * (a == b) for a in scores[:good] for b in scores[good:]]
+    return sum(pairs) / len(pairs)
+
+
+def ranking() -> None:
+    from excerpts import CLIP_WORTHY, NOT_CLIP_WORTHY
+
+    try:
+        model = local_lm.load(LANGUAGE_MODEL)
+    except local_lm.LocalModelUnavailable as exc:
+        print(f"  clip ranking: skipped, {exc}")
+        return
+    candidates = []
+    for text in CLIP_WORTHY + NOT_CLIP_WORTHY:
+        words = [IndexedWord(i, w, i * 0.4, i * 0.4 + 0.3) for i, w in enumerate(text.split())]
+        candidates.append(offline_ai.ClipCandidate(words, offline_ai._density(words)))
+    worth = [offline_ai.clip_worth(k) for k in offline_ai.passage_kinds(candidates, model)]
+    good = len(CLIP_WORTHY)
+    heuristic = ranked_above([c.rank for c in candidates], good)
+    both = ranked_above(offline_ai.clip_scores(candidates, worth), good)
+    print(f"  clip ranking ({len(candidates)} labelled excerpts, {model.name}): good above poor"
+          f" {heuristic:.2f} by the heuristic (baseline), {ranked_above(worth, good):.2f} by the model alone,"
+          f" {both:.2f} together (ratio {both / heuristic:.2f})")  # fmt: skip
+
+
 def clips() -> None:
     try:
         local_lm.locate(LANGUAGE_MODEL)  # download and convert outside the timed run
@@ -137,6 +169,7 @@ def main() -> None:
         return
     print("built-in AI benchmark", flush=True)
     fillers()
+    ranking()
     clips()
 
 

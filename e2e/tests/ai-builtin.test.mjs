@@ -128,14 +128,14 @@ describe("the AI panel with nothing set up", { skip: speechModelsSkip() }, () =>
     assert.ok(cards.length >= 1, `no clips in ${await panelText(app)}`);
     for (const card of cards) {
       // Either the model rated it, or the service says it chose without the model.
-      assert.match(card, /SmolLM2-135M-Instruct rates it|chosen without the language model/);
+      assert.match(card, /SmolLM2-135M-Instruct reads it as|chosen without the language model/);
       assert.match(card, /^(2\d|[3-5]\d|60)s\|/, `a clip of 20 to 60 seconds: ${card}`);
     }
     await screenshot("ai-builtin-clips");
 
     await click(app, "Provider", { within: PANEL });
     await waitForText(app, "Runs on this computer");
-    const rated = cards.some((card) => card.includes("rates it"));
+    const rated = cards.some((card) => card.includes("reads it as"));
     if (rated) await waitForText(app, "Model in use: SmolLM2-135M-Instruct");
     await screenshot("ai-builtin-provider");
 
