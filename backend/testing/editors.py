@@ -28,7 +28,7 @@ SCREEN = "1600x1000x24"
 # Measured under Xvfb on 2 cores: Shotcut shows its window in about 3 s and Kdenlive in
 # about 10 s; both save in well under a second. The limits leave room for a loaded machine.
 WINDOW_TIMEOUT = 90.0
-SETTLE_SECONDS = 4.0  # Kdenlive loads the bin's clips after the window shows
+SETTLE_SECONDS = 2.0  # the timeline draws its clips after the title changes
 SAVE_TIMEOUT = 60.0
 
 
@@ -86,20 +86,22 @@ def _complete(path: Path) -> bool:
 
 
 class _Display:
-    """A private Xvfb server for one editor, stopped on exit."""
+    """A private Xvfb server for one editor, stopped on exit. A server that names its display
+    but takes no connection (seen once while other test runs started displays) is replaced."""
 
     def __enter__(self) -> str:
-        read, write = os.pipe()
-        command = ["Xvfb", "-displayfd", str(write), "-screen", "0", SCREEN, "-nolisten", "tcp"]
-        self.server = subprocess.Popen(command, pass_fds=(write,), stdout=subprocess.DEVNULL,
-                                       stderr=subprocess.DEVNULL)  # fmt: skip
-        os.close(write)
-        with os.fdopen(read) as answer:
-            number = answer.readline().strip()
-        if not number:
-            self.server.kill()
-            raise EditorFailed("Xvfb did not start")
-        return f":{number}"
+        for _ in range(3):
+            read, write = os.pipe()
+            command = ["Xvfb", "-displayfd", str(write), "-screen", "0", SCREEN, "-nolisten", "tcp"]
+            self.server = subprocess.Popen(command, pass_fds=(write,), stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.DEVNULL)  # fmt: skip
+            os.close(write)
+            with os.fdopen(read) as answer:
+                display = f":{answer.readline().strip()}"
+            if display != ":" and _xdotool(display, "getdisplaygeometry"):
+                return display
+            self.__exit__()
+        raise EditorFailed("Xvfb did not start a display that takes connections")
 
     def __exit__(self, *_) -> None:
         self.server.terminate()
@@ -134,8 +136,15 @@ def resave(editor: Editor, project: Path, work: Path, screenshot: Path | None = 
             child = subprocess.Popen(["dbus-run-session", "--", *editor.command(project, home / "appdata")], env=env,
                                      stdout=output, stderr=subprocess.STDOUT, start_new_session=True)  # fmt: skip
         try:
-            window = _wait(f"{editor.program} showed no window titled with the project",
-                           lambda: _windows(display, project.stem), WINDOW_TIMEOUT, log)[0]  # fmt: skip
+            # The main window takes the project's name once the project has loaded, and the
+            # splash window (named for the program) closes then.
+            def loaded() -> list[str]:
+                if child.poll() is not None:
+                    raise EditorFailed(f"{editor.program} ended ({child.returncode}) before it showed the project:\n"
+                                       + log.read_text(errors="replace")[-3000:])  # fmt: skip
+                return [] if _windows(display, f"^{editor.program}$") else _windows(display, project.stem)
+
+            window = _wait(f"{editor.program} showed no window titled with the project", loaded, WINDOW_TIMEOUT, log)[0]
             time.sleep(SETTLE_SECONDS)
             if screenshot is not None:
                 _screenshot(display, screenshot)
