@@ -230,11 +230,14 @@ def test_bad_timeline_requests_name_the_field(changes, field):
 
 
 @pytest.mark.skipif(shutil.which("melt") is None, reason="melt (the MLT framework) is not installed")
-def test_melt_renders_the_mlt_timeline_to_the_kept_length(media, tmp_path):
-    source = recording(media / "six_seconds.mp4", 6)
+@pytest.mark.parametrize("kind", ["mlt", "kdenlive"])
+def test_melt_renders_the_mlt_timeline_to_the_kept_length(kind, media, tmp_path):
+    source = media / "six_seconds.mp4"
+    if not source.exists():
+        recording(source, 6)
     keep = [{"start": 0.5, "end": 1.5}, {"start": 2.02, "end": 3.3}, {"start": 4.0, "end": 5.5}]
     request = parse_timeline_request({
-        "input_path": str(source), "output_path": str(tmp_path / "edit.mlt"), "format": "mlt",
+        "input_path": str(source), "output_path": str(tmp_path / "edit.mlt"), "format": kind,
         "keep_segments": keep, "mute_ranges": [{"start": 1.0, "end": 1.2}],
         "speed_ranges": [{"start": 4.5, "end": 5.5, "speed": 2}],
     })  # fmt: skip
