@@ -76,21 +76,22 @@ def _last_frame(source: Source, speed: float) -> int:
     return source.frames - 1 if speed == 1 else floor((source.frames - 1) / Fraction(speed))
 
 
-def _sound_offset(source: Source) -> int:
-    """Frames the producers' in points move so that the sound lines up with the edit.
+def _sound_offset(source: Source, speed: float) -> int:
+    """Frames the in points of a producer at `speed` move so that the sound lines up with the
+    edit.
 
     MLT reads a file without picture on its own timestamps, which start at the file's start
     time, while the edit's times (and ffmpeg's) start at the first sample: an MP3's 25 ms of
     encoder delay made every clip sound that much late. The shift is whole frames, so what is
     left is at most half a frame (8 ms of an MP3's 25 ms at the 30 fps of a sound timeline)."""
-    return 0 if source.has_video else round(Fraction(source.start_time) * source.rate)
+    return 0 if source.has_video else round(Fraction(source.start_time) * source.rate / Fraction(speed))
 
 
 def points(clip: Clip, source: Source) -> tuple[int, int]:
     """The entry's inclusive in and out frames on the producer at the clip's speed, inside the
     producer's frames."""
     last = _last_frame(source, clip.speed)
-    first = max(0, min(retimed_start(source, clip) + _sound_offset(source), last + 1 - clip.record_frames))
+    first = max(0, min(retimed_start(source, clip) + _sound_offset(source, clip.speed), last + 1 - clip.record_frames))
     return first, min(last, first + clip.record_frames - 1)
 
 
