@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { storeWithMedia } from "../test/editorFixture";
 import { makeWords } from "../test/words";
+import { soundEnvelope } from "./editDecisions";
 import { createEditorStore } from "./editorStore";
 import { createMemorySettings } from "./store/settingsStore";
 
@@ -440,6 +441,19 @@ describe("edit decisions on the store", () => {
     const afterDuration = store.getState().getKeepSegments();
     store.getState().addCutRange(1.1, 1.7);
     expect(store.getState().getKeepSegments()).not.toBe(afterDuration);
+  });
+
+  it("ends cuts made from words in the quiet moments of the open recording's envelope only", () => {
+    const store = storeWithMedia();
+    store.getState().addCutRange(1.1, 1.7);
+    // Word A (0.5–1.0) trails on to 1.06 s; silence after it.
+    const samples = new Int16Array(10_000);
+    samples.fill(12000, 500, 1060);
+    const envelope = soundEnvelope(samples, 1000);
+    store.getState().setSoundEnvelope({ mediaPath: "/other.mp4", ...envelope });
+    expect(store.getState().getKeepSegments()[0].end).toBe(1.0);
+    store.getState().setSoundEnvelope({ mediaPath: store.getState().videoPath!, ...envelope });
+    expect(store.getState().getKeepSegments()[0].end).toBeGreaterThanOrEqual(1.06);
   });
 });
 

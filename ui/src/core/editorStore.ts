@@ -18,7 +18,7 @@ import {
   type HistoryIntent,
 } from "./store/documentHistory";
 import { documentOperations, type DocumentOperations } from "./store/documentOperations";
-import { initialFields, type EditorFields } from "./store/editorState";
+import { initialFields, type EditorFields, type MediaEnvelope } from "./store/editorState";
 import { isFiniteNumber, type OperationContext } from "./store/operationContext";
 import { outputOperations, type OutputOperations } from "./store/outputOperations";
 import {
@@ -57,6 +57,8 @@ export interface ViewOperations {
   setTranscriptionNote(note: string): void;
   setExporting(exporting: boolean, progress?: number): void;
   setZonePreviewPaddingSeconds(seconds: number): void;
+  /** The loaded recording's envelope (or null when none is loaded); not part of the document. */
+  setSoundEnvelope(envelope: MediaEnvelope | null): void;
 }
 
 export interface HistoryOperations {
@@ -82,7 +84,10 @@ export interface HistoryOperations {
 }
 
 export interface EditorReads {
-  /** The kept stretches (`editDecisions/keepSegments`), worked out again only when the words, the cuts or the duration change. */
+  /**
+   * The kept stretches (`editDecisions/keepSegments`), with the open recording's envelope when it
+   * is loaded; worked out again only when the words, the cuts, the duration or the envelope change.
+   */
   getKeepSegments(): readonly KeepSegment[];
 }
 
@@ -112,6 +117,7 @@ function viewOperations({ get, set }: OperationContext, settings: SettingsStore)
     setExportedAudioPath: (path) => set({ exportedAudioPath: path }),
     setCurrentTime: (seconds) => set({ currentTime: seconds }),
     setDuration: (seconds) => set({ duration: seconds }),
+    setSoundEnvelope: (envelope) => set({ soundEnvelope: envelope }),
     setIsPlaying: (playing) => set({ isPlaying: playing }),
     setSelectedWordIndices: (indices) => set({ selectedWordIndices: indices }),
     setHoveredWordIndex: (index) => set({ hoveredWordIndex: index }),
@@ -170,18 +176,27 @@ function keepSegmentReads(get: () => EditorFields): EditorReads {
     words: EditorFields["words"];
     cuts: EditorFields["cutRanges"];
     duration: number;
+    envelope: MediaEnvelope | null;
     segments: readonly KeepSegment[];
   } | null = null;
   return {
     getKeepSegments: () => {
-      const { words, cutRanges, duration } = get();
-      if (last && last.words === words && last.cuts === cutRanges && last.duration === duration) {
+      const { words, cutRanges, duration, soundEnvelope, videoPath } = get();
+      // An envelope left from the recording open before counts for nothing.
+      const envelope = soundEnvelope?.mediaPath === videoPath ? soundEnvelope : null;
+      if (
+        last &&
+        last.words === words &&
+        last.cuts === cutRanges &&
+        last.duration === duration &&
+        last.envelope === envelope
+      ) {
         return last.segments;
       }
       const segments = Object.freeze(
-        getKeepSegments(words, cutRanges, duration).map((s) => Object.freeze(s)),
+        getKeepSegments(words, cutRanges, duration, envelope).map((s) => Object.freeze(s)),
       );
-      last = { words, cuts: cutRanges, duration, segments };
+      last = { words, cuts: cutRanges, duration, envelope, segments };
       return segments;
     },
   };

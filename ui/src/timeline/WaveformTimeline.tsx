@@ -8,7 +8,7 @@ import { AlertTriangle, Loader2 } from "lucide-react";
 import { useStore } from "zustand";
 import { usePanelActions } from "../actions";
 import { useEditor, useServices } from "../shell/ShellContext";
-import { droppedStretches } from "../core/editDecisions";
+import { droppedStretches, soundEnvelope } from "../core/editDecisions";
 import { buildDisplayMap } from "./model/displayMap";
 import { displayTotalOf } from "./model/viewport";
 import { findZone, type SelectedZone } from "./model/zones";
@@ -47,6 +47,16 @@ export function WaveformTimeline(props: WaveformTimelineProps) {
     fetch,
     log: diagnostics,
   });
+  // Cuts made from words end in the recording's quiet moments: the editor reads its envelope.
+  useEffect(() => {
+    const state = editor.getState();
+    if (!loaded || videoPath === null) {
+      if (state.soundEnvelope !== null) state.setSoundEnvelope(null);
+      return;
+    }
+    const { samples, sampleRate } = loaded.waveform;
+    state.setSoundEnvelope({ mediaPath: videoPath, ...soundEnvelope(samples, sampleRate) });
+  }, [editor, loaded, videoPath]);
   const decodedDuration = loaded?.waveform.duration ?? 0;
   const sourceTotal = duration > 0 ? duration : decodedDuration;
   // The adjusted view squeezes what the export drops (the cuts and the pauses that go with

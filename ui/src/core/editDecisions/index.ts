@@ -1,6 +1,7 @@
 export { getChapters } from "./chapters";
 export { coveredWordFlags, isWordCovered } from "./coveredWords";
 export { droppedStretches, getKeepSegments, keptTimeFrom, mergeRanges, subtractRanges } from "./keepSegments";
+export { quietestTime, soundEnvelope, type SoundEnvelope } from "./quietPoints";
 export { computeTrimCuts } from "./silenceTrim";
 export { indicesNamingWords, markedRange, selectionSpan } from "./selectionSpan";
 export { getWordAtTime } from "./wordAtTime";

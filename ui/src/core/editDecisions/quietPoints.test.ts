@@ -42,12 +42,14 @@ describe("cuts made from words land in the gap between the words", () => {
     ]);
   });
 
-  it("keeps the recognised boundary in an even silence, and everything without an envelope", () => {
-    const silent = recording(10, []);
-    expect(getKeepSegments(ABC, [cut(1.2, 1.6)], 10, silent)).toEqual([
-      { start: 0, end: 1.0 },
-      { start: 2.0, end: 10 },
-    ]);
+  it("keeps the recognised boundary in an even silence, in steady sound, and without an envelope", () => {
+    const steady = new Int16Array(10 * RATE).map((_, i) => 8000 + ((i * 7919) % 400)); // a tone, no gap
+    for (const envelope of [recording(10, []), soundEnvelope(steady, RATE)]) {
+      expect(getKeepSegments(ABC, [cut(1.2, 1.6)], 10, envelope)).toEqual([
+        { start: 0, end: 1.0 },
+        { start: 2.0, end: 10 },
+      ]);
+    }
     expect(getKeepSegments(ABC, [cut(1.2, 1.6)], 10)).toEqual([
       { start: 0, end: 1.0 },
       { start: 2.0, end: 10 },

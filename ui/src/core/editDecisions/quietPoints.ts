@@ -13,6 +13,8 @@ export const SNAP_SECONDS = 0.15;
 const BIN_SECONDS = 0.005;
 /** Bins averaged around a candidate point: a gap must be quiet for 20 ms, not one bin. */
 const SPAN_BINS = 4;
+/** A point moves only to a gap at least 6 dB quieter than the boundary: in steady sound it stays. */
+const QUIETER_BY = 0.5;
 
 /** The envelope of 16-bit samples at `sampleRate`. */
 export function soundEnvelope(samples: Int16Array, sampleRate: number): SoundEnvelope {
@@ -33,7 +35,8 @@ export function soundEnvelope(samples: Int16Array, sampleRate: number): SoundEnv
 /**
  * The quietest time in [low, high] (clamped to within SNAP_SECONDS of `target`), judged by
  * the mean peak over the 20 ms around each bin edge; of equally quiet points, the one nearest
- * the target, so a cut in an even silence stays where the words put it.
+ * the target. The target itself stays unless that point is at least 6 dB quieter than it, so
+ * a cut in an even silence or in steady sound stays where the words put it.
  */
 export function quietestTime(envelope: SoundEnvelope, target: number, low: number, high: number): number {
   const { binSeconds, peaks } = envelope;
@@ -43,14 +46,8 @@ export function quietestTime(envelope: SoundEnvelope, target: number, low: numbe
   let best = target;
   let bestLoudness = Infinity;
   let bestDistance = Infinity;
-  const half = SPAN_BINS / 2;
   for (let edge = from; edge <= to; edge++) {
-    const first = Math.max(0, edge - half);
-    const last = Math.min(peaks.length, edge + half);
-    if (last <= first) continue;
-    let sum = 0;
-    for (let i = first; i < last; i++) sum += peaks[i];
-    const loudness = sum / (last - first);
+    const loudness = loudnessAt(peaks, edge);
     const time = edge * binSeconds;
     const distance = Math.abs(time - target);
     if (loudness < bestLoudness || (loudness === bestLoudness && distance < bestDistance)) {
@@ -59,5 +56,16 @@ export function quietestTime(envelope: SoundEnvelope, target: number, low: numbe
       bestDistance = distance;
     }
   }
-  return best;
+  const atTarget = loudnessAt(peaks, Math.round(target / binSeconds));
+  return bestLoudness < atTarget * QUIETER_BY ? best : target;
+}
+
+/** The mean peak of the bins around a bin edge (Infinity beyond the recording). */
+function loudnessAt(peaks: Float32Array, edge: number): number {
+  const first = Math.max(0, edge - SPAN_BINS / 2);
+  const last = Math.min(peaks.length, edge + SPAN_BINS / 2);
+  if (last <= first) return Infinity;
+  let sum = 0;
+  for (let i = first; i < last; i++) sum += peaks[i];
+  return sum / (last - first);
 }

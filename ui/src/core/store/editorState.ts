@@ -3,6 +3,7 @@
 // (playback, selection, progress).
 
 import { initialDocument, type EditorDocument } from "../document/fields";
+import type { SoundEnvelope } from "../editDecisions/quietPoints";
 import { BACKEND_URL } from "../hostBridge";
 import { serviceMediaUrl } from "../serviceAccess";
 
@@ -28,6 +29,12 @@ export interface EditorViewState {
   /** This launch's processing-service secret ("" until the host has told it); see serviceAccess.ts. */
   serviceSecret: string;
   zonePreviewPaddingSeconds: number;
+  /** The loudness of the recording at `mediaPath`, once its waveform is loaded: cuts made from words end in its quiet moments. */
+  soundEnvelope: MediaEnvelope | null;
+}
+
+export interface MediaEnvelope extends SoundEnvelope {
+  mediaPath: string;
 }
 
 export type EditorFields = EditorDocument & EditorViewState;
@@ -51,6 +58,7 @@ export function initialFields(zonePreviewPaddingSeconds: number): EditorFields {
     backendUrl: BACKEND_URL,
     serviceSecret: "",
     zonePreviewPaddingSeconds,
+    soundEnvelope: null,
   };
 }
 
