@@ -68,10 +68,14 @@ const field = (app, name) =>
     `no field ${name}`,
   );
 
-/** Replaces the field's text as typed, so the page sees every key. */
+/**
+ * Replaces the field's text as typed, so the page sees every key. The text is selected in the
+ * field itself rather than by a click at its place: notes of the settings above it may still
+ * arrive and move it down.
+ */
 async function typeInto(app, name, text) {
   const input = await field(app, name);
-  await app.driver.actions().click(input).keyDown(Key.CONTROL).sendKeys("a").keyUp(Key.CONTROL).perform();
+  await app.driver.executeScript("arguments[0].focus(); arguments[0].select();", input);
   await input.sendKeys(Key.BACK_SPACE, text);
 }
 
