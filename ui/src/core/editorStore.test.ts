@@ -450,9 +450,9 @@ describe("edit decisions on the store", () => {
     const samples = new Int16Array(10_000);
     samples.fill(12000, 500, 1060);
     const envelope = soundEnvelope(samples, 1000);
-    store.getState().setSoundEnvelope({ mediaPath: "/other.mp4", ...envelope });
+    store.getState().setSoundEnvelope({ mediaPath: "/other.mp4", envelope });
     expect(store.getState().getKeepSegments()[0].end).toBe(1.0);
-    store.getState().setSoundEnvelope({ mediaPath: store.getState().videoPath!, ...envelope });
+    store.getState().setSoundEnvelope({ mediaPath: store.getState().videoPath!, envelope });
     expect(store.getState().getKeepSegments()[0].end).toBeGreaterThanOrEqual(1.06);
   });
 });

@@ -9,7 +9,7 @@
 
 import { createStore, type StoreApi } from "zustand/vanilla";
 import type { KeepSegment } from "./documentTypes";
-import { getKeepSegments } from "./editDecisions";
+import { getKeepSegments, type SoundEnvelope } from "./editDecisions";
 import { createIdCounters } from "./document/idCounters";
 import {
   attachDocumentHistory,
@@ -176,14 +176,14 @@ function keepSegmentReads(get: () => EditorFields): EditorReads {
     words: EditorFields["words"];
     cuts: EditorFields["cutRanges"];
     duration: number;
-    envelope: MediaEnvelope | null;
+    envelope: SoundEnvelope | null;
     segments: readonly KeepSegment[];
   } | null = null;
   return {
     getKeepSegments: () => {
       const { words, cutRanges, duration, soundEnvelope, videoPath } = get();
       // An envelope left from the recording open before counts for nothing.
-      const envelope = soundEnvelope?.mediaPath === videoPath ? soundEnvelope : null;
+      const envelope = soundEnvelope?.mediaPath === videoPath ? soundEnvelope.envelope : null;
       if (
         last &&
         last.words === words &&

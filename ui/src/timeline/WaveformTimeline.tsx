@@ -55,7 +55,7 @@ export function WaveformTimeline(props: WaveformTimelineProps) {
       return;
     }
     const { samples, sampleRate } = loaded.waveform;
-    state.setSoundEnvelope({ mediaPath: videoPath, ...soundEnvelope(samples, sampleRate) });
+    state.setSoundEnvelope({ mediaPath: videoPath, envelope: soundEnvelope(samples, sampleRate) });
   }, [editor, loaded, videoPath]);
   const decodedDuration = loaded?.waveform.duration ?? 0;
   const sourceTotal = duration > 0 ? duration : decodedDuration;

@@ -5,8 +5,8 @@
 
 /** The recording's loudness at a fine grain: the peak of every 5 ms bin. */
 export interface SoundEnvelope {
-  binSeconds: number;
-  peaks: Float32Array;
+  readonly binSeconds: number;
+  readonly peaks: Float32Array;
 }
 
 export const SNAP_SECONDS = 0.15;
@@ -16,9 +16,24 @@ const SPAN_BINS = 4;
 /** A point moves only to a gap at least 6 dB quieter than the boundary: in steady sound it stays. */
 const QUIETER_BY = 0.5;
 
-/** The envelope of 16-bit samples at `sampleRate`. */
+/**
+ * The envelope of 16-bit samples at `sampleRate`. Its peaks are worked out at their first
+ * read: a five-hour recording has 18 million samples, and most documents are opened, played
+ * and saved without a cut from words that would read them.
+ */
 export function soundEnvelope(samples: Int16Array, sampleRate: number): SoundEnvelope {
   const binSize = Math.max(1, Math.round(sampleRate * BIN_SECONDS));
+  let peaks: Float32Array | null = null;
+  return {
+    binSeconds: binSize / sampleRate,
+    get peaks() {
+      peaks ??= binPeaks(samples, binSize);
+      return peaks;
+    },
+  };
+}
+
+function binPeaks(samples: Int16Array, binSize: number): Float32Array {
   const peaks = new Float32Array(Math.ceil(samples.length / binSize));
   for (let bin = 0; bin < peaks.length; bin++) {
     let peak = 0;
@@ -29,7 +44,7 @@ export function soundEnvelope(samples: Int16Array, sampleRate: number): SoundEnv
     }
     peaks[bin] = peak;
   }
-  return { binSeconds: binSize / sampleRate, peaks };
+  return peaks;
 }
 
 /**

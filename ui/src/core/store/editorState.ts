@@ -33,8 +33,9 @@ export interface EditorViewState {
   soundEnvelope: MediaEnvelope | null;
 }
 
-export interface MediaEnvelope extends SoundEnvelope {
+export interface MediaEnvelope {
   mediaPath: string;
+  envelope: SoundEnvelope;
 }
 
 export type EditorFields = EditorDocument & EditorViewState;
