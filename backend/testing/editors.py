@@ -30,6 +30,8 @@ SCREEN = "1600x1000x24"
 WINDOW_TIMEOUT = 90.0
 SETTLE_SECONDS = 2.0  # the timeline draws its clips after the title changes
 SAVE_TIMEOUT = 60.0
+SAVE_AS_PRESSES = 3
+SAVE_AS_TIMEOUT = 15.0
 
 
 @dataclass(frozen=True)
@@ -149,11 +151,18 @@ def resave(editor: Editor, project: Path, work: Path, screenshot: Path | None = 
             if screenshot is not None:
                 _screenshot(display, screenshot)
             before = set(_xdotool(display, "search", "--onlyvisible", "--name", ".").split())
-            _xdotool(display, "windowfocus", "--sync", window)
-            _xdotool(display, "key", "--clearmodifiers", "ctrl+shift+s")
-            _wait(f"{editor.program} showed no Save As dialog",
-                  lambda: set(_xdotool(display, "search", "--onlyvisible", "--name", ".").split()) - before,
-                  20, log)  # fmt: skip
+            # An editor still busy with a large timeline can miss the shortcut: press it again.
+            for attempt in range(1, SAVE_AS_PRESSES + 1):
+                _xdotool(display, "windowfocus", "--sync", window)
+                _xdotool(display, "key", "--clearmodifiers", "ctrl+shift+s")
+                try:
+                    _wait(f"{editor.program} showed no Save As dialog after {attempt} presses of Ctrl+Shift+S",
+                          lambda: set(_xdotool(display, "search", "--onlyvisible", "--name", ".").split()) - before,
+                          SAVE_AS_TIMEOUT, log)  # fmt: skip
+                    break
+                except EditorFailed:
+                    if attempt == SAVE_AS_PRESSES:
+                        raise
             time.sleep(1.0)  # the dialog's name field takes the focus once it has drawn
             _xdotool(display, "key", "--clearmodifiers", "ctrl+a")
             _xdotool(display, "type", "--delay", "10", str(saved))
