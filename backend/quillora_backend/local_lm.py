@@ -245,7 +245,9 @@ def locate(repo: str, progress: Progress = no_progress) -> Path:
         finally:
             _DOWNLOADS.finish(repo)
     converted = _cache_entry(snapshot) / CONVERTED_FOLDER
-    partial = converted.with_name(converted.name + ".partial")
+    # Each process converts into a folder of its own: the service and a script (ai_complete)
+    # may both meet the model unconverted, and one must not delete what the other is writing.
+    partial = converted.with_name(f"{converted.name}.partial-{os.getpid()}")
     shutil.rmtree(partial, ignore_errors=True)
     try:
         partial.mkdir(parents=True)
@@ -255,8 +257,14 @@ def locate(repo: str, progress: Progress = no_progress) -> Path:
         if isinstance(exc, LocalModelUnavailable):
             raise
         raise LocalModelUnavailable(f'Language model "{short_name(repo)}" could not be prepared: {exc}') from exc
-    shutil.rmtree(converted, ignore_errors=True)
-    partial.rename(converted)
+    if not (converted / "model.bin").is_file():
+        shutil.rmtree(converted, ignore_errors=True)
+        try:
+            partial.rename(converted)
+        except OSError:
+            if not (converted / "model.bin").is_file():  # not another process's finished copy
+                raise
+    shutil.rmtree(partial, ignore_errors=True)
     return converted
 
 

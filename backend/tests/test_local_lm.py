@@ -5,6 +5,7 @@ Tests that run a model use the smallest of its family and skip when the hub does
 import json
 import os
 import struct
+from pathlib import Path
 
 import numpy as np
 import pytest
@@ -150,13 +151,21 @@ def test_the_first_use_downloads_the_model_with_its_bytes_reported_then_converts
         "folder = local_lm.locate(local_lm.SMALLEST_REPO, events.append)\n"
         "print(json.dumps({'folder': str(folder), 'events': events, 'status': local_lm.status(local_lm.SMALLEST_REPO).as_json()}))\n"
     )  # fmt: skip
-    # An empty hub cache of the test's own (HF_HOME), so the model is fetched as on a fresh install.
-    run = subprocess.run([sys.executable, "-c", program], capture_output=True, text=True, timeout=600, cwd=BACKEND,
-                         env={**os.environ, "HF_HOME": str(tmp_path / "hf"), "PYTHONPATH": str(BACKEND)})  # fmt: skip
-    if run.returncode != 0 and "could not be downloaded" in run.stderr:
-        pytest.skip(f"the hub does not serve {local_lm.SMALLEST_REPO} here: {run.stderr.strip().splitlines()[-1]}")
-    assert run.returncode == 0, run.stderr
-    answer = json.loads(run.stdout)
+    # An empty hub cache of the test's own (HF_HOME), so the model is fetched as on a fresh install,
+    # by two processes at once (the service and a script may both meet it unconverted).
+    env = {**os.environ, "HF_HOME": str(tmp_path / "hf"), "PYTHONPATH": str(BACKEND)}
+    runs = [subprocess.Popen([sys.executable, "-c", program], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                             text=True, cwd=BACKEND, env=env) for _ in range(2)]  # fmt: skip
+    answers = [run.communicate(timeout=600) + (run.returncode,) for run in runs]
+    for _, stderr, code in answers:
+        if code != 0 and "could not be downloaded" in stderr:
+            pytest.skip(f"the hub does not serve {local_lm.SMALLEST_REPO} here: {stderr.strip().splitlines()[-1]}")
+        assert code == 0, stderr
+    stdout = answers[0][0]
+    answer = json.loads(stdout)
+    assert json.loads(answers[1][0])["folder"] == answer["folder"]
+    leftovers = list(Path(answer["folder"]).parent.glob("*.partial-*"))
+    assert leftovers == [], leftovers
     downloads = [e for e in answer["events"] if e["stage"] == "download"]
     assert downloads and downloads[-1]["done"] == downloads[-1]["total"] > 100_000_000
     assert all(a["done"] <= b["done"] for a, b in zip(downloads, downloads[1:]))
