@@ -108,6 +108,15 @@ export async function openTranscribed(app, file, timeout) {
   );
 }
 
+/** Waits until the export panel's progress block has gone: the export finished or failed. */
+export async function exportFinished(app, timeout) {
+  await app.driver.wait(
+    async () => (await app.driver.findElements(By.css(".export-progress"))).length === 0,
+    timeout,
+    "the export never finished",
+  );
+}
+
 /**
  * Opens the export panel from the toolbar and waits until it has settled: whether background
  * removal is available is asked when the panel opens, and its answer can add a line above the

@@ -15,6 +15,7 @@ import { invoke, launchApp, repoRoot } from "../lib/app.mjs";
 import {
   answerNextDialog,
   click,
+  exportFinished,
   fileMenu,
   openExportPanel,
   screenshot,
@@ -142,11 +143,7 @@ for (const engine of ["filters", "neural"]) {
       await answerNextDialog(app, output);
       await click(app, "Export Video", { within: PANEL });
       await app.driver.wait(until.elementLocated(By.css(".export-progress")), 10000, "no progress block");
-      await app.driver.wait(
-        async () => (await app.driver.findElements(By.css(".export-progress"))).length === 0,
-        EXPORT_TIMEOUT_MS,
-        "the export never finished",
-      );
+      await exportFinished(app, EXPORT_TIMEOUT_MS);
       assert.deepEqual(
         await app.driver.findElements(By.css(".export-error")),
         [],

@@ -16,6 +16,7 @@ import { invoke, launchApp, SERVICE_SECRET } from "../lib/app.mjs";
 import {
   answerNextDialog,
   click,
+  exportFinished,
   fileMenu,
   openExportPanel,
   screenshot,
@@ -114,14 +115,6 @@ function watchProgress(app) {
 
 const progressSeen = (app) => app.run("return window.__exportProgress;");
 
-async function exportFinished(app, timeout = EXPORT_TIMEOUT_MS) {
-  await app.driver.wait(
-    async () => (await app.driver.findElements(By.css(".export-progress"))).length === 0,
-    timeout,
-    "the export never finished",
-  );
-}
-
 async function chooseOption(app, label, value) {
   const select = await app.driver.findElement(By.xpath(`${PANEL}//label[normalize-space(.)="${label}"]`));
   const id = await select.getAttribute("for");
@@ -182,7 +175,7 @@ describe("the export panel with the processing service", () => {
     await click(app, "Export Video", { within: PANEL });
     await app.driver.wait(until.elementLocated(By.css(".export-progress")), 10000, "no progress block");
     await screenshot("export-progress");
-    await exportFinished(app);
+    await exportFinished(app, EXPORT_TIMEOUT_MS);
     assert.deepEqual(await app.driver.findElements(By.css(".export-error")), [], "the panel shows an error");
 
     const info = probe(output);

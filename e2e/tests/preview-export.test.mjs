@@ -17,8 +17,9 @@ import { invoke, launchApp } from "../lib/app.mjs";
 import {
   answerNextDialog,
   click,
+  exportFinished,
   openExportPanel,
-  transcriptCounts,
+  openTranscribed,
   transcriptHeader,
 } from "../lib/editor.mjs";
 import { startProcessingService } from "../lib/processingService.mjs";
@@ -103,13 +104,7 @@ describe(
       app = await launchApp();
       // Playing the whole edit runs inside one script call; WebDriver's default limit is 30 s.
       await app.driver.manage().setTimeouts({ script: 120000 });
-      await answerNextDialog(app, episode);
-      await click(app, "Open File");
-      await app.driver.wait(
-        async () => /^[1-9]\d* words/.test(await transcriptCounts(app)),
-        TRANSCRIPTION_TIMEOUT_MS,
-        "the transcript never arrived",
-      );
+      await openTranscribed(app, episode, TRANSCRIPTION_TIMEOUT_MS);
       await app.driver.wait(until.elementLocated(By.id("word-0")), TIMEOUT_MS, "no word boxes");
       wordCount = await app.run(`return document.querySelectorAll("[data-word-index]").length;`);
       assert.ok(wordCount >= 12, `only ${wordCount} words recognised`);
@@ -222,11 +217,7 @@ describe(
         TIMEOUT_MS,
         "no progress block",
       );
-      await app.driver.wait(
-        async () => (await app.driver.findElements(By.css(".export-progress"))).length === 0,
-        EXPORT_TIMEOUT_MS,
-        "the export never finished",
-      );
+      await exportFinished(app, EXPORT_TIMEOUT_MS);
       assert.deepEqual(
         await app.driver.findElements(By.css(".export-error")),
         [],

@@ -10,7 +10,7 @@ import os from "node:os";
 import path from "node:path";
 import { By, Key, until } from "selenium-webdriver";
 import { invoke, launchApp } from "../lib/app.mjs";
-import { answerNextDialog, click, transcriptCounts, transcriptHeader } from "../lib/editor.mjs";
+import { click, openTranscribed, transcriptHeader } from "../lib/editor.mjs";
 import { startProcessingService } from "../lib/processingService.mjs";
 import { speechModelsSkip } from "../lib/speechModels.mjs";
 
@@ -112,13 +112,7 @@ describe("the transcript editor", { skip: speechModelsSkip() }, () => {
     const clip = makeSpeechClip(folder);
     service = await startProcessingService();
     app = await launchApp();
-    await answerNextDialog(app, clip);
-    await click(app, "Open File");
-    await app.driver.wait(
-      async () => /^[1-9]\d* words/.test(await transcriptCounts(app)),
-      TRANSCRIPTION_TIMEOUT_MS,
-      "the transcript never arrived",
-    );
+    await openTranscribed(app, clip, TRANSCRIPTION_TIMEOUT_MS);
     await app.driver.wait(until.elementLocated(By.id("word-0")), TIMEOUT_MS, "no word boxes");
     words = await app.run(`
       return [...document.querySelectorAll("[data-word-index]")].map((box) => box.textContent.trim());
