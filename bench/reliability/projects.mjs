@@ -99,8 +99,12 @@ async function outcome(app, file) {
   const began = Date.now();
   let last = null;
   while (Date.now() - began < OUTCOME_TIMEOUT_MS) {
+    // A project the load mended counts as changed: the next load asks about it, whenever
+    // that question shows, and it is left without saving.
     const seen = await app.run(
-      `const box = document.querySelector("[role='dialog']");
+      `const leave = [...document.querySelectorAll("[role='dialog'] button")].find((b) => b.textContent.trim() === "Don't Save");
+       leave?.click();
+       const box = document.querySelector("[role='dialog']");
        const text = box && !box.querySelector("h2") ? box.innerText.trim().split("\\n")[0] : "";
        return { text, title: document.title };`,
     );
@@ -139,11 +143,6 @@ async function main() {
     for (const { name, file } of [...files, { name: "real project (baseline)", file: real }]) {
       await answerNextDialog(app, file);
       await fileMenu(app, "Load Project");
-      // A project the load mended counts as changed: leave it without saving.
-      const ask = await app.driver.findElements(
-        By.xpath("//*[@role='dialog']//button[normalize-space(.)=\"Don't Save\"]"),
-      );
-      if (ask.length) await ask[0].click();
       const seen = await outcome(app, file);
       if (seen.refused || seen.notice) await click(app, "OK", { within: "//*[@role='dialog']" });
       const answer = await answerMs(app);
